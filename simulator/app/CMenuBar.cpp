@@ -28,6 +28,7 @@ BEGIN_MESSAGE_MAP(CMenuBar, CControlBar)
   ON_WM_DESTROY()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
   ON_WM_TIMER()
   ON_WM_NCHITTEST()
   ON_WM_ERASEBKGND()
@@ -106,7 +107,7 @@ void CMenuBar::RebuildItems() {
   m_keys.hot = -1;
   Item icon;
   icon.style = ItemSelectable;
-  icon.state = ItemHidden;
+  icon.state = m_childMaximised ? 0 : ItemHidden;
   icon.size = CSize(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
   m_items.push_back(icon);
   if (m_menu && m_menu->m_hMenu) {
@@ -199,6 +200,14 @@ void CMenuBar::DoPaint(CDC* dc) {
     ::DrawTextW(dc->m_hDC, item.text, -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
   }
   ::SelectObject(dc->m_hDC, old);
+  if (m_childMaximised && !(m_items.empty() || (m_items.front().state & ItemHidden))) {
+    HICON icon = (HICON)::SendMessageW(m_activeChild, WM_GETICON, ICON_SMALL, 0);
+    if (!icon) icon = (HICON)::GetClassLongPtrW(m_activeChild, GCLP_HICONSM);
+    if (!icon) icon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    const CRect& r = m_items.front().rect;
+    ::DrawIconEx(dc->m_hDC, r.left, r.top, icon, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
+  }
+  DrawCaptionButtons(dc);
 }
 
 int CMenuBar::HitItem(CPoint point) const {
@@ -229,6 +238,14 @@ void CMenuBar::SetHotState(QzTrackState state, int index) {
 }
 
 void CMenuBar::OnMouseMove(UINT flags, CPoint point) {
+  if (m_pressedButton >= 0) {
+    const BOOL inside = CaptionButtonAt(point) == m_pressedButton;
+    if (inside != m_pressedInside) {
+      m_pressedInside = inside;
+      Invalidate();
+    }
+    return;
+  }
   const int hit = HitItem(point);
   if (hit >= 0 && hit != m_keys.hot) {
     SetHotState(TrackHot, hit);
@@ -252,6 +269,15 @@ void CMenuBar::OnTimer(UINT_PTR id) {
 }
 
 void CMenuBar::OnLButtonDown(UINT flags, CPoint point) {
+  SyncActiveChild();  // the child may have changed since the last idle time
+  const int button = CaptionButtonAt(point);
+  if (button >= 0) {
+    m_pressedButton = button;
+    m_pressedInside = TRUE;
+    SetCapture();
+    Invalidate();
+    return;
+  }
   const int hit = HitItem(point);
   if (hit >= 0)
     RunPopupLoop(hit);
@@ -259,7 +285,68 @@ void CMenuBar::OnLButtonDown(UINT flags, CPoint point) {
     CControlBar::OnLButtonDown(flags, point);
 }
 
+// A caption button released inside acts on the active child.
+void CMenuBar::OnLButtonUp(UINT flags, CPoint point) {
+  if (m_pressedButton < 0) {
+    CControlBar::OnLButtonUp(flags, point);
+    return;
+  }
+  const int pressed = m_pressedButton;
+  m_pressedButton = -1;
+  ::ReleaseCapture();
+  Invalidate();
+  if (CaptionButtonAt(point) != pressed || !m_childMaximised || !::IsWindow(m_activeChild)) return;
+  static const UINT commands[] = {SC_CLOSE, SC_RESTORE, SC_MINIMIZE};
+  ::PostMessageW(m_activeChild, WM_SYSCOMMAND, commands[pressed], 0);
+}
+
 LRESULT CMenuBar::OnNcHitTest(CPoint) { return HTCLIENT; }
+
+QzCaptionButtons CMenuBar::CaptionButtons() const {
+  CRect client(0, 0, 0, 0);
+  if (m_hWnd) GetClientRect(&client);
+  int height = client.Height();
+  if (m_dwStyle & CBRS_BORDER_BOTTOM) height -= 2 * ::GetSystemMetrics(SM_CYBORDER);
+  return QzLayoutCaptionButtons(client.Width(), height, ::GetSystemMetrics(SM_CYMENU), false);
+}
+
+int CMenuBar::CaptionButtonAt(CPoint point) const {
+  if (!m_childMaximised) return -1;
+  const QzCaptionButtons b = CaptionButtons();
+  const RECT* rects[] = {&b.close, &b.restore, &b.minimise};
+  for (int i = 0; i < 3; ++i)
+    if (::PtInRect(rects[i], point)) return i;
+  return -1;
+}
+
+void CMenuBar::DrawCaptionButtons(CDC* dc) {
+  if (!m_childMaximised) return;
+  const QzCaptionButtons b = CaptionButtons();
+  const RECT rects[] = {b.close, b.restore, b.minimise};
+  const UINT kinds[] = {DFCS_CAPTIONCLOSE, DFCS_CAPTIONRESTORE, DFCS_CAPTIONMIN};
+  for (int i = 0; i < 3; ++i) {
+    RECT r = rects[i];
+    UINT state = kinds[i];
+    if (m_pressedButton == i && m_pressedInside) state |= DFCS_PUSHED;
+    ::DrawFrameControl(dc->m_hDC, &r, DFC_CAPTION, state);
+  }
+}
+
+// The icon (item 0) and the caption buttons (the last item) show while the
+// active child is maximised.
+void CMenuBar::SyncActiveChild() {
+  HWND active = m_windows ? m_windows->ActiveChild() : nullptr;
+  const BOOL maximised = active && ::IsWindow(active) && (::GetWindowLongW(active, GWL_STYLE) & WS_MAXIMIZE);
+  if (maximised == m_childMaximised && active == m_activeChild) return;
+  m_childMaximised = maximised;
+  m_activeChild = active;
+  if (!m_items.empty()) {
+    Item& icon = m_items.front();
+    icon.state = maximised ? (icon.state & ~ItemHidden) : (icon.state | ItemHidden);
+  }
+  if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
+  if (m_hWnd) Invalidate();
+}
 
 void CMenuBar::RunPopupLoop(int index) {
   m_keys.hot = index;

@@ -19,6 +19,8 @@ class QzMenuBarWindows {
   virtual ~QzMenuBarWindows() = default;
   virtual void Collect(std::vector<QzWindowListWindow>& zOrder, std::vector<QzWindowListEntry>& list,
                        HWND& active) = 0;
+  // The client view's active child form window, or null.
+  virtual HWND ActiveChild() = 0;
 };
 
 class CMenuBar;
@@ -69,7 +71,11 @@ class CMenuBar : public CControlBar {
 
   CSize CalcFixedLayout(BOOL stretch, BOOL horz) override;
   void DoPaint(CDC* dc) override;
-  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+  // The idle update: the icon and caption buttons follow the active
+  // child's maximised state.
+  void OnUpdateCmdUI(CFrameWnd*, BOOL) override { SyncActiveChild(); }
+  void SyncActiveChild();
+  BOOL ChildMaximised() const { return m_childMaximised; }
 
   // What the frame hook hands over.
   void OnInitMenuPopup(HMENU popup, BOOL systemMenu);
@@ -84,6 +90,7 @@ class CMenuBar : public CControlBar {
   afx_msg void OnDestroy();
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg LRESULT OnSetMenuNull(WPARAM window, LPARAM);
@@ -103,6 +110,9 @@ class CMenuBar : public CControlBar {
   void RepaintItem(int index);
   void CarryOut(const QzBarKeyAction& action);
   void MakeFonts();
+  QzCaptionButtons CaptionButtons() const;
+  int CaptionButtonAt(CPoint point) const;  // 0 close, 1 restore, 2 minimise, -1 none
+  void DrawCaptionButtons(CDC* dc);
 
   std::vector<Item> m_items;
   CMenuEx* m_menu = nullptr;
@@ -119,6 +129,10 @@ class CMenuBar : public CControlBar {
   int m_fontHeight = 0, m_menuHeight = 0, m_margin = 0;
   CMainFrameHook m_hook;
   std::map<UINT, HWND> m_listed;
+  BOOL m_childMaximised = FALSE;
+  HWND m_activeChild = nullptr;
+  int m_pressedButton = -1;
+  BOOL m_pressedInside = FALSE;
   MSG m_lastKey = {};
   BOOL m_lastKeyConsumed = FALSE;
 };

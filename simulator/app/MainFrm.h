@@ -109,6 +109,7 @@ class CMainFrame : public CFrameWnd {
     explicit BarWindows(CMainFrame* frame) : m_frame(frame) {}
     void Collect(std::vector<QzWindowListWindow>& zOrder, std::vector<QzWindowListEntry>& list,
                  HWND& active) override;
+    HWND ActiveChild() override;
 
    private:
     CMainFrame* m_frame;

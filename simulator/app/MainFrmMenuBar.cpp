@@ -50,3 +50,9 @@ void CMainFrame::BarWindows::Collect(std::vector<QzWindowListWindow>& zOrder, st
   }
   if (Qz_ChildDialog* child = view->GetActiveChild()) active = child->m_hWnd;
 }
+
+HWND CMainFrame::BarWindows::ActiveChild() {
+  CVelquinSView* view = m_frame->View();
+  Qz_ChildDialog* child = view && view->m_hWnd ? view->GetActiveChild() : nullptr;
+  return child ? child->m_hWnd : nullptr;
+}

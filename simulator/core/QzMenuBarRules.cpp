@@ -113,3 +113,16 @@ std::vector<QzWindowMenuLine> QzPlanWindowMenu(const std::vector<QzWindowListWin
     if (list[i].window && list[i].minimised) add(list[i].window, false);
   return lines;
 }
+
+QzCaptionButtons QzLayoutCaptionButtons(int width, int height, int menuHeight, bool doubled) {
+  QzCaptionButtons b;
+  LONG w = menuHeight - 4, h = menuHeight - 8;
+  if (doubled) w += 2, h += 4;
+  b.button = {w < 5 ? 4 : w, h < 5 ? 4 : h};
+  const LONG top = height - b.button.cy;
+  const LONG closeX = width - b.button.cx, restoreX = closeX - 2 - b.button.cx, minX = restoreX - b.button.cx;
+  b.close = {closeX, top, closeX + b.button.cx, height};
+  b.restore = {restoreX, top, restoreX + b.button.cx, height};
+  b.minimise = {minX, top, minX + b.button.cx, height};
+  return b;
+}

@@ -74,3 +74,13 @@ struct QzWindowMenuLine {
 // nine, "&More windows..." (0xFF09) ends the list.
 std::vector<QzWindowMenuLine> QzPlanWindowMenu(const std::vector<QzWindowListWindow>& zOrder,
                                                const std::vector<QzWindowListEntry>& list, HWND active);
+
+// The caption buttons of a maximised child on the bar: close at the right
+// end, restore 2 pixels left of it, minimise next to restore, all at the
+// bottom of the bar's extent. Their size follows the system's menu height
+// (wider and taller with doubled buttons; at least 4).
+struct QzCaptionButtons {
+  SIZE button;
+  RECT close, restore, minimise;
+};
+QzCaptionButtons QzLayoutCaptionButtons(int width, int height, int menuHeight, bool doubled);

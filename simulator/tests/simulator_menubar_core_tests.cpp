@@ -274,3 +274,26 @@ TEST(SourceViewLayout, TheEditorFillsTheAreaAboveTheButtons) {
     EXPECT_TRUE(EqualRect(&c.clearAt, &l.clear)) << c.w << "x" << c.h << " Clear " << l.clear.left;
   }
 }
+
+TEST(MenuBarCaptionButtons, CloseRestoreAndMinimiseFromTheRightEnd) {
+  struct Case {
+    int width, height, menuHeight;
+    bool doubled;
+    SIZE button;
+    LONG closeX, restoreX, minX, top;
+  } cases[] = {
+      {500, 20, 20, false, {16, 12}, 484, 466, 450, 8},
+      {500, 20, 20, true, {18, 16}, 482, 462, 444, 4},
+      {300, 10, 8, false, {4, 4}, 296, 290, 286, 6},  // below 5 becomes 4
+  };
+  for (const Case& c : cases) {
+    const QzCaptionButtons b = QzLayoutCaptionButtons(c.width, c.height, c.menuHeight, c.doubled);
+    EXPECT_EQ(c.button.cx, b.button.cx) << c.menuHeight << c.doubled;
+    EXPECT_EQ(c.button.cy, b.button.cy) << c.menuHeight << c.doubled;
+    EXPECT_EQ(c.closeX, b.close.left);
+    EXPECT_EQ(c.restoreX, b.restore.left);
+    EXPECT_EQ(c.minX, b.minimise.left);
+    EXPECT_EQ(c.top, b.close.top);
+    EXPECT_EQ(c.height, b.minimise.bottom);
+  }
+}

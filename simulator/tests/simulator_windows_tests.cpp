@@ -1012,3 +1012,55 @@ TEST_F(SimulatorWindows, TheWindowPopupListsNineChildrenAndMoreWindows) {
   PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
   EXPECT_TRUE(sim.Ended());
 }
+
+namespace {
+// The middle of a caption button of the menu bar, on the screen: 0 close,
+// 1 restore, 2 minimise (close at the right end, restore 2 pixels left of
+// it, minimise next to restore, at the bottom above the bar's border).
+POINT BarCaptionButton(HWND frame, int which) {
+  HWND bar = FindWindowExW(frame, nullptr, nullptr, L"MenuBar");
+  RECT c = {0, 0, 0, 0};
+  GetClientRect(bar, &c);
+  const int bw = GetSystemMetrics(SM_CYMENU) - 4, bh = GetSystemMetrics(SM_CYMENU) - 8;
+  const int height = c.bottom - 2 * GetSystemMetrics(SM_CYBORDER);
+  const int closeX = c.right - bw, restoreX = closeX - 2 - bw, minX = restoreX - bw;
+  const int x[] = {closeX, restoreX, minX};
+  POINT p = {x[which] + bw / 2, height - bh / 2};
+  ClientToScreen(bar, &p);
+  return p;
+}
+}  // namespace
+
+// A maximised child's caption buttons on the menu bar act on the child:
+// restore gives it back its size, minimise makes it an icon; with no child
+// maximised the bar has no buttons.
+TEST_F(SimulatorWindows, TheMenuBarShowsAMaximisedChildsCaptionButtons) {
+  std::wstring start = MdiProject("Align=\"0\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = ChildTitled(view, L"Sales");
+  ASSERT_NE(nullptr, sales);
+  auto maximise = [&] {
+    SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_MAXIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+    return vqtest::PumpUntil([&] { return (GetWindowLongW(sales, GWL_STYLE) & WS_MAXIMIZE) != 0; }, 5000);
+  };
+  ASSERT_TRUE(maximise());
+  vqtest::PumpFor(800);  // the bar follows at idle time
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_menubar_maximised.png"));
+  SetForegroundWindow(frame);
+  vqtest::SendClick(BarCaptionButton(frame, 1));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return (GetWindowLongW(sales, GWL_STYLE) & WS_MAXIMIZE) == 0; }, 5000))
+      << "restore on the bar did not restore the child";
+  vqtest::PumpFor(500);
+  ASSERT_TRUE(maximise());
+  vqtest::PumpFor(800);
+  vqtest::SendClick(BarCaptionButton(frame, 2));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 5000))
+      << "minimise on the bar did not minimise the child";
+  PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
+  EXPECT_TRUE(sim.Ended());
+}
