@@ -12,9 +12,9 @@ namespace {
 // Items written as text: "i" a hidden icon, "I" a shown one, a letter a
 // button with that mnemonic, "-" a button without one, "c" the caption
 // buttons' item (never selectable).
-std::vector<QzBarItemKeys> Items(const char* spec) {
+std::vector<QzBarItemKeys> Items(const char* layout) {
   std::vector<QzBarItemKeys> items;
-  for (const char* c = spec; *c; ++c) {
+  for (const char* c = layout; *c; ++c) {
     QzBarItemKeys k;
     k.selectable = *c != 'c';
     k.hidden = *c == 'i' || *c == 'c';
