@@ -91,6 +91,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   if (!m_status.Create(this) || !m_status.SetIndicators(kIndicators, 2)) return -1;
   m_status.SetPaneInfo(1, kProgressPaneId, 0, kProgressPaneWidth);
+  if (!CreateMenuBar()) return -1;
   return 0;
 }
 
@@ -119,6 +120,7 @@ BOOL CMainFrame::StartApplication() {
   const BOOL status = !m_settings.form.IsEmpty() || IsTrueText(QzRtFrameAttribute(m_p, m_frameName, L"Statusbar"));
   ShowControlBar(&m_status, status, FALSE);
   m_multiWindow = m_settings.form.IsEmpty() && (m_definition.forms.GetCount() || m_definition.icons.GetCount());
+  m_appMenu.SetMenuBar(&m_menuBar, m_multiWindow);
   if (m_multiWindow) return StartClientView();
 
   // Single-form mode: the start form's X control fills the frame.
@@ -150,6 +152,10 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
 }
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == 32782 && HIWORD(wParam) == 0) {  // SourceView
+    ShowActiveFormSource();
+    return TRUE;
+  }
   return m_appMenu.OnCommand(wParam, lParam) || CFrameWnd::OnCommand(wParam, lParam);
 }
 
@@ -209,6 +215,7 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnDestroy() {
   if (m_progress.m_hWnd) m_progress.DestroyWindow();
+  CloseSourceViews();
   m_appMenu.Detach();
   if (m_view) {
     if (m_view->m_hWnd) m_view->DestroyWindow();

@@ -5,6 +5,7 @@
 #include <mfclayer.h>
 
 #include "CProgressBar.h"
+#include "CMenuBar.h"
 #include "QzStartDefinition.h"
 #include "SimulatorAppMenu.h"
 #include "SimulatorSettings.h"
@@ -42,6 +43,10 @@ class CMainFrame : public CFrameWnd {
   // The caption: the application's title, with the active child's (in
   // brackets while it is maximised). Mode 1: text is the application's title.
   void UpdateFrameCaption(const CString& text, int mode);
+  // A form's text in a read-only window of its own (none for a binary form).
+  void ShowSourceView(const CString& title, const CString& text);
+  void ShowActiveFormSource();
+  int SourceViewCount() const;
   // The application's requests for further child form windows; the X
   // control window of the new child, or -1.
   long NewWindow(LPCWSTR id, LPCWSTR url, LPCWSTR variables, LPCWSTR options, long x, long y, long width,
@@ -57,6 +62,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg LRESULT OnFrameStart(WPARAM, LPARAM);
   afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
+  BOOL PreTranslateMessage(MSG* msg) override;
   void RecalcLayout(BOOL notify = TRUE) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -97,6 +103,21 @@ class CMainFrame : public CFrameWnd {
   long OpenNewWindow(QzForm& form, const std::vector<std::pair<std::wstring, std::wstring>>& variables);
   BOOL ReactivateSingleInstance(const QzForm& form);
   void ForgetElements();
+  // The flat menu bar over the client area, docked at the top.
+  BOOL CreateMenuBar();
+  void CloseSourceViews();
+
+  // The window popup lists the client view's child form windows.
+  class BarWindows : public QzMenuBarWindows {
+   public:
+    explicit BarWindows(CMainFrame* frame) : m_frame(frame) {}
+    void Collect(std::vector<QzWindowListWindow>& zOrder, std::vector<QzWindowListEntry>& list,
+                 HWND& active) override;
+    HWND ActiveChild() override;
+
+   private:
+    CMainFrame* m_frame;
+  };
 
   SimulatorSettings m_settings;
   CString m_frameName;  // P 12's answer (the key when it has none)
@@ -120,6 +141,9 @@ class CMainFrame : public CFrameWnd {
   CVelquinSView* m_view = nullptr;
   HICON m_subIcon = nullptr;
   BOOL m_subIconLoaded = FALSE;
+  CMenuBar m_menuBar;
+  std::vector<HWND> m_sourceViews;
+  BarWindows m_barWindows{this};
   SimulatorAppMenu m_appMenu;
   SimulatorViewWindows m_viewWindows;
   std::vector<HWND> m_dialogs;  // the application's modeless dialog form windows  // the window list in multi-window mode

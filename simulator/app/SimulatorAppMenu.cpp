@@ -82,6 +82,7 @@ void SimulatorAppMenu::Build() {
   if (!m_frame || !m_element) return;
   if (m_element->ChildCount() == 0) {
     RemoveWindowMenu();
+    if (m_bar) m_bar->AttachBarMenu(nullptr, nullptr);
     m_handler.Clear();
     m_menu.Destroy();
     m_frame->DrawMenuBar();
@@ -90,6 +91,7 @@ void SimulatorAppMenu::Build() {
   m_handler.Clear();
   m_handler.SetSource(m_element);
   RemoveWindowMenu();
+  if (m_bar) m_bar->AttachBarMenu(nullptr, nullptr);
   m_menu.Destroy();
   if (!m_menu.MakeMenu(0) || !m_handler.Build(&m_menu)) return;
   if (HMENU first = m_menu.PopupAt(0)) {
@@ -97,14 +99,21 @@ void SimulatorAppMenu::Build() {
     popup.Attach(dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(first)));
     QzAddDefaultMenuEntries(&popup, (LPCWSTR)QzRtFrameAttribute(*m_p, m_frameName, L"UseDefaultMenu"), FALSE);
   }
-  // No menu bar of the simulator's own yet: the window shows the menu, its
-  // top level as plain entries.
+  // The top level is the bar's to draw: plain entries.
   m_menu.Menu()->MakeTopLevelPlain();
+  if (m_bar) {
+    CMenuEx* windowMenu = nullptr;
+    if (m_windowPopup)
+      if (auto* popup = dynamic_cast<Qz_Menu*>(m_handler.AddWindowPopup(&m_menu))) windowMenu = popup->Menu();
+    m_bar->AttachBarMenu(m_menu.Menu(), windowMenu);
+    return;
+  }
   ::SetMenu(m_frame->m_hWnd, m_menu.Handle());
   m_frame->DrawMenuBar();
 }
 
 void SimulatorAppMenu::Detach() {
+  if (m_bar && m_bar->m_hWnd) m_bar->AttachBarMenu(nullptr, nullptr);
   if (!m_frame || !m_frame->m_hWnd || !m_resourceKept) return;
   ::SetMenu(m_frame->m_hWnd, m_resourceMenu);
   m_resourceKept = FALSE;
@@ -154,14 +163,23 @@ BOOL SimulatorAppMenu::RunAction(const std::wstring& action) {
   return QzRtCallBool(*m_p, kPRunScript, FALSE, (LPCWSTR)m_frameName, a.text.c_str());
 }
 
+// The chooser's ids are 0xFF00 plus the place in the window list.
 void SimulatorAppMenu::ChooseWindow() {
   Qz_SelectWindowDialog dialog(m_frame, m_windowList);
   const INT_PTR id = dialog.DoModal();
-  if (id >= kWindowListFirstId && id < kWindowListMoreId) ActivateWindow((UINT)id);
-}
-
-void SimulatorAppMenu::ActivateWindow(UINT id) {
   HWND window = nullptr;
   std::wstring caption;
+  if (id >= kWindowListFirstId && id < kWindowListMoreId && m_windowList->ChildById((UINT)id, window, caption))
+    m_windowList->Activate(window);
+}
+
+// An entry of the window popup stands for the window it was listed with.
+void SimulatorAppMenu::ActivateWindow(UINT id) {
+  HWND window = m_bar ? m_bar->ListedWindow(id) : nullptr;
+  std::wstring caption;
+  if (window) {
+    if (::IsWindow(window)) m_windowList->Activate(window);
+    return;
+  }
   if (m_windowList->ChildById(id, window, caption)) m_windowList->Activate(window);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CMenuBar.h"
 #include "QzMenu.h"
 #include "QzMenuBuild.h"
 #include "QzWindowList.h"
@@ -52,6 +53,12 @@ class SimulatorAppMenu {
 
   SimulatorFormWindows& Windows() { return m_windows; }
   void SetWindowList(QzWindowListSource* source) { m_windowList = source; }
+  // The frame's menu bar shows the menu; with windowPopup the menu ends in
+  // the window popup, which lists the child form windows as it opens.
+  void SetMenuBar(CMenuBar* bar, BOOL windowPopup) {
+    m_bar = bar;
+    m_windowPopup = windowPopup;
+  }
   Qz_MenuHandler& Handler() { return m_handler; }
   HMENU MenuHandle() const { return m_menu.Handle(); }
 
@@ -70,6 +77,8 @@ class SimulatorAppMenu {
   QzMenuElement* m_element = nullptr;
   Qz_Menu m_menu;
   Qz_MenuHandler m_handler;
+  CMenuBar* m_bar = nullptr;
+  BOOL m_windowPopup = FALSE;
   HMENU m_resourceMenu = nullptr;
   BOOL m_resourceKept = FALSE;
   SimulatorFormWindows m_windows;

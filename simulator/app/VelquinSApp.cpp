@@ -6,6 +6,7 @@
 #include <qz/QzPlatformUtil.h>
 #include <shlobj.h>
 
+#include "CAboutDlg.h"
 #include "MainFrm.h"
 #include "QzParseCommand.h"
 #include "SimulatorStartup.h"
@@ -123,6 +124,8 @@ class CVelquinSApp : public CWinApp, public QzParseCommand {
   CVelquinSApp() : CWinApp(L"VqSimulator320U") {}
   BOOL InitInstance() override;
   int ExitInstance() override;
+  afx_msg void OnAppAbout();
+  DECLARE_MESSAGE_MAP()
 
  private:
   BOOL Start();
@@ -130,6 +133,12 @@ class CVelquinSApp : public CWinApp, public QzParseCommand {
   BOOL m_sockets = FALSE, m_com = FALSE;
   BOOL m_failed = FALSE;  // the start did not come to a running frame
 };
+
+BEGIN_MESSAGE_MAP(CVelquinSApp, CWinApp)
+  ON_COMMAND(ID_APP_ABOUT, &CVelquinSApp::OnAppAbout)
+END_MESSAGE_MAP()
+
+void CVelquinSApp::OnAppAbout() { SimulatorShowAbout(dynamic_cast<CMainFrame*>(m_pMainWnd)); }
 
 // A start that ends before the frame runs ends the program with -1, so
 // whoever started it does not read it as a run that ended normally.

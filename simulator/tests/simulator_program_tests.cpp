@@ -616,14 +616,19 @@ bool HasTrace(const std::wstring& text) {
   return false;
 }
 
-// The frame's menu bar: its first entry lies at the left end, one menu line
-// above the client area.
+// The frame's own menu bar (a child window named "MenuBar"): its first
+// button lies at its left end.
+HWND MenuBarOf(HWND frame) { return FindWindowExW(frame, nullptr, nullptr, L"MenuBar"); }
 POINT FirstMenuEntry(HWND frame) {
-  POINT p = {0, 0};
-  ClientToScreen(frame, &p);
-  p.x += 14;
-  p.y -= GetSystemMetrics(SM_CYMENU) / 2 + 1;
-  return p;
+  RECT r = {0, 0, 0, 0};
+  GetWindowRect(MenuBarOf(frame), &r);
+  return POINT{r.left + 14, (r.top + r.bottom) / 2};
+}
+// The menu the bar shows, as the frame answers for it.
+HMENU BarMenuOf(HWND frame) {
+  DWORD_PTR menu = 0;
+  SendMessageTimeoutW(frame, RegisterWindowMessageW(L"CMenuBar::WM_GETMENU"), 0, 0, SMTO_NORMAL, 5000, &menu);
+  return (HMENU)menu;
 }
 
 // A click while the last menu is still closing may be taken by it: the
@@ -723,7 +728,8 @@ TEST_F(SimulatorProgram, TheApplicationMenuRunsItsCommandsAsScripts) {
   HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
-  ASSERT_NE(GetMenu(frame), nullptr) << "the frame shows no menu";
+  ASSERT_NE(BarMenuOf(frame), nullptr) << "the frame shows no menu";
+  EXPECT_EQ(GetMenu(frame), nullptr) << "the frame still shows a menu of the system's";
 
   // Down to the first command and Enter.
   g_received.clear();
@@ -859,4 +865,240 @@ TEST_F(SimulatorProgram, AnotherMenuElementFromTheApplicationReplacesTheMenu) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
   DeleteFileW(log.c_str());
+}
+
+namespace {
+
+// A letter with Alt held, as a user types it.
+void SendAltKey(WORD vk) {
+  INPUT in[4] = {};
+  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+  in[0].ki.wVk = VK_MENU;
+  in[1].ki.wVk = vk;
+  in[2].ki.wVk = vk;
+  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  in[3].ki.wVk = VK_MENU;
+  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, in, sizeof(INPUT));
+  Sleep(5);
+}
+
+// Two popups in front of the fixture's own menu: "Run" with Alpha and the
+// default entries, "Tools" with Beta.
+std::wstring KeyboardMenuProject() {
+  const std::string menu =
+      "<Menu>\n"
+      "\t\t<Item Id=\"Run\" Text=\"&amp;Run\">\n"
+      "\t\t\t<Item Id=\"Alpha\" Text=\"&amp;Alpha\" url=\"script:trace('alpha ran')\"/>\n"
+      "\t\t</Item>\n"
+      "\t\t<Item Id=\"Tools\" Text=\"&amp;Tools\">\n"
+      "\t\t\t<Item Id=\"Beta\" Text=\"&amp;Beta\" url=\"script:trace('beta ran')\"/>\n"
+      "\t\t</Item>\n";
+  return TracingProject("<Menu>", menu);
+}
+
+}  // namespace
+
+// The menu bar by keyboard alone: Alt and F10 put the bar's first button
+// hot, the arrows walk the buttons and open their popups, Alt+letter opens
+// a popup by its mnemonic, Right inside an open popup moves on to the next
+// one, and a second Alt leaves the bar.
+TEST_F(SimulatorProgram, TheMenuBarAnswersAltF10ArrowsAndMnemonics) {
+  std::wstring start = KeyboardMenuProject();
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 600 -Lf 20 -Tp 20 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+  ASSERT_NE(nullptr, MenuBarOf(frame)) << "the frame has no menu bar";
+  EXPECT_EQ(nullptr, GetMenu(frame)) << "the frame still shows a menu of the system's";
+  const DWORD pid = sim.pi.dwProcessId;
+  // The pointer away from the bar: a button under it is hot, and Alt does
+  // not enter a bar the pointer is on.
+  RECT client;
+  GetClientRect(frame, &client);
+  POINT centre = {client.right / 2, client.bottom / 2};
+  ClientToScreen(frame, &centre);
+  vqtest::SendMouseMove(centre);
+  vqtest::PumpFor(300);
+
+  struct Row {
+    const char* what;
+    std::vector<WORD> keys;  // 0: the next key goes with Alt held
+    WORD choose;             // the mnemonic typed in the popup
+    const wchar_t* trace;
+  } const rows[] = {
+      {"Alt, Down opens Run", {VK_MENU, VK_DOWN}, 'A', L"alpha ran"},
+      {"F10, Right, Down opens Tools", {VK_F10, VK_RIGHT, VK_DOWN}, 'B', L"beta ran"},
+      {"Alt, Left, Left, Space opens Tools (the walk comes round)", {VK_MENU, VK_LEFT, VK_LEFT, VK_LEFT, VK_SPACE},
+       'B', L"beta ran"},
+      {"Alt+T opens Tools", {0, 'T'}, 'B', L"beta ran"},
+      {"Alt+R, then Right in the popup moves on to Tools", {0, 'R', VK_RIGHT}, 'B', L"beta ran"},
+  };
+  for (const Row& r : rows) {
+    g_received.clear();
+    vqtest::PumpFor(300);
+    SetForegroundWindow(frame);
+    vqtest::PumpFor(300);
+    for (size_t i = 0; i < r.keys.size(); ++i) {
+      if (r.keys[i] == 0) {
+        SendAltKey(r.keys[++i]);
+      } else {
+        vqtest::SendKey(r.keys[i]);
+      }
+      vqtest::PumpFor(250);
+    }
+    ASSERT_NE(nullptr, WaitTop(pid, L"", L"#32768", 3000)) << r.what << ": no popup opened";
+    if (std::string(r.what).rfind("Alt+R", 0) == 0)
+      EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_menubar_keys.png"));
+    vqtest::SendKey(r.choose);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return HasTrace(r.trace); }, 10000)) << r.what;
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::TopWindowOf(pid, L"", L"#32768") == nullptr; }, 3000))
+        << r.what << ": the popup stayed open";
+  }
+
+  // Alt twice leaves the bar: Down then opens nothing.
+  vqtest::SendKey(VK_MENU);
+  vqtest::PumpFor(200);
+  vqtest::SendKey(VK_MENU);
+  vqtest::PumpFor(200);
+  vqtest::SendKey(VK_DOWN);
+  EXPECT_FALSE(vqtest::PumpUntil([&] { return vqtest::TopWindowOf(pid, L"", L"#32768") != nullptr; }, 1500))
+      << "a popup opened after the bar was left";
+  vqtest::SendKey(VK_ESCAPE);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// The about command reads the application's frame object: its Version in
+// the about box, its AboutString as the scrolling text; a "UserDefine"
+// AboutDlgType runs the named form as a modal dialog form window of the
+// given width instead.
+TEST_F(SimulatorProgram, TheAboutCommandReadsTheFrameObject) {
+  struct Row {
+    const char* attributes;
+    const wchar_t* caption;  // the window that opens
+  } const rows[] = {
+      {"AboutScroll=\"true\" AboutString=\"Shop about&#10;Site | http://127.0.0.1/\"", L"About Velquin"},
+      {"AboutScroll=\"false\" AboutDlgType=\"userdefine\" AboutString=\"Main::popup|300\"", L"Details"},
+      {"AboutScroll=\"false\" AboutDlgType=\"UserDefine\" AboutString=\"\"", L"About Velquin"},
+  };
+  for (const Row& r : rows) {
+    std::wstring start = TracingProject("AboutScroll=\"false\"", r.attributes);
+    ASSERT_FALSE(start.empty());
+    Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 600 -Q " + Handle(m_sink));
+    ASSERT_TRUE(sim.started);
+    HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+    PostMessageW(frame, WM_COMMAND, 57664, 0);  // ID_APP_ABOUT
+    HWND box = WaitTop(sim.pi.dwProcessId, r.caption, L"", 10000);
+    ASSERT_NE(nullptr, box) << r.attributes;
+    if (std::wstring(r.caption) == L"About Velquin") {
+      EXPECT_EQ(L"Ver 1.0.0.1", vqtest::WindowText(GetDlgItem(box, 1013))) << r.attributes;
+      if (std::string(r.attributes).find("Shop") != std::string::npos)
+        EXPECT_TRUE(vqtest::CaptureWindowPng(box, TestFolder() + L"simulator_about.png"));
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    } else {
+      RECT client = {};
+      GetClientRect(box, &client);
+      EXPECT_EQ(300, client.right) << "the about form's width";
+      HWND close = ChildByText(box, L"Close");  // the form's own Close button
+      ASSERT_NE(nullptr, close);
+      PostMessageW(close, BM_CLICK, 0, 0);
+    }
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(box); }, 5000)) << r.attributes;
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(sim.Ended());
+  }
+}
+
+namespace {
+
+// The visible top-level windows of pid that hold the script editor (the
+// editing component's window class).
+std::vector<HWND> SourceViews(DWORD pid) {
+  struct Q {
+    DWORD pid;
+    std::vector<HWND> found;
+  } q{pid, {}};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        Q* q = (Q*)lp;
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == q->pid && IsWindowVisible(w) && FindWindowExW(w, nullptr, L"Scintilla320", nullptr))
+          q->found.push_back(w);
+        return TRUE;
+      },
+      (LPARAM)&q);
+  return q.found;
+}
+
+// A key with the left Ctrl key held.
+void SendLeftCtrlKey(WORD vk) {
+  INPUT in[4] = {};
+  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+  in[0].ki.wVk = VK_LCONTROL;
+  in[1].ki.wVk = vk;
+  in[2].ki.wVk = vk;
+  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  in[3].ki.wVk = VK_LCONTROL;
+  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, in, sizeof(INPUT));
+  Sleep(5);
+}
+
+int Utf8Length(const std::wstring& s) {
+  return WideCharToMultiByte(CP_UTF8, 0, s.c_str(), (int)s.size(), nullptr, 0, nullptr, nullptr);
+}
+
+}  // namespace
+
+// The SourceView command shows the form's text read-only in a window of its
+// own; Ctrl+F3 finds the selected text again further on; two views both
+// close with the frame.
+TEST_F(SimulatorProgram, TheSourceViewShowsTheFormReadOnlyAndFindsInIt) {
+  std::wstring start = TracingProject();
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 600 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+  const DWORD pid = sim.pi.dwProcessId;
+  PostMessageW(frame, WM_COMMAND, 32782, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return SourceViews(pid).size() == 1; }, 10000)) << "no source view";
+  HWND view = SourceViews(pid)[0];
+  HWND editor = FindWindowExW(view, nullptr, L"Scintilla320", nullptr);
+  const std::wstring text = vqtest::WindowText(editor);
+  EXPECT_NE(std::wstring::npos, text.find(L"<Form")) << "the form's text is not shown";
+  EXPECT_EQ(1, (int)SendMessageW(editor, 2140 /* SCI_GETREADONLY */, 0, 0));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(view, 1002))) << "Clear is shown";
+
+  // Typing changes nothing.
+  SetForegroundWindow(view);
+  vqtest::PumpFor(300);
+  vqtest::SendText(L"zz");
+  vqtest::PumpFor(300);
+  EXPECT_EQ(text, vqtest::WindowText(editor)) << "the source view took typing";
+
+  // The selection, found again further on.
+  const std::wstring word = L"Edit";
+  const size_t first = text.find(word), second = text.find(word, first + 1);
+  ASSERT_NE(std::wstring::npos, second);
+  const int from = Utf8Length(text.substr(0, first));
+  SendMessageW(editor, 2160 /* SCI_SETSEL */, from, from + Utf8Length(word));
+  SendLeftCtrlKey(VK_F3);
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] { return (int)SendMessageW(editor, 2143 /* SCI_GETSELECTIONSTART */, 0, 0) == Utf8Length(text.substr(0, second)); },
+      3000))
+      << "Ctrl+F3 did not find the selected text again";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(view, TestFolder() + L"simulator_source_view.png"));
+
+  PostMessageW(frame, WM_COMMAND, 32782, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return SourceViews(pid).size() == 2; }, 10000)) << "no second source view";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
 }

@@ -140,6 +140,12 @@ class Simulator {
 };
 
 HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
+// The menu the frame's own menu bar shows, as the frame answers for it.
+HMENU BarMenuOf(HWND frame) {
+  DWORD_PTR menu = 0;
+  SendMessageTimeoutW(frame, RegisterWindowMessageW(L"CMenuBar::WM_GETMENU"), 0, 0, SMTO_NORMAL, 5000, &menu);
+  return (HMENU)menu;
+}
 
 // The child form windows of the view, top of the z-order first.
 std::vector<HWND> Children(HWND view) {
@@ -783,7 +789,7 @@ TEST_F(SimulatorWindows, TheWindowListShowsTheChildrenAndBringsOneBack) {
   ASSERT_NE(nullptr, frame);
   HWND sales = nullptr, orders = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
-  ASSERT_NE(nullptr, GetMenu(frame)) << "the multi-window frame shows no application menu";
+  ASSERT_NE(nullptr, BarMenuOf(frame)) << "the multi-window frame shows no application menu";
   PostMessageW(frame, WM_COMMAND, 257, 0);
   EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"menu ran"); }, 10000)) << "the menu command did not run";
   const Item* item = ItemTexted(Items(view), L"Orders");
@@ -1510,4 +1516,116 @@ TEST_F(SimulatorWindows, AShortcutDraggedWithTheMouseStaysWhereDropped) {
       << "the shortcut went back to its old place";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
+}
+
+// Ten child form windows: the window popup, opened from the menu bar by
+// keyboard, lists nine of them by number and "More windows...", which
+// opens the window list with all ten; its ninth entry brings the ninth
+// window of the z-order to the front.
+TEST_F(SimulatorWindows, TheWindowPopupListsNineChildrenAndMoreWindows) {
+  std::wstring start = MdiProject("Align=\"0\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_NE(nullptr, BarMenuOf(frame));
+  EXPECT_EQ(nullptr, GetMenu(frame));
+  // Nine more children from the "Multi" shortcut.
+  for (int n = 1; n <= 9; ++n) {
+    const Item* item = ItemTexted(Items(view), L"Details");
+    ASSERT_NE(nullptr, item);
+    const LPARAM at =
+        MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
+    PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(view, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return CountTitled(view, L"Details") == n; }, 10000)) << n;
+  }
+  ASSERT_EQ(10u, Children(view).size());
+  const DWORD pid = sim.pi.dwProcessId;
+  // Alt puts the first button hot; Left comes round to the last, the window
+  // popup.
+  auto openWindowPopup = [&] {
+    SetForegroundWindow(frame);
+    vqtest::PumpFor(300);
+    vqtest::SendKey(VK_MENU);
+    vqtest::PumpFor(250);
+    vqtest::SendKey(VK_LEFT);
+    vqtest::PumpFor(250);
+    vqtest::SendKey(VK_DOWN);
+    HWND popup = nullptr;
+    vqtest::PumpUntil([&] { return (popup = vqtest::TopWindowOf(pid, L"", L"#32768")) != nullptr; }, 3000);
+    return popup;
+  };
+  ASSERT_NE(nullptr, openWindowPopup()) << "the window popup did not open";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_menubar_window_list.png"));
+  vqtest::SendKey('M');
+  HWND dialog = TopOf(pid, L"Windows");
+  ASSERT_NE(nullptr, dialog) << "More windows did not open the window list";
+  HWND list = GetDlgItem(dialog, 1003);
+  EXPECT_EQ(10, (int)SendMessageW(list, LB_GETCOUNT, 0, 0));
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(dialog); }, 5000));
+
+  const HWND ninth = Children(view).at(8);
+  ASSERT_NE(nullptr, openWindowPopup());
+  vqtest::SendKey('9');
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return Children(view).at(0) == ninth; }, 5000))
+      << "the ninth entry did not bring the ninth window to the front";
+  PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
+  EXPECT_TRUE(sim.Ended());
+}
+
+namespace {
+// The middle of a caption button of the menu bar, on the screen: 0 close,
+// 1 restore, 2 minimise (close at the right end, restore 2 pixels left of
+// it, minimise next to restore, at the bottom above the bar's border).
+POINT BarCaptionButton(HWND frame, int which) {
+  HWND bar = FindWindowExW(frame, nullptr, nullptr, L"MenuBar");
+  RECT c = {0, 0, 0, 0};
+  GetClientRect(bar, &c);
+  const int bw = GetSystemMetrics(SM_CYMENU) - 4, bh = GetSystemMetrics(SM_CYMENU) - 8;
+  const int height = c.bottom - 2 * GetSystemMetrics(SM_CYBORDER);
+  const int closeX = c.right - bw, restoreX = closeX - 2 - bw, minX = restoreX - bw;
+  const int x[] = {closeX, restoreX, minX};
+  POINT p = {x[which] + bw / 2, height - bh / 2};
+  ClientToScreen(bar, &p);
+  return p;
+}
+}  // namespace
+
+// A maximised child's caption buttons on the menu bar act on the child:
+// restore gives it back its size, minimise makes it an icon; with no child
+// maximised the bar has no buttons.
+TEST_F(SimulatorWindows, TheMenuBarShowsAMaximisedChildsCaptionButtons) {
+  std::wstring start = MdiProject("Align=\"0\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = ChildTitled(view, L"Sales");
+  ASSERT_NE(nullptr, sales);
+  auto maximise = [&] {
+    SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_MAXIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+    return vqtest::PumpUntil([&] { return (GetWindowLongW(sales, GWL_STYLE) & WS_MAXIMIZE) != 0; }, 5000);
+  };
+  ASSERT_TRUE(maximise());
+  vqtest::PumpFor(800);  // the bar follows at idle time
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_menubar_maximised.png"));
+  SetForegroundWindow(frame);
+  vqtest::SendClick(BarCaptionButton(frame, 1));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return (GetWindowLongW(sales, GWL_STYLE) & WS_MAXIMIZE) == 0; }, 5000))
+      << "restore on the bar did not restore the child";
+  vqtest::PumpFor(500);
+  ASSERT_TRUE(maximise());
+  vqtest::PumpFor(800);
+  vqtest::SendClick(BarCaptionButton(frame, 2));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 5000))
+      << "minimise on the bar did not minimise the child";
+  PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
+  EXPECT_TRUE(sim.Ended());
 }

@@ -1,0 +1,560 @@
+#include "CMenuBar.h"
+
+#include <algorithm>
+
+#include "QzWindowList.h"
+
+namespace {
+// One popup loop at a time: the bar whose popup is open and its filter hook.
+CMenuBar* g_popupBar = nullptr;
+HHOOK g_filterHook = nullptr;
+
+const UINT kHoverTimer = 1;
+const DWORD kFlatStyle = 0x01000000;
+
+bool IsWindowListId(UINT id) { return id >= kWindowListFirstId && id <= kWindowListMoreId; }
+}  // namespace
+
+namespace {
+const UINT g_getMenuMessage = ::RegisterWindowMessageW(L"CMenuBar::WM_GETMENU");
+const UINT g_setMenuNullMessage = ::RegisterWindowMessageW(L"CMenuBar::MB_SET_MENU_NULL");
+}  // namespace
+
+UINT CMenuBar::GetMenuMessage() { return g_getMenuMessage; }
+UINT CMenuBar::SetMenuNullMessage() { return g_setMenuNullMessage; }
+
+BEGIN_MESSAGE_MAP(CMenuBar, CControlBar)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_TIMER()
+  ON_WM_NCHITTEST()
+  ON_WM_ERASEBKGND()
+  ON_REGISTERED_MESSAGE(g_setMenuNullMessage, &CMenuBar::OnSetMenuNull)
+END_MESSAGE_MAP()
+
+CMenuBar::CMenuBar() : m_hook(this) {}
+
+CMenuBar::~CMenuBar() {
+  if (m_font) ::DeleteObject(m_font);
+}
+
+BOOL CMenuBar::CreateBar(CWnd* parent, DWORD style, const CRect& borders, UINT id) {
+  SetBorders(borders);
+  m_dwStyle = style & CBRS_ALL;
+  LPCWSTR cls = AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
+                                    ::GetSysColorBrush(COLOR_BTNFACE));
+  // The flat-border bit is the bar's own, not the window's.
+  const DWORD windowStyle = style & ~(CBRS_ALL | kFlatStyle);
+  return CWnd::Create(cls, L"MenuBar", windowStyle, CRect(0, 0, 0, 0), parent, id);
+}
+
+int CMenuBar::OnCreate(LPCREATESTRUCT cs) {
+  if (CControlBar::OnCreate(cs) == -1) return -1;
+  CWnd* owner = GetOwner();
+  if (!owner) owner = GetParent();
+  if (owner) m_hook.AttachTo(owner->m_hWnd);
+  MakeFonts();
+  return 0;
+}
+
+void CMenuBar::OnDestroy() {
+  if (m_timer) KillTimer(m_timer);
+  m_timer = 0;
+  m_hook.AttachTo(nullptr);
+  m_items.clear();
+  CControlBar::OnDestroy();
+}
+
+// The system's menu font; the height of a line is the menu's or a small
+// icon's, whichever is larger.
+void CMenuBar::MakeFonts() {
+  if (m_font) return;
+  NONCLIENTMETRICSW ncm = {sizeof ncm};
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+  m_font = ::CreateFontIndirectW(&ncm.lfMenuFont);
+  m_fontHeight = std::abs(ncm.lfMenuFont.lfHeight);
+  m_menuHeight = std::max(::GetSystemMetrics(SM_CYMENU), ::GetSystemMetrics(SM_CYSMICON));
+  m_margin = (m_menuHeight - m_fontHeight) / 2;
+}
+
+CMenuEx* CMenuBar::AttachBarMenu(CMenuEx* menu, CMenuEx* windowMenu) {
+  CMenuEx* previous = m_menu;
+  CFrameWnd* frame = GetParentFrame();
+  if (frame && ::GetMenu(frame->m_hWnd)) PostMessage(SetMenuNullMessage(), (WPARAM)frame->m_hWnd);
+  m_menu = menu;
+  m_listed.clear();
+  RebuildItems();
+  if (menu) {
+    m_windowMenu = windowMenu;
+    if (frame) frame->RecalcLayout();
+  }
+  if (m_hWnd) Invalidate();
+  return previous;
+}
+
+LRESULT CMenuBar::OnSetMenuNull(WPARAM window, LPARAM) {
+  if (::IsWindow((HWND)window)) ::SetMenu((HWND)window, nullptr);
+  return 0;
+}
+
+// Item 0 stands for the active child's icon and the last item for its
+// caption buttons; both stay hidden while no child is maximised.
+void CMenuBar::RebuildItems() {
+  m_items.clear();
+  m_keys.hot = -1;
+  Item icon;
+  icon.style = ItemSelectable;
+  icon.state = m_childMaximised ? 0 : ItemHidden;
+  icon.size = CSize(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
+  m_items.push_back(icon);
+  if (m_menu && m_menu->m_hMenu) {
+    CClientDC dc(m_hWnd ? this : CWnd::GetDesktopWindow());
+    HGDIOBJ old = ::SelectObject(dc.m_hDC, m_font);
+    const int count = ::GetMenuItemCount(m_menu->m_hMenu);
+    for (int i = 0; i < count; ++i) {
+      Item item;
+      item.style = ItemSelectable | ItemWrappable;
+      wchar_t text[256] = {};
+      ::GetMenuStringW(m_menu->m_hMenu, i, text, 255, MF_BYPOSITION);
+      item.text = text;
+      item.popup = ::GetSubMenu(m_menu->m_hMenu, i);
+      item.id = item.popup ? 0 : ::GetMenuItemID(m_menu->m_hMenu, i);
+      item.mnemonic = QzMenuMnemonic((LPCWSTR)item.text);
+      RECT r = {0, 0, 0, 0};
+      ::DrawTextW(dc.m_hDC, text, -1, &r, DT_SINGLELINE | DT_CALCRECT);
+      item.size = CSize(r.right - r.left + 10, m_margin > 0 ? m_fontHeight + 2 * m_margin : m_fontHeight);
+      if (!m_frameActive) item.state |= ItemInactive;
+      m_items.push_back(item);
+    }
+    ::SelectObject(dc.m_hDC, old);
+  }
+  Item control;
+  control.state = ItemHidden;
+  m_items.push_back(control);
+}
+
+std::vector<QzBarItemKeys> CMenuBar::KeyItems() const {
+  std::vector<QzBarItemKeys> keys;
+  for (const Item& item : m_items) {
+    QzBarItemKeys k;
+    k.selectable = (item.style & ItemSelectable) != 0;
+    k.hidden = (item.state & ItemHidden) != 0;
+    k.mnemonic = item.mnemonic;
+    keys.push_back(k);
+  }
+  return keys;
+}
+
+// Left to right, a new row where the next item no longer fits.
+void CMenuBar::Layout(int width) {
+  int x = 0, y = 0, rowHeight = 0;
+  for (Item& item : m_items) {
+    if (item.state & ItemHidden) {
+      item.rect = CRect(0, 0, 0, 0);
+      continue;
+    }
+    if (x > 0 && x + item.size.cx > width && (item.style & ItemWrappable)) {
+      x = 0;
+      y += rowHeight;
+      rowHeight = 0;
+    }
+    item.rect = CRect(CPoint(x, y), item.size);
+    x += item.size.cx;
+    rowHeight = std::max(rowHeight, (int)item.size.cy);
+  }
+}
+
+CSize CMenuBar::CalcFixedLayout(BOOL, BOOL) {
+  CWnd* frame = GetParent();
+  CRect client(0, 0, 0, 0);
+  if (frame) frame->GetClientRect(&client);
+  Layout(client.Width());
+  int height = m_menuHeight;
+  for (const Item& item : m_items) height = std::max(height, (int)item.rect.bottom);
+  if (m_dwStyle & CBRS_BORDER_BOTTOM) height += 2 * ::GetSystemMetrics(SM_CYBORDER);
+  return CSize(32767, height);
+}
+
+void CMenuBar::DoPaint(CDC* dc) {
+  CRect client;
+  GetClientRect(&client);
+  ::FillRect(dc->m_hDC, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+  if (m_dwStyle & CBRS_BORDER_BOTTOM) {
+    CRect line(client.left, client.bottom - 1, client.right, client.bottom);
+    ::FillRect(dc->m_hDC, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
+  }
+  HGDIOBJ old = ::SelectObject(dc->m_hDC, m_font);
+  ::SetBkMode(dc->m_hDC, TRANSPARENT);
+  for (const Item& item : m_items) {
+    if ((item.state & ItemHidden) || item.text.IsEmpty()) continue;
+    CRect r = item.rect;
+    if (item.state & ItemHot) ::DrawEdge(dc->m_hDC, &r, BDR_RAISEDINNER, BF_RECT);
+    if (item.state & ItemPressed) {
+      ::DrawEdge(dc->m_hDC, &r, BDR_SUNKENOUTER, BF_RECT);
+      r.OffsetRect(1, 1);
+    }
+    ::SetTextColor(dc->m_hDC, ::GetSysColor((item.state & ItemInactive) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+    ::DrawTextW(dc->m_hDC, item.text, -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  }
+  ::SelectObject(dc->m_hDC, old);
+  if (m_childMaximised && !(m_items.empty() || (m_items.front().state & ItemHidden))) {
+    HICON icon = (HICON)::SendMessageW(m_activeChild, WM_GETICON, ICON_SMALL, 0);
+    if (!icon) icon = (HICON)::GetClassLongPtrW(m_activeChild, GCLP_HICONSM);
+    if (!icon) icon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    const CRect& r = m_items.front().rect;
+    ::DrawIconEx(dc->m_hDC, r.left, r.top, icon, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
+  }
+  DrawCaptionButtons(dc);
+}
+
+int CMenuBar::HitItem(CPoint point) const {
+  for (int i = 0; i < (int)m_items.size(); ++i)
+    if (!(m_items[i].state & ItemHidden) && (m_items[i].style & ItemSelectable) && m_items[i].rect.PtInRect(point))
+      return i;
+  return -1;
+}
+
+void CMenuBar::RepaintItem(int index) {
+  if (m_hWnd && index >= 0 && index < (int)m_items.size()) InvalidateRect(&m_items[index].rect);
+}
+
+void CMenuBar::SetHotState(QzTrackState state, int index) {
+  if (m_keys.state == TrackHot && state != TrackHot) m_keys.ignoreAltUp = false;
+  if (m_keys.hot >= 0 && m_keys.hot < (int)m_items.size()) {
+    m_items[m_keys.hot].state &= ~(ItemHot | ItemPressed);
+    RepaintItem(m_keys.hot);
+  }
+  m_keys.state = state;
+  m_keys.hot = state == TrackNone ? -1 : index;
+  if (state != TrackNone && index >= 0 && index < (int)m_items.size()) {
+    m_items[index].state |= state == TrackPopup ? ItemPressed : ItemHot;
+    RepaintItem(index);
+  }
+  m_processLeft = m_processRight = true;
+  if (m_hWnd) UpdateWindow();
+}
+
+void CMenuBar::OnMouseMove(UINT flags, CPoint point) {
+  if (m_pressedButton >= 0) {
+    const BOOL inside = CaptionButtonAt(point) == m_pressedButton;
+    if (inside != m_pressedInside) {
+      m_pressedInside = inside;
+      Invalidate();
+    }
+    return;
+  }
+  const int hit = HitItem(point);
+  if (hit >= 0 && hit != m_keys.hot) {
+    SetHotState(TrackHot, hit);
+    if (!m_timer) m_timer = SetTimer(kHoverTimer, 100, nullptr);
+  } else if (hit < 0 && m_keys.state == TrackHot) {
+    SetHotState(TrackNone, -1);
+  }
+  CControlBar::OnMouseMove(flags, point);
+}
+
+void CMenuBar::OnTimer(UINT_PTR id) {
+  if (id != kHoverTimer || m_keys.state != TrackHot) return;
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  CRect window;
+  GetWindowRect(&window);
+  if (window.PtInRect(cursor)) return;
+  SetHotState(TrackNone, -1);
+  KillTimer(m_timer);
+  m_timer = 0;
+}
+
+void CMenuBar::OnLButtonDown(UINT flags, CPoint point) {
+  SyncActiveChild();  // the child may have changed since the last idle time
+  const int button = CaptionButtonAt(point);
+  if (button >= 0) {
+    m_pressedButton = button;
+    m_pressedInside = TRUE;
+    SetCapture();
+    Invalidate();
+    return;
+  }
+  const int hit = HitItem(point);
+  if (hit >= 0)
+    RunPopupLoop(hit);
+  else
+    CControlBar::OnLButtonDown(flags, point);
+}
+
+// A caption button released inside acts on the active child.
+void CMenuBar::OnLButtonUp(UINT flags, CPoint point) {
+  if (m_pressedButton < 0) {
+    CControlBar::OnLButtonUp(flags, point);
+    return;
+  }
+  const int pressed = m_pressedButton;
+  m_pressedButton = -1;
+  ::ReleaseCapture();
+  Invalidate();
+  if (CaptionButtonAt(point) != pressed || !m_childMaximised || !::IsWindow(m_activeChild)) return;
+  static const UINT commands[] = {SC_CLOSE, SC_RESTORE, SC_MINIMIZE};
+  ::PostMessageW(m_activeChild, WM_SYSCOMMAND, commands[pressed], 0);
+}
+
+LRESULT CMenuBar::OnNcHitTest(CPoint) { return HTCLIENT; }
+
+QzCaptionButtons CMenuBar::CaptionButtons() const {
+  CRect client(0, 0, 0, 0);
+  if (m_hWnd) GetClientRect(&client);
+  int height = client.Height();
+  if (m_dwStyle & CBRS_BORDER_BOTTOM) height -= 2 * ::GetSystemMetrics(SM_CYBORDER);
+  return QzLayoutCaptionButtons(client.Width(), height, ::GetSystemMetrics(SM_CYMENU), false);
+}
+
+int CMenuBar::CaptionButtonAt(CPoint point) const {
+  if (!m_childMaximised) return -1;
+  const QzCaptionButtons b = CaptionButtons();
+  const RECT* rects[] = {&b.close, &b.restore, &b.minimise};
+  for (int i = 0; i < 3; ++i)
+    if (::PtInRect(rects[i], point)) return i;
+  return -1;
+}
+
+void CMenuBar::DrawCaptionButtons(CDC* dc) {
+  if (!m_childMaximised) return;
+  const QzCaptionButtons b = CaptionButtons();
+  const RECT rects[] = {b.close, b.restore, b.minimise};
+  const UINT kinds[] = {DFCS_CAPTIONCLOSE, DFCS_CAPTIONRESTORE, DFCS_CAPTIONMIN};
+  for (int i = 0; i < 3; ++i) {
+    RECT r = rects[i];
+    UINT state = kinds[i];
+    if (m_pressedButton == i && m_pressedInside) state |= DFCS_PUSHED;
+    ::DrawFrameControl(dc->m_hDC, &r, DFC_CAPTION, state);
+  }
+}
+
+// The icon (item 0) and the caption buttons (the last item) show while the
+// active child is maximised.
+void CMenuBar::SyncActiveChild() {
+  HWND active = m_windows ? m_windows->ActiveChild() : nullptr;
+  const BOOL maximised = active && ::IsWindow(active) && (::GetWindowLongW(active, GWL_STYLE) & WS_MAXIMIZE);
+  if (maximised == m_childMaximised && active == m_activeChild) return;
+  m_childMaximised = maximised;
+  m_activeChild = active;
+  if (!m_items.empty()) {
+    Item& icon = m_items.front();
+    icon.state = maximised ? (icon.state & ~ItemHidden) : (icon.state | ItemHidden);
+  }
+  if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
+  if (m_hWnd) Invalidate();
+}
+
+void CMenuBar::RunPopupLoop(int index) {
+  m_keys.hot = index;
+  m_continue = true;
+  while (m_continue && m_keys.hot >= 0) {
+    UpdateWindow();
+    SetHotState(TrackPopup, m_keys.hot);
+    g_popupBar = this;
+    m_continue = false;
+    g_filterHook = ::SetWindowsHookExW(WH_MSGFILTER, &CMenuBar::MenuInputFilter, nullptr, ::GetCurrentThreadId());
+    OpenItem(m_keys.hot);
+    if (g_filterHook) ::UnhookWindowsHookEx(g_filterHook);
+    g_filterHook = nullptr;
+    g_popupBar = nullptr;
+  }
+  SetHotState(TrackNone, -1);
+}
+
+// A popup opens under its button, its commands going to the top-level
+// frame; a button without one sends its command.
+void CMenuBar::OpenItem(int index) {
+  const Item& item = m_items.at(index);
+  CWnd* target = GetTopLevelParent();
+  if (!target) return;
+  if (!item.popup) {
+    if (item.id) target->SendMessage(WM_COMMAND, item.id, (LPARAM)m_hWnd);
+    return;
+  }
+  CRect r = item.rect;
+  ClientToScreen(&r);
+  TPMPARAMS tpm = {sizeof tpm};
+  ::GetWindowRect(::GetDesktopWindow(), &tpm.rcExclude);
+  tpm.rcExclude.bottom = r.bottom + 1;
+  m_openPopup = item.popup;
+  ::TrackPopupMenuEx(item.popup, 0, r.left - 1, r.bottom, target->m_hWnd, &tpm);
+  m_openPopup = nullptr;
+}
+
+LRESULT CALLBACK CMenuBar::MenuInputFilter(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == MSGF_MENU && g_popupBar && lParam && g_popupBar->FilterMenuInput((MSG*)lParam)) return TRUE;
+  return ::CallNextHookEx(g_filterHook, code, wParam, lParam);
+}
+
+// While a popup is open: a click on its own button closes it, the pointer
+// or Left and Right move on to another button.
+BOOL CMenuBar::FilterMenuInput(MSG* msg) {
+  switch (msg->message) {
+    case WM_LBUTTONDOWN: {
+      CPoint p = msg->pt;
+      ScreenToClient(&p);
+      if (HitItem(p) == m_keys.hot && m_keys.hot >= 0) {
+        ::EndMenu();
+        const int hot = m_keys.hot;
+        SetHotState(TrackButton, hot);
+        m_continue = false;
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_MOUSEMOVE: {
+      CPoint p = msg->pt;
+      if (p == m_lastPoint) return FALSE;
+      m_lastPoint = p;
+      if (::WindowFromPoint(CPoint(p.x, p.y + 1)) != m_hWnd) return FALSE;
+      ScreenToClient(&p);
+      const int hit = HitItem(p);
+      if (hit >= 0 && hit != m_keys.hot) {
+        ::EndMenu();
+        SetHotState(TrackNone, -1);
+        m_keys.hot = hit;
+        m_continue = true;
+      }
+      return FALSE;
+    }
+    case WM_KEYDOWN: {
+      const bool horizontal = (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
+      if (!horizontal) return FALSE;
+      int direction = 0;
+      if (msg->wParam == VK_LEFT && m_processLeft) direction = -1;
+      if (msg->wParam == VK_RIGHT && m_processRight) direction = +1;
+      if (!direction) return FALSE;
+      const int next = QzNextSelectable(KeyItems(), m_keys.hot, direction);
+      if (next < 0) return FALSE;
+      ::EndMenu();
+      SetHotState(TrackNone, -1);
+      m_keys.hot = next;
+      m_continue = true;
+      return TRUE;
+    }
+    case WM_SYSKEYDOWN:
+      m_keys.ignoreAltUp = true;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+void CMenuBar::CarryOut(const QzBarKeyAction& action) {
+  if (action.kind == QzBarKeyAction::kSetState) {
+    SetHotState(action.state, action.index);
+  } else if (action.kind == QzBarKeyAction::kPopupLoop && action.index >= 0) {
+    SetHotState(TrackNone, -1);
+    RunPopupLoop(action.index);
+  }
+}
+
+BOOL CMenuBar::FilterFrameKey(MSG* msg) {
+  if (!m_hWnd || !m_menu) return FALSE;
+  if (msg->message >= WM_LBUTTONDOWN && msg->message <= 0x20D) {
+    if (msg->hwnd != m_hWnd && m_keys.state != TrackNone) SetHotState(TrackNone, -1);
+    return FALSE;
+  }
+  if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_SYSKEYUP) return FALSE;
+  // A key offered twice on its way (by a form's dialog, then by the walk
+  // up to the frame) counts once.
+  if (msg->hwnd == m_lastKey.hwnd && msg->message == m_lastKey.message && msg->wParam == m_lastKey.wParam &&
+      msg->lParam == m_lastKey.lParam && msg->time == m_lastKey.time)
+    return m_lastKeyConsumed;
+  m_lastKey = *msg;
+  QzBarKey key;
+  key.message = msg->message;
+  key.key = (UINT)msg->wParam;
+  key.alt = (msg->lParam & 0x20000000) != 0;
+  key.shift = ::GetKeyState(VK_SHIFT) < 0;
+  key.ctrl = ::GetKeyState(VK_CONTROL) < 0;
+  const bool vertical = (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0;
+  const QzBarKeyAction action = QzFilterBarKey(m_keys, KeyItems(), key, vertical);
+  m_lastKeyConsumed = action.consumed;
+  CarryOut(action);
+  return action.consumed;
+}
+
+HWND CMenuBar::ListedWindow(UINT id) const {
+  auto it = m_listed.find(id);
+  return it == m_listed.end() ? nullptr : it->second;
+}
+
+void CMenuBar::OnInitMenuPopup(HMENU popup, BOOL systemMenu) {
+  if (systemMenu || !m_menu) return;
+  m_menu->SyncOwnerDraw();
+  if (m_windowMenu && popup == m_windowMenu->m_hMenu) RebuildWindowList();
+}
+
+void CMenuBar::OnMenuSelect(UINT flags, HMENU menu) {
+  if (!menu || m_keys.state != TrackPopup) return;
+  if (!dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(menu))) return;
+  const bool opensSubmenu = (flags & MF_POPUP) != 0;
+  m_processRight = !opensSubmenu;
+  if (opensSubmenu) m_processLeft = false;
+}
+
+void CMenuBar::OnFrameActivation(BOOL active) {
+  if (active == m_frameActive) return;
+  m_frameActive = active;
+  for (Item& item : m_items) item.state = active ? (item.state & ~ItemInactive) : (item.state | ItemInactive);
+  if (m_hWnd) Invalidate();
+}
+
+// The old list goes from its first entry on; the new one lists the shown
+// child forms, then the minimised ones.
+void CMenuBar::RebuildWindowList() {
+  if (!m_windowMenu || !m_windowMenu->m_hMenu) return;
+  HMENU menu = m_windowMenu->m_hMenu;
+  int first = -1;
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count && first < 0; ++i)
+    if (!::GetSubMenu(menu, i) && IsWindowListId(::GetMenuItemID(menu, i))) first = i;
+  if (first >= 0)
+    while (::GetMenuItemCount(menu) > first) m_windowMenu->DropItem((UINT)first);
+  m_listed.clear();
+  std::vector<QzWindowListWindow> zOrder;
+  std::vector<QzWindowListEntry> list;
+  HWND active = nullptr;
+  if (m_windows) m_windows->Collect(zOrder, list, active);
+  const std::vector<QzWindowMenuLine> lines = QzPlanWindowMenu(zOrder, list, active);
+  if (!lines.empty() && first < 0) m_windowMenu->AddItem(MF_SEPARATOR, 0, L"", 0x8000);
+  for (const QzWindowMenuLine& line : lines) {
+    if (!line.window) {
+      m_windowMenu->AddItem(MF_STRING, line.id, L"&More windows...");
+      continue;
+    }
+    wchar_t title[256] = {};
+    ::GetWindowTextW(line.window, title, 255);
+    m_windowMenu->AddItem(MF_STRING, line.id, (line.number + L" " + title).c_str());
+    if (line.checked) ::CheckMenuItem(menu, ::GetMenuItemCount(menu) - 1, MF_BYPOSITION | MF_CHECKED);
+    m_listed[line.id] = line.window;
+  }
+}
+
+LRESULT CMainFrameHook::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!m_bar->m_hWnd || !m_bar->Menu() || !m_bar->Menu()->m_hMenu) return CSubclassWnd::HandleMessage(message, wParam, lParam);
+  switch (message) {
+    case WM_NCACTIVATE:
+      m_bar->OnFrameActivation(wParam && ::IsWindowEnabled(Window()));
+      break;
+    case WM_INITMENUPOPUP:
+      m_bar->OnInitMenuPopup((HMENU)wParam, HIWORD(lParam));
+      break;
+    case WM_MENUSELECT:
+      m_bar->OnMenuSelect(HIWORD(wParam), (HMENU)lParam);
+      break;
+    case WM_MENUCHAR:
+      if (CMenu* menu = lParam ? CMenu::FromHandlePermanent((HMENU)lParam) : nullptr)
+        if (const LRESULT match = CMenuEx::MatchMnemonic(LOWORD(wParam), HIWORD(wParam), menu)) return match;
+      break;
+    default:
+      if (message == CMenuBar::GetMenuMessage()) return (LRESULT)m_bar->Menu()->m_hMenu;
+      break;
+  }
+  return CSubclassWnd::HandleMessage(message, wParam, lParam);
+}

@@ -1,0 +1,20 @@
+// The about box's texts as the application's frame object gives them.
+#pragma once
+#include <string>
+#include <vector>
+
+// One line of the about text: its text, its link target and a third item.
+struct QzAboutLine {
+  std::wstring text, link, third;
+};
+// Lines at "\n" (empty ones kept), each split at '|' with blanks trimmed.
+std::vector<QzAboutLine> QzSplitAboutText(const std::wstring& text);
+
+// An application's own about form: AboutDlgType "UserDefine" (any case)
+// with AboutString "form|width|height"; the size items may be missing.
+struct QzAboutForm {
+  bool userDefined = false;
+  std::wstring form;
+  long width = 0, height = 0;
+};
+QzAboutForm QzAboutFormOf(const std::wstring& type, const std::wstring& aboutString);
