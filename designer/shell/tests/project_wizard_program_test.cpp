@@ -1364,9 +1364,17 @@ TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
   FILETIME old = {0x2AC18000, 0x01BF2B4F};  // a day in 1999
   ASSERT_TRUE(::SetFileTime(beta, nullptr, nullptr, &old));
   ::CloseHandle(beta);
-  HANDLE holder = ::CreateFileW(alphaPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  // The designer may still be reading the file under load: it is taken as
+  // soon as that read lets it go.
+  HANDLE holder = INVALID_HANDLE_VALUE;
+  DWORD error = 0;
+  vqtest::PumpUntil([&] {
+    holder = ::CreateFileW(alphaPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    error = ::GetLastError();
+    return holder != INVALID_HANDLE_VALUE;
+  }, 5000);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE) << "error " << error;
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
   EXPECT_EQ(AnswerBox(nxd, IDYES), L"Prjoect [Beta] has been modified!\nLoad it again?");
   HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
