@@ -369,13 +369,15 @@ void Qz_PlatformDialog::OnXSetPosition(LPCWSTR name, long value) {
   CRect now;
   GetWindowRect(&now);
   CRect r = now;
-  if (!QzSetRectPart(r, name, value) || r == now) return;
-  SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!QzSetRectPart(r, name, value)) return;
+  m_left = r.left, m_top = r.top;  // where later size requests keep it
+  if (r != now) SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Qz_PlatformDialog::OnXMove(long x, long y, long width, long height) {
   CRect now;
   GetWindowRect(&now);
+  m_left = x, m_top = y;
   if (now == CRect(x, y, x + width, y + height)) return;
   SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -1096,6 +1096,35 @@ TEST_F(SimulatorWindows, AFormSetsItsWindowStateThroughItsWindowProperty) {
   DeleteFileW(Log().c_str());
 }
 
+// The application's busy progress runs in the frame's own status bar, also
+// while a form window with a status bar of its own is open.
+TEST_F(SimulatorWindows, TheApplicationsProgressStaysInTheFramesStatusBesideAFormsOwn) {
+  std::wstring start = MdiProject("", kStatusMdi);
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+  HWND own = StatusBarOf(sales), bar = StatusBarOf(frame);
+  ASSERT_NE(nullptr, own);
+  ASSERT_NE(nullptr, bar);
+  ASSERT_TRUE(IsWindowVisible(bar));
+  ASSERT_TRUE(Fire(sim.pi, L"fire P 4 o:form b:1"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ProgressOf(bar) && IsWindowVisible(ProgressOf(bar)); }, 3000))
+      << "the application's progress is not in the frame's status bar";
+  EXPECT_EQ(nullptr, ProgressOf(own)) << "the application's progress went into a form's status bar";
+  ASSERT_TRUE(Fire(sim.pi, L"fire P 4 o:form b:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !ProgressOf(bar) || !IsWindowVisible(ProgressOf(bar)); }, 3000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
 // One form alone: the frame's status bar (always shown with -I) takes the
 // form's status text, the application's busy progress runs in its second
 // pane, and a window-state request is refused with an error trace.
@@ -1184,6 +1213,14 @@ TEST_F(SimulatorWindows, ADialogFormsStatusBarAndPositionRequests) {
   EXPECT_EQ((std::vector<LONG>{30, 40, 350, 260}), (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
   GetClientRect(answer, &client);
   EXPECT_EQ(client.bottom - 19, InClient(answer, bar).top) << "the status bar follows the new size";
+  // A later size request keeps the place the form moved the window to.
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 1 o:form i:260 i:130"));
+  GetWindowRect(answer, &r);
+  EXPECT_EQ((std::vector<LONG>{30, 40}), (std::vector<LONG>{r.left, r.top})) << "a size request moved it back";
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 35 s:Top i:70"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 1 o:form i:250 i:120"));
+  GetWindowRect(answer, &r);
+  EXPECT_EQ((std::vector<LONG>{30, 70}), (std::vector<LONG>{r.left, r.top})) << "a size request moved it back";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
   DeleteFileW(Log().c_str());
