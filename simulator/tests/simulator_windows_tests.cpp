@@ -1007,6 +1007,14 @@ TEST_F(SimulatorWindows, AFormsStatusBarShowsItsTextAndNestedBusyProgress) {
   EXPECT_EQ((std::vector<LONG>{0, 0, client.right, client.bottom - 19}),
             (std::vector<LONG>{x.left, x.top, x.right, x.bottom}))
       << "the X control stands above the status bar";
+  EXPECT_EQ((std::vector<LONG>{500, 300}), (std::vector<LONG>{x.right - x.left, x.bottom - x.top}))
+      << "the status bar took its height from the form's asked size";
+  // A size request of the form: its X control gets the size, the status bar
+  // comes on top of it.
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 1 o:form i:420 i:260"));
+  const RECT asked = InClient(sales, ControlOf(sales));
+  EXPECT_EQ((std::vector<LONG>{420, 260}), (std::vector<LONG>{asked.right - asked.left, asked.bottom - asked.top}));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 1 o:form i:500 i:300"));
 
   ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 4 o:form s:\"Loading orders\""));
   EXPECT_EQ(L"Loading orders", vqtest::WindowText(bar));
