@@ -1297,8 +1297,11 @@ TEST_F(SimulatorWindows, AKeyOnTheViewReachesTheApplicationsOnKeyDown) {
         << std::string(k.trace, k.trace + wcslen(k.trace)) << " / "
         << (g_traces.empty() ? std::string("no trace") : std::string(g_traces.back().begin(), g_traces.back().end()));
   }
-  PostMessageW(frame, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(sim.Ended());
+  // Alt+F4 on the view is heard by the application and still closes the
+  // program as the system key does.
+  PostMessageW(view, WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return Traced(L"key 0 115 1 1"); }, 5000));
+  EXPECT_TRUE(sim.Ended()) << "Alt+F4 on the view did not close the program";
 }
 
 namespace {
