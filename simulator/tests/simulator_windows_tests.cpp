@@ -1126,6 +1126,8 @@ TEST_F(SimulatorWindows, TheApplicationsProgressStaysInTheFramesStatusBesideAFor
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ProgressOf(bar) && IsWindowVisible(ProgressOf(bar)); }, 3000))
       << "the application's progress is not in the frame's status bar";
   EXPECT_EQ(nullptr, ProgressOf(own)) << "the application's progress went into a form's status bar";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return SendMessageW(ProgressOf(bar), PBM_GETPOS, 0, 0) > 2; }, 3000))
+      << "the application's progress stands still";
   ASSERT_TRUE(Fire(sim.pi, L"fire P 4 o:form b:0"));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !ProgressOf(bar) || !IsWindowVisible(ProgressOf(bar)); }, 3000));
   PostMessageW(frame, WM_CLOSE, 0, 0);
