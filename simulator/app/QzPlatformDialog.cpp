@@ -337,9 +337,16 @@ void Qz_PlatformDialog::OnXEndApplication() {
   PostMessage(WM_EXIT_REQUEST, (WPARAM)-2, 0);
 }
 
+// Its own dialog forms go with it, the last first: also the ones shown in
+// the task bar, which the system does not close with their opener.
 void Qz_PlatformDialog::OnDestroy() {
   if (m_progress.m_hWnd) m_progress.DestroyWindow();
   if (m_status.m_hWnd) m_status.DestroyWindow();
+  std::vector<HWND> dialogs;
+  dialogs.swap(m_dialogs);
+  for (size_t i = dialogs.size(); i-- > 0;)
+    if (::IsWindow(dialogs[i]) && dynamic_cast<Qz_PlatformDialog*>(CWnd::FromHandlePermanent(dialogs[i])))
+      ::DestroyWindow(dialogs[i]);
   CDialog::OnDestroy();
 }
 

@@ -1272,6 +1272,35 @@ TEST_F(SimulatorWindows, ADialogFormsOwnDialogIsAskedBeforeItCloses) {
   DeleteFileW(Log().c_str());
 }
 
+// A dialog form's own dialogs close with it, also one shown in the task bar
+// (a window of its own that the system does not close with its opener).
+TEST_F(SimulatorWindows, ADialogFormsOwnDialogsCloseWithIt) {
+  std::wstring start =
+      MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}, {L"quitter.xml", kQuitter}});
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 6 o:form s:Main::answer s:arg s:width=250,height=120 i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 6 o:form s:Main::quitter s:arg s:taskbar=1,width=200,height=100 "
+                           L"i:300 i:300 i:0 i:0"));
+  HWND quitter = TopOf(sim.pi.dwProcessId, L"Quitter");
+  ASSERT_NE(nullptr, quitter);
+  EXPECT_EQ(nullptr, GetWindow(quitter, GW_OWNER));
+  PostMessageW(answer, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(quitter); }, 5000)) << "its own dialog stayed open";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
 // A key pressed on the client view reaches the application's "OnKeyDown"
 // handler with the key code, the Alt bit and the repeat count.
 TEST_F(SimulatorWindows, AKeyOnTheViewReachesTheApplicationsOnKeyDown) {
