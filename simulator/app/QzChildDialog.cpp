@@ -316,6 +316,7 @@ void Qz_ChildDialog::OnXSize(IDispatch*, long width, long height, BOOL* handled)
   if (handled) *handled = TRUE;
   CRect r(0, 0, width, height);
   ::AdjustWindowRectEx(&r, GetStyle(), FALSE, GetExStyle());
+  r.bottom += StatusBarHeight();
   const CSize size = r.Size();
   CPoint at(m_savedLeft, m_savedTop);
   if (m_centreX || m_centreY) {

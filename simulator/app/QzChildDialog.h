@@ -15,6 +15,8 @@ class CVelquinSView;
 
 class Qz_ChildDialog : public CWnd {
  public:
+  // The height the window's status bar adds below the form (0 without one).
+  int StatusBarHeight() const { return m_status.m_hWnd ? kStatusHeight : 0; }
   Qz_ChildDialog(CMainFrame* frame, CVelquinSView* view) : m_frame(frame), m_view(view) {}
   // The window (hidden) with its X control, in the view at rect.
   BOOL Create(const CRect& rect);

@@ -337,9 +337,16 @@ void Qz_PlatformDialog::OnXEndApplication() {
   PostMessage(WM_EXIT_REQUEST, (WPARAM)-2, 0);
 }
 
+// Its own dialog forms go with it, the last first: also the ones shown in
+// the task bar, which the system does not close with their opener.
 void Qz_PlatformDialog::OnDestroy() {
   if (m_progress.m_hWnd) m_progress.DestroyWindow();
   if (m_status.m_hWnd) m_status.DestroyWindow();
+  std::vector<HWND> dialogs;
+  dialogs.swap(m_dialogs);
+  for (size_t i = dialogs.size(); i-- > 0;)
+    if (::IsWindow(dialogs[i]) && dynamic_cast<Qz_PlatformDialog*>(CWnd::FromHandlePermanent(dialogs[i])))
+      ::DestroyWindow(dialogs[i]);
   CDialog::OnDestroy();
 }
 
@@ -369,13 +376,15 @@ void Qz_PlatformDialog::OnXSetPosition(LPCWSTR name, long value) {
   CRect now;
   GetWindowRect(&now);
   CRect r = now;
-  if (!QzSetRectPart(r, name, value) || r == now) return;
-  SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!QzSetRectPart(r, name, value)) return;
+  m_left = r.left, m_top = r.top;  // where later size requests keep it
+  if (r != now) SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Qz_PlatformDialog::OnXMove(long x, long y, long width, long height) {
   CRect now;
   GetWindowRect(&now);
+  m_left = x, m_top = y;
   if (now == CRect(x, y, x + width, y + height)) return;
   SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -230,6 +230,7 @@ CRect CVelquinSView::ChildRectFor(const QzForm& form, Qz_ChildDialog& child) {
   } else {
     CRect outer(0, 0, width, height);
     ::AdjustWindowRectEx(&outer, child.GetStyle(), FALSE, child.GetExStyle());
+    outer.bottom += child.StatusBarHeight();
     size = outer.Size();
   }
   CPoint at(form.Left, form.Top);

@@ -1013,6 +1013,14 @@ TEST_F(SimulatorWindows, AFormsStatusBarShowsItsTextAndNestedBusyProgress) {
   EXPECT_EQ((std::vector<LONG>{0, 0, client.right, client.bottom - 19}),
             (std::vector<LONG>{x.left, x.top, x.right, x.bottom}))
       << "the X control stands above the status bar";
+  EXPECT_EQ((std::vector<LONG>{500, 300}), (std::vector<LONG>{x.right - x.left, x.bottom - x.top}))
+      << "the status bar took its height from the form's asked size";
+  // A size request of the form: its X control gets the size, the status bar
+  // comes on top of it.
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 1 o:form i:420 i:260"));
+  const RECT asked = InClient(sales, ControlOf(sales));
+  EXPECT_EQ((std::vector<LONG>{420, 260}), (std::vector<LONG>{asked.right - asked.left, asked.bottom - asked.top}));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 1 o:form i:500 i:300"));
 
   ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 4 o:form s:\"Loading orders\""));
   EXPECT_EQ(L"Loading orders", vqtest::WindowText(bar));
@@ -1099,6 +1107,37 @@ TEST_F(SimulatorWindows, AFormSetsItsWindowStateThroughItsWindowProperty) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
 
+  DeleteFileW(Log().c_str());
+}
+
+// The application's busy progress runs in the frame's own status bar, also
+// while a form window with a status bar of its own is open.
+TEST_F(SimulatorWindows, TheApplicationsProgressStaysInTheFramesStatusBesideAFormsOwn) {
+  std::wstring start = MdiProject("", kStatusMdi);
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
+  HWND own = StatusBarOf(sales), bar = StatusBarOf(frame);
+  ASSERT_NE(nullptr, own);
+  ASSERT_NE(nullptr, bar);
+  ASSERT_TRUE(IsWindowVisible(bar));
+  ASSERT_TRUE(Fire(sim.pi, L"fire P 4 o:form b:1"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ProgressOf(bar) && IsWindowVisible(ProgressOf(bar)); }, 3000))
+      << "the application's progress is not in the frame's status bar";
+  EXPECT_EQ(nullptr, ProgressOf(own)) << "the application's progress went into a form's status bar";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return SendMessageW(ProgressOf(bar), PBM_GETPOS, 0, 0) > 2; }, 3000))
+      << "the application's progress stands still";
+  ASSERT_TRUE(Fire(sim.pi, L"fire P 4 o:form b:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !ProgressOf(bar) || !IsWindowVisible(ProgressOf(bar)); }, 3000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
   DeleteFileW(Log().c_str());
 }
 
@@ -1190,6 +1229,14 @@ TEST_F(SimulatorWindows, ADialogFormsStatusBarAndPositionRequests) {
   EXPECT_EQ((std::vector<LONG>{30, 40, 350, 260}), (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
   GetClientRect(answer, &client);
   EXPECT_EQ(client.bottom - 19, InClient(answer, bar).top) << "the status bar follows the new size";
+  // A later size request keeps the place the form moved the window to.
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 1 o:form i:260 i:130"));
+  GetWindowRect(answer, &r);
+  EXPECT_EQ((std::vector<LONG>{30, 40}), (std::vector<LONG>{r.left, r.top})) << "a size request moved it back";
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 35 s:Top i:70"));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 1 o:form i:250 i:120"));
+  GetWindowRect(answer, &r);
+  EXPECT_EQ((std::vector<LONG>{30, 70}), (std::vector<LONG>{r.left, r.top})) << "a size request moved it back";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
   DeleteFileW(Log().c_str());
@@ -1231,6 +1278,35 @@ TEST_F(SimulatorWindows, ADialogFormsOwnDialogIsAskedBeforeItCloses) {
   DeleteFileW(Log().c_str());
 }
 
+// A dialog form's own dialogs close with it, also one shown in the task bar
+// (a window of its own that the system does not close with its opener).
+TEST_F(SimulatorWindows, ADialogFormsOwnDialogsCloseWithIt) {
+  std::wstring start =
+      MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}, {L"quitter.xml", kQuitter}});
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1000 6 o:form s:Main::answer s:arg s:width=250,height=120 i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  ASSERT_TRUE(Fire(sim.pi, L"fire X#1001 6 o:form s:Main::quitter s:arg s:taskbar=1,width=200,height=100 "
+                           L"i:300 i:300 i:0 i:0"));
+  HWND quitter = TopOf(sim.pi.dwProcessId, L"Quitter");
+  ASSERT_NE(nullptr, quitter);
+  EXPECT_EQ(nullptr, GetWindow(quitter, GW_OWNER));
+  PostMessageW(answer, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(quitter); }, 5000)) << "its own dialog stayed open";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
 // A key pressed on the client view reaches the application's "OnKeyDown"
 // handler with the key code, the Alt bit and the repeat count.
 TEST_F(SimulatorWindows, AKeyOnTheViewReachesTheApplicationsOnKeyDown) {
@@ -1258,8 +1334,11 @@ TEST_F(SimulatorWindows, AKeyOnTheViewReachesTheApplicationsOnKeyDown) {
         << std::string(k.trace, k.trace + wcslen(k.trace)) << " / "
         << (g_traces.empty() ? std::string("no trace") : std::string(g_traces.back().begin(), g_traces.back().end()));
   }
-  PostMessageW(frame, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(sim.Ended());
+  // Alt+F4 on the view is heard by the application and still closes the
+  // program as the system key does.
+  PostMessageW(view, WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return Traced(L"key 0 115 1 1"); }, 5000));
+  EXPECT_TRUE(sim.Ended()) << "Alt+F4 on the view did not close the program";
 }
 
 namespace {
