@@ -1009,6 +1009,19 @@ TEST_F(SimulatorWindows, TheWindowPopupListsNineChildrenAndMoreWindows) {
   vqtest::SendKey('9');
   EXPECT_TRUE(vqtest::PumpUntil([&] { return Children(view).at(0) == ninth; }, 5000))
       << "the ninth entry did not bring the ninth window to the front";
+  // The window popup's button has its title and answers its mnemonic.
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  INPUT altW[4] = {};
+  for (INPUT& i : altW) i.type = INPUT_KEYBOARD;
+  altW[0].ki.wVk = altW[3].ki.wVk = VK_MENU;
+  altW[1].ki.wVk = altW[2].ki.wVk = 'W';
+  altW[2].ki.dwFlags = altW[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, altW, sizeof(INPUT));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::TopWindowOf(pid, L"", L"#32768") != nullptr; }, 3000))
+      << "Alt+W did not open the window popup";
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpFor(300);
   PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
   EXPECT_TRUE(sim.Ended());
 }
@@ -1061,6 +1074,22 @@ TEST_F(SimulatorWindows, TheMenuBarShowsAMaximisedChildsCaptionButtons) {
   vqtest::SendClick(BarCaptionButton(frame, 2));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 5000))
       << "minimise on the bar did not minimise the child";
+  // Close on the bar closes the maximised child.
+  const Item* item = ItemTexted(Items(view), L"Details");
+  ASSERT_NE(nullptr, item);
+  const LPARAM at =
+      MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
+  PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(view, WM_LBUTTONUP, 0, at);
+  HWND details = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (details = ChildTitled(view, L"Details")) != nullptr; }, 10000));
+  SendMessageTimeoutW(details, WM_SYSCOMMAND, SC_MAXIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (GetWindowLongW(details, GWL_STYLE) & WS_MAXIMIZE) != 0; }, 5000));
+  vqtest::PumpFor(800);
+  SetForegroundWindow(frame);
+  vqtest::SendClick(BarCaptionButton(frame, 0));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(details); }, 5000))
+      << "close on the bar did not close the maximised child";
   PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
   EXPECT_TRUE(sim.Ended());
 }
