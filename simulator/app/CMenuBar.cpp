@@ -460,6 +460,10 @@ BOOL CMenuBar::FilterFrameKey(MSG* msg) {
     return FALSE;
   }
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_SYSKEYUP) return FALSE;
+  // Keys typed in a window of its own (a source view, a modeless form) are
+  // that window's, not the bar's.
+  CWnd* frame = GetTopLevelParent();
+  if (!frame || ::GetAncestor(msg->hwnd, GA_ROOT) != frame->m_hWnd) return FALSE;
   // A key offered twice on its way (by a form's dialog, then by the walk
   // up to the frame) counts once.
   if (msg->hwnd == m_lastKey.hwnd && msg->message == m_lastKey.message && msg->wParam == m_lastKey.wParam &&

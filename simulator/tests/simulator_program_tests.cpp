@@ -1060,7 +1060,7 @@ int Utf8Length(const std::wstring& s) {
 // own; Ctrl+F3 finds the selected text again further on; two views both
 // close with the frame.
 TEST_F(SimulatorProgram, TheSourceViewShowsTheFormReadOnlyAndFindsInIt) {
-  std::wstring start = TracingProject();
+  std::wstring start = KeyboardMenuProject();
   ASSERT_FALSE(start.empty());
   Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 600 -Q " + Handle(m_sink));
   ASSERT_TRUE(sim.started);
@@ -1097,7 +1097,21 @@ TEST_F(SimulatorProgram, TheSourceViewShowsTheFormReadOnlyAndFindsInIt) {
       << "Ctrl+F3 did not find the selected text again";
   EXPECT_TRUE(vqtest::CaptureWindowPng(view, TestFolder() + L"simulator_source_view.png"));
 
-  PostMessageW(frame, WM_COMMAND, 32782, 0);
+  // Alt+R and A typed in the source view are its own: the frame's menu
+  // bar neither opens Run nor runs Alpha.
+  g_received.clear();
+  SendAltKey('R');
+  vqtest::PumpFor(400);
+  vqtest::SendKey('A');
+  EXPECT_FALSE(vqtest::PumpUntil([&] { return HasTrace(L"alpha ran"); }, 1500))
+      << "keys typed in the source view ran the frame's menu";
+  if (vqtest::TopWindowOf(pid, L"", L"#32768")) vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpFor(250);
+
+  // Ctrl+F4 on the frame opens a second source view.
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  SendLeftCtrlKey(VK_F4);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return SourceViews(pid).size() == 2; }, 10000)) << "no second source view";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
