@@ -967,8 +967,19 @@ TEST_F(SimulatorProgram, TheMenuBarAnswersAltF10ArrowsAndMnemonics) {
   EXPECT_FALSE(vqtest::PumpUntil([&] { return vqtest::TopWindowOf(pid, L"", L"#32768") != nullptr; }, 1500))
       << "a popup opened after the bar was left";
   vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpFor(300);
+
+  // The frame closing while a popup of the bar is open ends the program
+  // cleanly.
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_MENU);
+  vqtest::PumpFor(250);
+  vqtest::SendKey(VK_DOWN);
+  ASSERT_NE(nullptr, WaitTop(pid, L"", L"#32768", 3000)) << "no popup opened";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
 }
 
 // The about command reads the application's frame object: its Version in
