@@ -170,7 +170,8 @@ void SimulatorAppMenu::ChooseWindow() {
   const INT_PTR id = dialog.DoModal();
   HWND window = nullptr;
   std::wstring caption;
-  if (id >= kWindowListFirstId && id < kWindowListMoreId && m_windowList->ChildById((UINT)id, window, caption))
+  // Every listed window may be chosen, the tenth and later ones too.
+  if (id >= kWindowListFirstId && m_windowList->ChildById((UINT)id, window, caption))
     m_windowList->Activate(window);
 }
 

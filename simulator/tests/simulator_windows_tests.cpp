@@ -1022,6 +1022,21 @@ TEST_F(SimulatorWindows, TheWindowPopupListsNineChildrenAndMoreWindows) {
       << "Alt+W did not open the window popup";
   vqtest::SendKey(VK_ESCAPE);
   vqtest::PumpFor(300);
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpFor(300);
+
+  // The tenth window, beyond the popup's nine, is chosen in the window list.
+  const HWND front = Children(view).at(0);
+  ASSERT_NE(nullptr, openWindowPopup());
+  vqtest::SendKey('M');
+  dialog = TopOf(pid, L"Windows");
+  ASSERT_NE(nullptr, dialog) << "More windows did not open the window list";
+  list = GetDlgItem(dialog, 1003);
+  SendMessageW(list, LB_SETCURSEL, 9, 0);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(dialog); }, 5000));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return Children(view).at(0) != front; }, 5000))
+      << "the tenth entry of the window list brought no window to the front";
   PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
   EXPECT_TRUE(sim.Ended());
 }
