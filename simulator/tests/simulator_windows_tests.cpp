@@ -1063,7 +1063,10 @@ POINT BarCaptionButton(HWND frame, int which) {
 // restore gives it back its size, minimise makes it an icon; with no child
 // maximised the bar has no buttons.
 TEST_F(SimulatorWindows, TheMenuBarShowsAMaximisedChildsCaptionButtons) {
-  std::wstring start = MdiProject("Align=\"0\"");
+  // Orders may not be closed.
+  std::string mdi = kMdiInfo;
+  mdi.replace(mdi.find("Id=\"orders\""), 11, "Id=\"orders\" OpenStyle=\"closeflag=false\"");
+  std::wstring start = MdiProject("Align=\"0\"", mdi.c_str());
   ASSERT_FALSE(start.empty());
   Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));
   ASSERT_TRUE(sim.started);
@@ -1089,22 +1092,36 @@ TEST_F(SimulatorWindows, TheMenuBarShowsAMaximisedChildsCaptionButtons) {
   vqtest::SendClick(BarCaptionButton(frame, 2));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 5000))
       << "minimise on the bar did not minimise the child";
-  // Close on the bar closes the maximised child.
-  const Item* item = ItemTexted(Items(view), L"Details");
-  ASSERT_NE(nullptr, item);
-  const LPARAM at =
-      MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
-  PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  PostMessageW(view, WM_LBUTTONUP, 0, at);
-  HWND details = nullptr;
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return (details = ChildTitled(view, L"Details")) != nullptr; }, 10000));
-  SendMessageTimeoutW(details, WM_SYSCOMMAND, SC_MAXIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return (GetWindowLongW(details, GWL_STYLE) & WS_MAXIMIZE) != 0; }, 5000));
-  vqtest::PumpFor(800);
-  SetForegroundWindow(frame);
-  vqtest::SendClick(BarCaptionButton(frame, 0));
-  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(details); }, 5000))
-      << "close on the bar did not close the maximised child";
+  // Close on the bar closes the maximised child, unless its form may not
+  // be closed.
+  const struct {
+    const wchar_t* shortcut;
+    bool closes;
+  } closeRows[] = {{L"Orders", false}, {L"Details", true}};
+  for (const auto& r : closeRows) {
+    const Item* item = ItemTexted(Items(view), r.shortcut);
+    ASSERT_NE(nullptr, item) << r.shortcut;
+    const LPARAM at =
+        MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
+    PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(view, WM_LBUTTONUP, 0, at);
+    HWND child = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ChildTitled(view, r.shortcut)) != nullptr; }, 10000));
+    SendMessageTimeoutW(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (GetWindowLongW(child, GWL_STYLE) & WS_MAXIMIZE) != 0; }, 5000));
+    vqtest::PumpFor(800);
+    SetForegroundWindow(frame);
+    vqtest::SendClick(BarCaptionButton(frame, 0));
+    if (r.closes) {
+      EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(child); }, 5000))
+          << "close on the bar did not close the maximised child " << r.shortcut;
+    } else {
+      vqtest::PumpFor(1500);
+      EXPECT_TRUE(IsWindow(child)) << "close on the bar closed " << r.shortcut << ", which may not be closed";
+      SendMessageTimeoutW(child, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_NORMAL, 10000, nullptr);
+      vqtest::PumpFor(500);
+    }
+  }
   PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
   EXPECT_TRUE(sim.Ended());
 }
