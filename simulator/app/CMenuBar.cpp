@@ -315,8 +315,14 @@ int CMenuBar::CaptionButtonAt(CPoint point) const {
   const QzCaptionButtons b = CaptionButtons();
   const RECT* rects[] = {&b.close, &b.restore, &b.minimise};
   for (int i = 0; i < 3; ++i)
-    if (::PtInRect(rects[i], point)) return i;
+    if (::PtInRect(rects[i], point)) return i == 0 && !ChildMayClose() ? -1 : i;
   return -1;
+}
+
+// A child whose form may not be closed has its close command greyed.
+BOOL CMenuBar::ChildMayClose() const {
+  HMENU menu = ::IsWindow(m_activeChild) ? ::GetSystemMenu(m_activeChild, FALSE) : nullptr;
+  return !menu || !(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
 }
 
 void CMenuBar::DrawCaptionButtons(CDC* dc) {
@@ -328,6 +334,7 @@ void CMenuBar::DrawCaptionButtons(CDC* dc) {
     RECT r = rects[i];
     UINT state = kinds[i];
     if (m_pressedButton == i && m_pressedInside) state |= DFCS_PUSHED;
+    if (i == 0 && !ChildMayClose()) state |= DFCS_INACTIVE;
     ::DrawFrameControl(dc->m_hDC, &r, DFC_CAPTION, state);
   }
 }
@@ -460,6 +467,10 @@ BOOL CMenuBar::FilterFrameKey(MSG* msg) {
     return FALSE;
   }
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_SYSKEYUP) return FALSE;
+  // Keys typed in a window of its own (a source view, a modeless form) are
+  // that window's, not the bar's.
+  CWnd* frame = GetTopLevelParent();
+  if (!frame || ::GetAncestor(msg->hwnd, GA_ROOT) != frame->m_hWnd) return FALSE;
   // A key offered twice on its way (by a form's dialog, then by the walk
   // up to the frame) counts once.
   if (msg->hwnd == m_lastKey.hwnd && msg->message == m_lastKey.message && msg->wParam == m_lastKey.wParam &&

@@ -112,6 +112,7 @@ class CMenuBar : public CControlBar {
   void MakeFonts();
   QzCaptionButtons CaptionButtons() const;
   int CaptionButtonAt(CPoint point) const;  // 0 close, 1 restore, 2 minimise, -1 none
+  BOOL ChildMayClose() const;
   void DrawCaptionButtons(CDC* dc);
 
   std::vector<Item> m_items;

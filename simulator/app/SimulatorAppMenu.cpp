@@ -99,12 +99,13 @@ void SimulatorAppMenu::Build() {
     popup.Attach(dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(first)));
     QzAddDefaultMenuEntries(&popup, (LPCWSTR)QzRtFrameAttribute(*m_p, m_frameName, L"UseDefaultMenu"), FALSE);
   }
-  // The top level is the bar's to draw: plain entries.
+  CMenuEx* windowMenu = nullptr;
+  if (m_bar && m_windowPopup)
+    if (auto* popup = dynamic_cast<Qz_Menu*>(m_handler.AddWindowPopup(&m_menu))) windowMenu = popup->Menu();
+  // The top level, the window popup's entry with it, is the bar's to draw:
+  // plain entries with their texts.
   m_menu.Menu()->MakeTopLevelPlain();
   if (m_bar) {
-    CMenuEx* windowMenu = nullptr;
-    if (m_windowPopup)
-      if (auto* popup = dynamic_cast<Qz_Menu*>(m_handler.AddWindowPopup(&m_menu))) windowMenu = popup->Menu();
     m_bar->AttachBarMenu(m_menu.Menu(), windowMenu);
     return;
   }
@@ -169,7 +170,8 @@ void SimulatorAppMenu::ChooseWindow() {
   const INT_PTR id = dialog.DoModal();
   HWND window = nullptr;
   std::wstring caption;
-  if (id >= kWindowListFirstId && id < kWindowListMoreId && m_windowList->ChildById((UINT)id, window, caption))
+  // Every listed window may be chosen, the tenth and later ones too.
+  if (id >= kWindowListFirstId && m_windowList->ChildById((UINT)id, window, caption))
     m_windowList->Activate(window);
 }
 

@@ -967,8 +967,19 @@ TEST_F(SimulatorProgram, TheMenuBarAnswersAltF10ArrowsAndMnemonics) {
   EXPECT_FALSE(vqtest::PumpUntil([&] { return vqtest::TopWindowOf(pid, L"", L"#32768") != nullptr; }, 1500))
       << "a popup opened after the bar was left";
   vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpFor(300);
+
+  // The frame closing while a popup of the bar is open ends the program
+  // cleanly.
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_MENU);
+  vqtest::PumpFor(250);
+  vqtest::SendKey(VK_DOWN);
+  ASSERT_NE(nullptr, WaitTop(pid, L"", L"#32768", 3000)) << "no popup opened";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
 }
 
 // The about command reads the application's frame object: its Version in
@@ -1060,7 +1071,7 @@ int Utf8Length(const std::wstring& s) {
 // own; Ctrl+F3 finds the selected text again further on; two views both
 // close with the frame.
 TEST_F(SimulatorProgram, TheSourceViewShowsTheFormReadOnlyAndFindsInIt) {
-  std::wstring start = TracingProject();
+  std::wstring start = KeyboardMenuProject();
   ASSERT_FALSE(start.empty());
   Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 600 -Q " + Handle(m_sink));
   ASSERT_TRUE(sim.started);
@@ -1097,7 +1108,21 @@ TEST_F(SimulatorProgram, TheSourceViewShowsTheFormReadOnlyAndFindsInIt) {
       << "Ctrl+F3 did not find the selected text again";
   EXPECT_TRUE(vqtest::CaptureWindowPng(view, TestFolder() + L"simulator_source_view.png"));
 
-  PostMessageW(frame, WM_COMMAND, 32782, 0);
+  // Alt+R and A typed in the source view are its own: the frame's menu
+  // bar neither opens Run nor runs Alpha.
+  g_received.clear();
+  SendAltKey('R');
+  vqtest::PumpFor(400);
+  vqtest::SendKey('A');
+  EXPECT_FALSE(vqtest::PumpUntil([&] { return HasTrace(L"alpha ran"); }, 1500))
+      << "keys typed in the source view ran the frame's menu";
+  if (vqtest::TopWindowOf(pid, L"", L"#32768")) vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpFor(250);
+
+  // Ctrl+F4 on the frame opens a second source view.
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  SendLeftCtrlKey(VK_F4);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return SourceViews(pid).size() == 2; }, 10000)) << "no second source view";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());

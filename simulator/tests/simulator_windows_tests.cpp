@@ -1653,6 +1653,34 @@ TEST_F(SimulatorWindows, TheWindowPopupListsNineChildrenAndMoreWindows) {
   vqtest::SendKey('9');
   EXPECT_TRUE(vqtest::PumpUntil([&] { return Children(view).at(0) == ninth; }, 5000))
       << "the ninth entry did not bring the ninth window to the front";
+  // The window popup's button has its title and answers its mnemonic.
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  INPUT altW[4] = {};
+  for (INPUT& i : altW) i.type = INPUT_KEYBOARD;
+  altW[0].ki.wVk = altW[3].ki.wVk = VK_MENU;
+  altW[1].ki.wVk = altW[2].ki.wVk = 'W';
+  altW[2].ki.dwFlags = altW[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, altW, sizeof(INPUT));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::TopWindowOf(pid, L"", L"#32768") != nullptr; }, 3000))
+      << "Alt+W did not open the window popup";
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpFor(300);
+
+  // The tenth window, beyond the popup's nine, is chosen in the window list.
+  const HWND front = Children(view).at(0);
+  ASSERT_NE(nullptr, openWindowPopup());
+  vqtest::SendKey('M');
+  dialog = TopOf(pid, L"Windows");
+  ASSERT_NE(nullptr, dialog) << "More windows did not open the window list";
+  list = GetDlgItem(dialog, 1003);
+  SendMessageW(list, LB_SETCURSEL, 9, 0);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(dialog); }, 5000));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return Children(view).at(0) != front; }, 5000))
+      << "the tenth entry of the window list brought no window to the front";
   PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
   EXPECT_TRUE(sim.Ended());
 }
@@ -1679,7 +1707,10 @@ POINT BarCaptionButton(HWND frame, int which) {
 // restore gives it back its size, minimise makes it an icon; with no child
 // maximised the bar has no buttons.
 TEST_F(SimulatorWindows, TheMenuBarShowsAMaximisedChildsCaptionButtons) {
-  std::wstring start = MdiProject("Align=\"0\"");
+  // Orders may not be closed.
+  std::string mdi = kMdiInfo;
+  mdi.replace(mdi.find("Id=\"orders\""), 11, "Id=\"orders\" OpenStyle=\"closeflag=false\"");
+  std::wstring start = MdiProject("Align=\"0\"", mdi.c_str());
   ASSERT_FALSE(start.empty());
   Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));
   ASSERT_TRUE(sim.started);
@@ -1705,6 +1736,36 @@ TEST_F(SimulatorWindows, TheMenuBarShowsAMaximisedChildsCaptionButtons) {
   vqtest::SendClick(BarCaptionButton(frame, 2));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 5000))
       << "minimise on the bar did not minimise the child";
+  // Close on the bar closes the maximised child, unless its form may not
+  // be closed.
+  const struct {
+    const wchar_t* shortcut;
+    bool closes;
+  } closeRows[] = {{L"Orders", false}, {L"Details", true}};
+  for (const auto& r : closeRows) {
+    const Item* item = ItemTexted(Items(view), r.shortcut);
+    ASSERT_NE(nullptr, item) << r.shortcut;
+    const LPARAM at =
+        MAKELPARAM((item->bounds.left + item->bounds.right) / 2, (item->bounds.top + item->bounds.bottom) / 2);
+    PostMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(view, WM_LBUTTONUP, 0, at);
+    HWND child = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ChildTitled(view, r.shortcut)) != nullptr; }, 10000));
+    SendMessageTimeoutW(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (GetWindowLongW(child, GWL_STYLE) & WS_MAXIMIZE) != 0; }, 5000));
+    vqtest::PumpFor(800);
+    SetForegroundWindow(frame);
+    vqtest::SendClick(BarCaptionButton(frame, 0));
+    if (r.closes) {
+      EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(child); }, 5000))
+          << "close on the bar did not close the maximised child " << r.shortcut;
+    } else {
+      vqtest::PumpFor(1500);
+      EXPECT_TRUE(IsWindow(child)) << "close on the bar closed " << r.shortcut << ", which may not be closed";
+      SendMessageTimeoutW(child, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_NORMAL, 10000, nullptr);
+      vqtest::PumpFor(500);
+    }
+  }
   PostMessageW(frame, WM_COMMAND, 1012, 0);  // E&xit
   EXPECT_TRUE(sim.Ended());
 }
