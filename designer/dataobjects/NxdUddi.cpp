@@ -174,6 +174,25 @@ int Failed(NxdUddiClient& client, std::vector<NxdUddiMessage>& messages) {
   return 0;
 }
 
+// The WSDL-described tModels the services implement; 0 with the search's own
+// text when they implement none or none of them is WSDL described.
+int WsdlTModelsOf(NxdUddiClient& client, const std::vector<NxdUddiService>& services, const wchar_t* noTModel,
+                  const wchar_t* noWsdl, std::vector<NxdUddiTModel>& wsdl, std::vector<NxdUddiMessage>& messages) {
+  const std::vector<std::wstring> tModelKeys = TModelKeysOf(services);
+  if (tModelKeys.empty()) {
+    Say(messages, noTModel, L"No tModels found", MB_ICONWARNING);
+    return 0;
+  }
+  std::vector<NxdUddiTModel> tModels;
+  if (!client.GetTModelDetail(tModelKeys, tModels)) return Failed(client, messages);
+  wsdl = WsdlTModels(tModels);
+  if (wsdl.empty()) {
+    Say(messages, noWsdl, L"No tModels found", MB_ICONWARNING);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -322,20 +341,12 @@ int NxdUddiSearchServices(NxdUddiClient& client, const std::wstring& name, std::
   for (const NxdUddiServiceInfo& i : infos) serviceKeys.push_back(i.serviceKey);
   std::vector<NxdUddiService> services;
   if (!client.GetServiceDetail(serviceKeys, services)) return Failed(client, messages);
-  const std::vector<std::wstring> tModelKeys = TModelKeysOf(services);
-  if (tModelKeys.empty()) {
-    Say(messages, L"Services matching the specified name were found, however none implement tModels.",
-        L"No tModels found", MB_ICONWARNING);
+  std::vector<NxdUddiTModel> wsdl;
+  if (!WsdlTModelsOf(client, services,
+                     L"Services matching the specified name were found, however none implement tModels.",
+                     L"Services matching the specified name were found, however none are WSDL described.", wsdl,
+                     messages))
     return 0;
-  }
-  std::vector<NxdUddiTModel> tModels;
-  if (!client.GetTModelDetail(tModelKeys, tModels)) return Failed(client, messages);
-  const std::vector<NxdUddiTModel> wsdl = WsdlTModels(tModels);
-  if (wsdl.empty()) {
-    Say(messages, L"Services matching the specified name were found, however none are WSDL described.",
-        L"No tModels found", MB_ICONWARNING);
-    return 0;
-  }
   std::vector<std::wstring> kept, businessKeys;
   for (const NxdUddiService& s : services)
     if (UsesWsdl(s, wsdl)) {
@@ -370,20 +381,12 @@ int NxdUddiSearchProviders(NxdUddiClient& client, const std::wstring& name, std:
   if (!client.GetBusinessDetail(businessKeys, businesses)) return Failed(client, messages);
   std::vector<NxdUddiService> services;
   for (const NxdUddiBusiness& b : businesses) services.insert(services.end(), b.services.begin(), b.services.end());
-  const std::vector<std::wstring> tModelKeys = TModelKeysOf(services);
-  if (tModelKeys.empty()) {
-    Say(messages, L"Businesses matching the specified name were found, but none implement a tModel.",
-        L"No tModels found", MB_ICONWARNING);
+  std::vector<NxdUddiTModel> wsdl;
+  if (!WsdlTModelsOf(client, services,
+                     L"Businesses matching the specified name were found, but none implement a tModel.",
+                     L"Businesses matching the specified name were found, but none have services described with WSDL.",
+                     wsdl, messages))
     return 0;
-  }
-  std::vector<NxdUddiTModel> tModels;
-  if (!client.GetTModelDetail(tModelKeys, tModels)) return Failed(client, messages);
-  const std::vector<NxdUddiTModel> wsdl = WsdlTModels(tModels);
-  if (wsdl.empty()) {
-    Say(messages, L"Businesses matching the specified name were found, but none have services described with WSDL.",
-        L"No tModels found", MB_ICONWARNING);
-    return 0;
-  }
   std::vector<std::wstring> kept;
   for (const NxdUddiService& s : services)
     if (UsesWsdl(s, wsdl)) AddOnce(kept, s.serviceKey);
