@@ -238,13 +238,12 @@ void CMainFrame::OnDestroy() {
   ::PostQuitMessage(0);
 }
 
-// Text from another program goes to the application's OnCopyData handler
-// as (text, length); the data is UTF-16 of cbData / 2 characters.
-BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
-  if (!data || !data->lpData || !m_p.m_hWnd) return FALSE;
-  CString text((LPCWSTR)data->lpData, (int)(data->cbData / sizeof(wchar_t)));
+// The arguments of an "OnCopyData" handler: (text, length), the data being
+// UTF-16 of cbData / 2 characters; nullptr when they cannot be made.
+SAFEARRAY* QzCopyDataArgs(const COPYDATASTRUCT& data) {
+  const CString text((LPCWSTR)data.lpData, (int)(data.cbData / sizeof(wchar_t)));
   SAFEARRAY* args = SafeArrayCreateVector(VT_VARIANT, 0, 2);
-  if (!args) return FALSE;
+  if (!args) return nullptr;
   LONG i = 0;
   VARIANT v;
   v.vt = VT_BSTR;
@@ -255,6 +254,14 @@ BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
   v.vt = VT_I4;
   v.lVal = text.GetLength();
   SafeArrayPutElement(args, &i, &v);
+  return args;
+}
+
+// Text from another program goes to the application's OnCopyData handler.
+BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
+  if (!data || !data->lpData || !m_p.m_hWnd) return FALSE;
+  SAFEARRAY* args = QzCopyDataArgs(*data);
+  if (!args) return FALSE;
   VARIANT array;
   array.vt = VT_ARRAY | VT_VARIANT;
   array.parray = args;

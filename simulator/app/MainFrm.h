@@ -11,6 +11,9 @@
 #include "SimulatorSettings.h"
 #include "VelquinSView.h"
 
+// The arguments an "OnCopyData" handler takes for a WM_COPYDATA text.
+SAFEARRAY* QzCopyDataArgs(const COPYDATASTRUCT& data);
+
 class CMainFrame : public CFrameWnd {
  public:
   explicit CMainFrame(const SimulatorSettings& settings) : m_settings(settings) {}

@@ -266,19 +266,8 @@ UINT Qz_PlatformDialog::OnGetDlgCode() { return CDialog::OnGetDlgCode() | DLGC_W
 // length): the application's when it binds one, else the form's.
 BOOL Qz_PlatformDialog::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
   if (!data || !data->lpData || !m_x.m_hWnd) return FALSE;
-  const CString text((LPCWSTR)data->lpData, (int)(data->cbData / sizeof(wchar_t)));
-  SAFEARRAY* args = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+  SAFEARRAY* args = QzCopyDataArgs(*data);
   if (!args) return FALSE;
-  LONG i = 0;
-  VARIANT v;
-  v.vt = VT_BSTR;
-  v.bstrVal = SysAllocStringLen(text, text.GetLength());
-  SafeArrayPutElement(args, &i, &v);
-  VariantClear(&v);
-  i = 1;
-  v.vt = VT_I4;
-  v.lVal = text.GetLength();
-  SafeArrayPutElement(args, &i, &v);
   VARIANT array;
   array.vt = VT_ARRAY | VT_VARIANT;
   array.parray = args;
