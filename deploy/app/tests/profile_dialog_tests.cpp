@@ -176,6 +176,19 @@ TEST(ProfileDialog, OkStoresThePasswordProtected) {
   EXPECT_STREQ(file.Profiles()[1].id, L"deployer");
 }
 
+// Double-clicks at a point of target once the dialog is shown there (a busy
+// machine maps it late); tries again while the dialog stays open, as a
+// double click can come apart into two single clicks under load.
+void DoubleClickWhenUnderPointer(HWND dialog, HWND target, POINT at, int tries) {
+  if (!::IsWindow(dialog) || tries > 12)
+    return;
+  if (::WindowFromPoint(at) == target) {
+    vqtest::SendClick(at);
+    vqtest::SendClick(at);
+  }
+  vqtest::CallLater(200, [=] { DoubleClickWhenUnderPointer(dialog, target, at, tries + 1); });
+}
+
 // A double click on a profile connects to it as OK does: the dialog ends
 // with that profile, and what was typed into another profile is kept.
 TEST(ProfileDialog, ADoubleClickOnAProfileConnectsToItAndKeepsWhatWasTyped) {
@@ -192,8 +205,7 @@ TEST(ProfileDialog, ADoubleClickOnAProfileConnectsToItAndKeepsWhatWasTyped) {
               RECT r = {};
               TreeView_GetItemRect(tree, second, &r, TRUE);
               const POINT at = vqtest::ClientToScreenPt(tree, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-              vqtest::SendClick(at);
-              vqtest::SendClick(at);
+              DoubleClickWhenUnderPointer(d, tree, at, 0);
             }),
             IDOK);
   EXPECT_STREQ(dialog.Result().host, L"second.host");
