@@ -54,6 +54,27 @@ HWND FindButton(HWND form, bool escape) {
   return s.found;
 }
 
+// The form's mouse event of the middle button, ("1", x, y) from the
+// message's position.
+void FireMiddleButton(Qz_VelquinForm* form, const MSG& msg) {
+  Qz_VariantList args;
+  args.Add(Qz_Variant(L"1"));
+  args.Add(Qz_Variant((int)(short)LOWORD(msg.lParam)));
+  args.Add(Qz_Variant((int)(short)HIWORD(msg.lParam)));
+  form->FireEvent(msg.message == WM_MBUTTONDOWN ? QZ_EV_ONMOUSEDOWN : QZ_EV_ONMOUSEUP, &args, nullptr);
+}
+
+// Event 2 of the object with the Esc's code and text; 1 when its handler
+// answered a non-zero value (the Esc is taken).
+bool EscapeTaken(Qz_ExprObject* target) {
+  if (!target) return false;
+  Qz_VariantList args;
+  args.Add(Qz_Variant((int)0x83B01301u));
+  args.Add(Qz_Variant(L"Transaction이 Esc Key에 의해 중단됩니다."));
+  Qz_Variant answer;
+  return target->FireEvent(2, &args, &answer) == 0 && answer.ToInteger() != 0;
+}
+
 int EnterOrEscape(MSG* msg, HWND form, bool escape) {
   HWND target = msg->hwnd;
   if (GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) return 0;
@@ -112,15 +133,24 @@ int CVelquinXPlugin::PreTranslateInput(MSG* msg) {
   if (!form) return 0;
   HWND focus = GetFocus();
   if (msg->hwnd == m_window && focus && IsChild(form, focus)) msg->hwnd = focus;
+  if ((msg->message == WM_MBUTTONDOWN || msg->message == WM_MBUTTONUP) && !busy) {
+    FireMiddleButton(m_form, *msg);
+    CWnd* wnd = CWnd::FromHandlePermanent(form);
+    return wnd ? wnd->PreTranslateMessage(msg) : 0;
+  }
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && !busy) {
     wchar_t cls[31] = {};
     GetClassNameW(msg->hwnd, cls, 30);
     if (_wcsicmp(cls, L"RichTextWndClass") == 0 || _wcsnicmp(cls, L"RichEdit", 8) == 0) return 0;
     return EnterOrEscape(msg, form, false);
   }
+  // Esc asks the form, then the application, whether it may stop the
+  // transfers; unless one of them takes it, they stop.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
-    if (m_global) m_global->GetCacheMng()->Stop(nullptr, 1);
-    return EnterOrEscape(msg, form, true);
+    bool goesOn = !EscapeTaken(m_form) && !EscapeTaken(m_global);
+    if (goesOn && m_global) m_global->GetCacheMng()->Stop(nullptr, 1);
+    if (!busy || goesOn) return EnterOrEscape(msg, form, true);
+    return 1;
   }
   if (key && busy) return 1;
   if (msg->message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000) && CtrlKeyTranslate == 0) {
