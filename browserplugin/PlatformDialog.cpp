@@ -22,7 +22,13 @@ bool OptionsSayNoClose(const std::wstring& text) { return _wcsicmp(text.c_str(),
 }  // namespace
 
 Qz_PlatformDialog::Qz_PlatformDialog(CVelquinXPlugin* plugin, const Qz_DialogRequest& request, int modal)
-    : m_plugin(plugin), m_request(request), m_modal(modal), m_sessionFalse(0), m_hwnd(nullptr), m_form(nullptr) {
+    : m_plugin(plugin),
+      m_request(request),
+      m_modal(modal),
+      m_sessionFalse(0),
+      m_hwnd(nullptr),
+      m_form(nullptr),
+      m_mouseCapture(0) {
   std::wstring options = request.options.GetString();
   m_options.modal = modal;
   ReadPopupOptions(options, m_options);
@@ -75,6 +81,32 @@ bool Qz_PlatformDialog::Create(HWND owner) {
   ShowWindow(m_hwnd, SW_SHOW);
   m_form->SetURL(this, m_request.url, L"");
   return true;
+}
+
+Qz_PlatformDialog* Qz_PlatformDialog::OfFormWindowHolding(HWND w) {
+  for (HWND cur = w; cur; cur = GetParent(cur)) {
+    HWND parent = GetParent(cur);
+    wchar_t cls[32] = {};
+    if (!parent || !GetClassNameW(parent, cls, 32) || wcscmp(cls, kDialogClass) != 0) continue;
+    Qz_PlatformDialog* dialog = (Qz_PlatformDialog*)GetWindowLongPtrW(parent, GWLP_USERDATA);
+    if (dialog && dialog->m_form && dialog->m_form->GetHandle() == cur) return dialog;
+  }
+  return nullptr;
+}
+
+int Qz_PlatformDialog::IsBusy() const {
+  Qz_PlatformGlobal* g = m_plugin->GetGlobal();
+  return g && (g->GetState() & QZ_STATE_COMM_WAIT) && m_mouseCapture == 1;
+}
+
+void Qz_PlatformDialog::OnSetCapture(int flag) {
+  if (flag == 1) {
+    if (m_hwnd) SetCapture(m_hwnd);
+    m_mouseCapture = 1;
+  } else {
+    ReleaseCapture();
+    m_mouseCapture = 0;
+  }
 }
 
 void Qz_PlatformDialog::SizeClient(int width, int height) {

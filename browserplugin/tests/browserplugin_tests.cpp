@@ -1206,6 +1206,82 @@ TEST_F(PluginTest, ACaptionlessPopupIsDraggedByItsFormAndAPressInPlaceIsAClick) 
   s->Release();
 }
 
+// A pop-up window's form has the main form's pre-translation: Enter
+// clicks its default button, Esc asks its error event and clicks its
+// cancel button, the user's middle button reaches its mouse events, and
+// keys are dropped while a transfer holds the mouse for the window.
+TEST_F(PluginTest, APopupsFormHasTheKeysAndTheMiddleButtonOfTheMainForm) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(StartFormText(host, e, s, kHearingForm));
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  Qz_DialogRequest request;
+  request.url.Set(HearingFormFile().c_str());
+  request.options.Set(L"width=600,height=400");
+  request.x = request.y = 60;
+  request.width = request.height = -1;
+  ASSERT_EQ(0, g->GetEventHandler()->OnModelessDialog(&request));
+  HWND popup = FindPopup();
+  ASSERT_TRUE(popup);
+  HWND form = nullptr, mouse = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        form = GetWindow(popup, GW_CHILD);
+        return form && (mouse = EditWithText(form, L"mouse")) != nullptr;
+      },
+      8000));
+  HWND error = EditWithText(form, L"error");
+  ASSERT_TRUE(error);
+  SetForegroundWindow(popup);
+  vqtest::PumpFor(200);
+  vqtest::SendMouseMove(vqtest::ClientToScreenPt(form, POINT{320, 160}));
+  SendMiddleButton(true);
+  SendMiddleButton(false);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return TextOf(mouse) == L"mouse d1:320,160 u1:320,160"; }, 3000))
+      << Narrow(TextOf(mouse));
+
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  Counter panel(CreateWindowExW(0, L"VqNpHostPage", L"", WS_CHILD | WS_VISIBLE, 380, 180, 200, 160, form, nullptr, inst,
+                                nullptr));
+  Counter edit(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 0, 150, 30, panel.hwnd,
+                               (HMENU)(INT_PTR)901, inst, nullptr));
+  CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10, 50, 150, 30, panel.hwnd,
+                  (HMENU)(INT_PTR)903, inst, nullptr);
+  CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 100, 150, 30, panel.hwnd,
+                  (HMENU)(INT_PTR)IDCANCEL, inst, nullptr);
+  SetFocus(edit.hwnd);
+  auto post = [&](UINT vk) {
+    PostMessageW(edit.hwnd, WM_KEYDOWN, vk, 1);
+    vqtest::PumpFor(150);
+  };
+  post(VK_RETURN);
+  EXPECT_EQ(std::vector<int>{903}, panel.commands);
+  post(VK_ESCAPE);
+  EXPECT_EQ((std::vector<int>{903, IDCANCEL}), panel.commands);
+  EXPECT_EQ(L"-2085612799 Transaction이 Esc Key에 의해 중단됩니다.", TextOf(error));
+  Qz_MainForm* popupForm = FormOf(form);
+  ASSERT_TRUE(popupForm);
+  Qz_PlatformEventHandler* handler = popupForm->GetEventHandler();  // the pop-up window
+  ASSERT_TRUE(handler);
+  edit.keys.clear();
+  g->SetState(g->GetState() | QZ_STATE_COMM_WAIT);
+  handler->OnSetCapture(1);
+  EXPECT_EQ(popup, GetCapture());
+  post('A');
+  post(VK_RETURN);
+  handler->OnSetCapture(0);
+  g->SetState(g->GetState() & ~(DWORD)QZ_STATE_COMM_WAIT);
+  EXPECT_TRUE(edit.keys.empty());
+  EXPECT_EQ((std::vector<int>{903, IDCANCEL}), panel.commands);
+  post('A');
+  EXPECT_EQ(std::vector<int>{'A'}, edit.keys);
+  SendMessageW(popup, WM_CLOSE, 0, 0);
+  Counter::All().erase(panel.hwnd);
+  Counter::All().erase(edit.hwnd);
+  s->Release();
+}
+
 // A member of an automation object by name, with at most one argument.
 HRESULT Member(IDispatch* d, const wchar_t* name, VARIANT* out, const VARIANT* arg = nullptr, WORD how = DISPATCH_PROPERTYGET) {
   DISPID id = 0;
