@@ -1044,15 +1044,17 @@ TEST_F(PluginTest, EscAsksTheFormsErrorEventBeforeItStopsTheTransfers) {
                                 (HMENU)(INT_PTR)901, inst, nullptr);
     CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 50, 150, 30, panel.hwnd,
                     (HMENU)(INT_PTR)IDCANCEL, inst, nullptr);
+    SetForegroundWindow(host.Frame());
     SetFocus(edit);
+    vqtest::PumpFor(50);
     Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
     ASSERT_TRUE(g && g->GetEventHandler());
     if (c.busy) {
       g->SetState(g->GetState() | QZ_STATE_COMM_WAIT);
       g->GetEventHandler()->OnSetCapture(1);
     }
-    PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 1);
-    vqtest::PumpFor(150);
+    vqtest::SendKey(VK_ESCAPE);
+    vqtest::PumpFor(200);
     if (c.busy) {
       g->GetEventHandler()->OnSetCapture(0);
       g->SetState(g->GetState() & ~(DWORD)QZ_STATE_COMM_WAIT);
@@ -1206,8 +1208,8 @@ TEST_F(PluginTest, ACaptionlessPopupIsDraggedByItsFormAndAPressInPlaceIsAClick) 
   s->Release();
 }
 
-// A pop-up window's form has the main form's pre-translation: Enter
-// clicks its default button, Esc asks its error event and clicks its
+// A pop-up window's form has the main form's pre-translation for the
+// user's keys and mouse: Enter clicks its default button, Esc asks its error event and clicks its
 // cancel button, the user's middle button reaches its mouse events, and
 // keys are dropped while a transfer holds the mouse for the window.
 TEST_F(PluginTest, APopupsFormHasTheKeysAndTheMiddleButtonOfTheMainForm) {
@@ -1252,8 +1254,8 @@ TEST_F(PluginTest, APopupsFormHasTheKeysAndTheMiddleButtonOfTheMainForm) {
                   (HMENU)(INT_PTR)IDCANCEL, inst, nullptr);
   SetFocus(edit.hwnd);
   auto post = [&](UINT vk) {
-    PostMessageW(edit.hwnd, WM_KEYDOWN, vk, 1);
-    vqtest::PumpFor(150);
+    vqtest::SendKey((WORD)vk);
+    vqtest::PumpFor(200);
   };
   post(VK_RETURN);
   EXPECT_EQ(std::vector<int>{903}, panel.commands);
