@@ -118,11 +118,29 @@ void Qz_PlatformDialog::SizeClient(int width, int height) {
   SetWindowPos(m_hwnd, nullptr, x, y, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A form window of another size than the client area is fitted to it;
+// it hears of its screen place and the application of the window's
+// rectangle.
 void Qz_PlatformDialog::FitForm() {
-  if (!m_form || !m_form->GetHandle()) return;
-  RECT client;
+  HWND form = m_form ? m_form->GetHandle() : nullptr;
+  if (!form) return;
+  RECT client, now;
   GetClientRect(m_hwnd, &client);
-  MoveWindow(m_form->GetHandle(), 0, 0, client.right, client.bottom, TRUE);
+  GetClientRect(form, &now);
+  if (now.right == client.right && now.bottom == client.bottom) return;
+  MoveWindow(form, 0, 0, client.right, client.bottom, TRUE);
+  TellFormItsPlace();
+  RECT w;
+  GetWindowRect(m_hwnd, &w);
+  if (Qz_PlatformGlobal* g = m_plugin->GetGlobal()) g->SetwindowRect(w.left, w.top, w.right - w.left, w.bottom - w.top);
+}
+
+void Qz_PlatformDialog::TellFormItsPlace() {
+  HWND form = m_form ? m_form->GetHandle() : nullptr;
+  if (!form) return;
+  POINT at = {0, 0};
+  ClientToScreen(form, &at);
+  SendMessageW(form, WM_MOVE, 0, MAKELPARAM((short)at.x, (short)at.y));
 }
 
 void Qz_PlatformDialog::DropForm() {
@@ -166,6 +184,9 @@ LRESULT Qz_PlatformDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       FitForm();
       return 0;
+    case WM_MOVE:
+      TellFormItsPlace();
+      break;
     case WM_SETFOCUS:
       if (m_form && m_form->GetHandle()) SetFocus(m_form->GetHandle());
       return 0;

@@ -48,6 +48,7 @@ class Qz_PlatformDialog : public Qz_PlatformEventHandler {
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void SizeClient(int width, int height);
   void FitForm();
+  void TellFormItsPlace();
   void DropForm();
 
   CVelquinXPlugin* m_plugin;

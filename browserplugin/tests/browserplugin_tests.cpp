@@ -754,8 +754,8 @@ TEST_F(PluginTest, TheMiddleButtonReachesTheFormsMouseEvents) {
   s->Release();
 }
 
-// Records the moves a window is told of, and asks the page's object to
-// tell of a move again meanwhile.
+// Records the moves a window is told of, and asks the page's object (when
+// given) to tell of a move again meanwhile.
 struct MoveRecorder {
   static MoveRecorder*& Current() {
     static MoveRecorder* current = nullptr;
@@ -773,7 +773,7 @@ struct MoveRecorder {
     MoveRecorder* r = Current();
     if (m == WM_MOVE) {
       r->moves.push_back({(short)LOWORD(lp), (short)HIWORD(lp)});
-      r->nested = r->peer->NotifyMove();
+      if (r->peer) r->nested = r->peer->NotifyMove();
     }
     return CallWindowProcW(r->old, w, m, wp, lp);
   }
@@ -1281,6 +1281,49 @@ TEST_F(PluginTest, APopupsFormHasTheKeysAndTheMiddleButtonOfTheMainForm) {
   SendMessageW(popup, WM_CLOSE, 0, 0);
   Counter::All().erase(panel.hwnd);
   Counter::All().erase(edit.hwnd);
+  s->Release();
+}
+
+// A pop-up window's form window hears of its screen place when the
+// window moves; when the window's size changes, the form window is
+// fitted to it and the application keeps the window's rectangle.
+TEST_F(PluginTest, APopupsFormWindowHearsOfItsPlaceAndTheApplicationOfTheWindowsRectangle) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(StartFormText(host, e, s, kHearingForm));
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  Qz_DialogRequest request;
+  request.url.Set(HearingFormFile().c_str());
+  request.options.Set(L"width=300,height=200,resize=1");
+  request.x = request.y = 60;
+  request.width = request.height = -1;
+  ASSERT_EQ(0, g->GetEventHandler()->OnModelessDialog(&request));
+  HWND popup = FindPopup();
+  ASSERT_TRUE(popup);
+  HWND form = GetWindow(popup, GW_CHILD);
+  ASSERT_TRUE(form);
+  MoveRecorder recorder(form, nullptr);
+  RECT was;
+  GetWindowRect(popup, &was);
+  SetWindowPos(popup, nullptr, was.left, was.top, was.right - was.left + 80, was.bottom - was.top + 40,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT sized, client, formClient;
+  GetWindowRect(popup, &sized);
+  GetClientRect(popup, &client);
+  GetClientRect(form, &formClient);
+  EXPECT_EQ((std::vector<LONG>{client.right, client.bottom}), (std::vector<LONG>{formClient.right, formClient.bottom}));
+  RECT told = g->GetWindowRect();
+  EXPECT_EQ((std::vector<LONG>{sized.left, sized.top, sized.right, sized.bottom}),
+            (std::vector<LONG>{told.left, told.top, told.right, told.bottom}));
+  recorder.moves.clear();
+  SetWindowPos(popup, nullptr, sized.left + 30, sized.top + 20, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+  POINT at = vqtest::ClientToScreenPt(form, POINT{0, 0});
+  ASSERT_FALSE(recorder.moves.empty());
+  EXPECT_EQ((std::vector<LONG>{at.x, at.y}), recorder.moves.back());
+  told = g->GetWindowRect();
+  EXPECT_EQ((std::vector<LONG>{sized.left, sized.top}), (std::vector<LONG>{told.left, told.top}));  // kept
+  SendMessageW(popup, WM_CLOSE, 0, 0);
   s->Release();
 }
 
