@@ -65,15 +65,18 @@ void FireMiddleButton(Qz_VelquinForm* form, const MSG& msg) {
   form->FireEvent(msg.message == WM_MBUTTONDOWN ? QZ_EV_ONMOUSEDOWN : QZ_EV_ONMOUSEUP, &args, nullptr);
 }
 
-// Event 2 of the object with the Esc's code and text; 1 when its handler
-// answered a non-zero value (the Esc is taken).
-bool EscapeTaken(Qz_ExprObject* target) {
+// The error event of the object with the Esc's code and text; true when
+// its handler answered a non-zero value (the Esc is taken), -1 (a
+// refusal of the stop) included. No handler, or one that failed, leaves
+// the answer empty.
+bool EscapeTaken(Qz_ExprObject* target, int errorEvent) {
   if (!target) return false;
   Qz_VariantList args;
   args.Add(Qz_Variant((int)0x83B01301u));
   args.Add(Qz_Variant(L"Transaction이 Esc Key에 의해 중단됩니다."));
   Qz_Variant answer;
-  return target->FireEvent(2, &args, &answer) == 0 && answer.ToInteger() != 0;
+  target->FireEvent(errorEvent, &args, &answer);
+  return answer.ToInteger() != 0;
 }
 
 int EnterOrEscape(MSG* msg, HWND form, bool escape) {
@@ -135,7 +138,7 @@ int PreTranslateIn(const InputScope& s, MSG* msg) {
   // Esc asks the form, then the application, whether it may stop the
   // transfers; unless one of them takes it, they stop.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
-    bool goesOn = !EscapeTaken(s.form) && !EscapeTaken(s.global);
+    bool goesOn = !EscapeTaken(s.form, QZ_EV_ONERROR) && !EscapeTaken(s.global, QZ_EV_APP_ONERROR);
     if (goesOn && s.global) s.global->GetCacheMng()->Stop(nullptr, 1);
     if (!s.busy || goesOn) return EnterOrEscape(msg, form, true);
     return 1;

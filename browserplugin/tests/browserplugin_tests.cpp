@@ -1024,16 +1024,18 @@ TEST_F(PluginTest, KeysOfTheFormGoThroughThePreTranslation) {
 // the Esc from the form.
 TEST_F(PluginTest, EscAsksTheFormsErrorEventBeforeItStopsTheTransfers) {
   struct Case {
-    bool taken, busy, cancelled;
-  } cases[] = {{false, false, true}, {true, false, true}, {false, true, true}, {true, true, false}};
+    const char* answer;  // the form's handler's
+    bool busy, cancelled;
+  } cases[] = {{"return 0", false, true}, {"return 1", false, true}, {"return 0", true, true},
+               {"return 1", true, false}, {"return -1", true, false}};
   HINSTANCE inst = GetModuleHandleW(nullptr);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.taken) + " " + std::to_string(c.busy));
+    SCOPED_TRACE(std::string(c.answer) + " " + std::to_string(c.busy));
     host.calls.clear();
     NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
     nsIVelquinXPlugin* s = host.Scriptable(e);
     std::string text = kHearingForm;
-    if (c.taken) text.replace(text.find("return 0; // taken"), 8, "return 1");
+    text.replace(text.find("return 0; // taken"), 8, c.answer);
     HWND form = StartFormText(host, e, s, text.c_str());
     ASSERT_TRUE(form);
     HWND error = EditWithText(form, L"error");
