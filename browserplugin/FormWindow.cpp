@@ -50,9 +50,9 @@ int Qz_VelquinWin32Form::FireFormEvent(int eventId, Qz_VariantList& args, Qz_Var
   return rc;
 }
 
-// A press on the form itself: the form's script hears of it, then the
-// form's click and the page's LButtonDown (the platform starts no drag
-// from a form), and the form window takes the focus unless one of its
+// A press on the form itself: the form's script hears of it; unless it
+// drags the form's window, then the form's click and the page's
+// LButtonDown, and the form window takes the focus unless one of its
 // components has it.
 int Qz_VelquinWin32Form::OnLeftButtonDown(WPARAM keys, int x, int y) {
   if (!m_velquinForm->IsBuilt()) return 0;
@@ -69,6 +69,8 @@ int Qz_VelquinWin32Form::OnLeftButtonDown(WPARAM keys, int x, int y) {
   down.Add(Qz_Variant(y));
   Qz_Variant ignored;
   FireFormEvent(99918, down, ignored);
+  HWND self = m_hWnd;
+  if (DragsItsWindow(x, y) || !::IsWindow(self)) return 1;
   Qz_VariantList click;
   click.Add(Qz_Variant(x));
   click.Add(Qz_Variant(y));
@@ -88,6 +90,25 @@ int Qz_VelquinWin32Form::OnLeftButtonDown(WPARAM keys, int x, int y) {
   HWND focus = ::GetFocus();
   if (!(focus && ::IsChild(m_hWnd, focus) && m_velquinForm->GetWrapperList()->Count() > 0)) ::SetFocus(m_hWnd);
   return 1;
+}
+
+// The window the form fills answers a press at the point as one on its
+// caption (a window without one): the system's move follows the mouse
+// until the button is let go. A press let go where it began is a click.
+int Qz_VelquinWin32Form::DragsItsWindow(int x, int y) {
+  HWND owner = ::GetParent(m_hWnd);
+  if (!owner || !(::GetKeyState(VK_LBUTTON) & 0x8000)) return 0;
+  POINT at = {x, y};
+  ::ClientToScreen(m_hWnd, &at);
+  const LPARAM where = MAKELPARAM((short)at.x, (short)at.y);
+  if (::SendMessageW(owner, WM_NCHITTEST, 0, where) != HTCAPTION) return 0;
+  RECT before, after;
+  ::GetWindowRect(owner, &before);
+  ::ReleaseCapture();
+  ::SendMessageW(owner, WM_NCLBUTTONDOWN, HTCAPTION, where);
+  if (!::IsWindow(owner)) return 1;
+  ::GetWindowRect(owner, &after);
+  return before.left != after.left || before.top != after.top;
 }
 
 const wchar_t* Qz_VelquinWin32Form::SizeState() const {

@@ -40,6 +40,9 @@ class Qz_VelquinWin32Form : public Qz_FormWin32 {
   void OnSized(int width, int height);
   // 1 when the press was taken (the default processing done).
   int OnLeftButtonDown(WPARAM keys, int x, int y);
+  // 1 when a press at (x, y) moved the window the form fills (one
+  // without a caption, dragged by its client area).
+  int DragsItsWindow(int x, int y);
   int FireFormEvent(int eventId, Qz_VariantList& args, Qz_Variant& result);
   LRESULT OnFireEvent(int eventId, const Qz_VariantList* list);
   const wchar_t* SizeState() const;

@@ -22,7 +22,13 @@ bool OptionsSayNoClose(const std::wstring& text) { return _wcsicmp(text.c_str(),
 }  // namespace
 
 Qz_PlatformDialog::Qz_PlatformDialog(CVelquinXPlugin* plugin, const Qz_DialogRequest& request, int modal)
-    : m_plugin(plugin), m_request(request), m_modal(modal), m_sessionFalse(0), m_hwnd(nullptr), m_form(nullptr) {
+    : m_plugin(plugin),
+      m_request(request),
+      m_modal(modal),
+      m_sessionFalse(0),
+      m_hwnd(nullptr),
+      m_form(nullptr),
+      m_mouseCapture(0) {
   std::wstring options = request.options.GetString();
   m_options.modal = modal;
   ReadPopupOptions(options, m_options);
@@ -77,6 +83,32 @@ bool Qz_PlatformDialog::Create(HWND owner) {
   return true;
 }
 
+Qz_PlatformDialog* Qz_PlatformDialog::OfFormWindowHolding(HWND w) {
+  for (HWND cur = w; cur; cur = GetParent(cur)) {
+    HWND parent = GetParent(cur);
+    wchar_t cls[32] = {};
+    if (!parent || !GetClassNameW(parent, cls, 32) || wcscmp(cls, kDialogClass) != 0) continue;
+    Qz_PlatformDialog* dialog = (Qz_PlatformDialog*)GetWindowLongPtrW(parent, GWLP_USERDATA);
+    if (dialog && dialog->m_form && dialog->m_form->GetHandle() == cur) return dialog;
+  }
+  return nullptr;
+}
+
+int Qz_PlatformDialog::IsBusy() const {
+  Qz_PlatformGlobal* g = m_plugin->GetGlobal();
+  return g && (g->GetState() & QZ_STATE_COMM_WAIT) && m_mouseCapture == 1;
+}
+
+void Qz_PlatformDialog::OnSetCapture(int flag) {
+  if (flag == 1) {
+    if (m_hwnd) SetCapture(m_hwnd);
+    m_mouseCapture = 1;
+  } else {
+    ReleaseCapture();
+    m_mouseCapture = 0;
+  }
+}
+
 void Qz_PlatformDialog::SizeClient(int width, int height) {
   RECT r = {0, 0, width, height};
   AdjustWindowRectEx(&r, (DWORD)GetWindowLongW(m_hwnd, GWL_STYLE), FALSE, (DWORD)GetWindowLongW(m_hwnd, GWL_EXSTYLE));
@@ -86,11 +118,29 @@ void Qz_PlatformDialog::SizeClient(int width, int height) {
   SetWindowPos(m_hwnd, nullptr, x, y, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A form window of another size than the client area is fitted to it;
+// it hears of its screen place and the application of the window's
+// rectangle.
 void Qz_PlatformDialog::FitForm() {
-  if (!m_form || !m_form->GetHandle()) return;
-  RECT client;
+  HWND form = m_form ? m_form->GetHandle() : nullptr;
+  if (!form) return;
+  RECT client, now;
   GetClientRect(m_hwnd, &client);
-  MoveWindow(m_form->GetHandle(), 0, 0, client.right, client.bottom, TRUE);
+  GetClientRect(form, &now);
+  if (now.right == client.right && now.bottom == client.bottom) return;
+  MoveWindow(form, 0, 0, client.right, client.bottom, TRUE);
+  TellFormItsPlace();
+  RECT w;
+  GetWindowRect(m_hwnd, &w);
+  if (Qz_PlatformGlobal* g = m_plugin->GetGlobal()) g->SetwindowRect(w.left, w.top, w.right - w.left, w.bottom - w.top);
+}
+
+void Qz_PlatformDialog::TellFormItsPlace() {
+  HWND form = m_form ? m_form->GetHandle() : nullptr;
+  if (!form) return;
+  POINT at = {0, 0};
+  ClientToScreen(form, &at);
+  SendMessageW(form, WM_MOVE, 0, MAKELPARAM((short)at.x, (short)at.y));
 }
 
 void Qz_PlatformDialog::DropForm() {
@@ -134,6 +184,9 @@ LRESULT Qz_PlatformDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       FitForm();
       return 0;
+    case WM_MOVE:
+      TellFormItsPlace();
+      break;
     case WM_SETFOCUS:
       if (m_form && m_form->GetHandle()) SetFocus(m_form->GetHandle());
       return 0;

@@ -17,6 +17,12 @@ class Qz_PlatformDialog : public Qz_PlatformEventHandler {
   // text "True" for a request whose options hold "Session=false").
   Qz_Variant RunModal();
   HWND GetHwnd() const { return m_hwnd; }
+  // The pop-up window whose form window holds w (or is w), or null.
+  static Qz_PlatformDialog* OfFormWindowHolding(HWND w);
+  // Pre-translation of a key or mouse message for the form window.
+  int PreTranslateInput(MSG* msg);
+  // A transfer holds the mouse for the window.
+  int IsBusy() const;
   const PopupOptions& Options() const { return m_options; }
 
   void OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override;
@@ -33,6 +39,7 @@ class Qz_PlatformDialog : public Qz_PlatformEventHandler {
   void OnLoadError(const Qz_WString& t, const Qz_WString& u, const Qz_Result& r) override { m_plugin->OnLoadError(t, u, r); }
   void OnAddLog(const Qz_WString& text, int flag) override { m_plugin->OnAddLog(text, flag); }
   void OnCommunication(int state, int restoreArrow) override { m_plugin->OnCommunication(state, restoreArrow); }
+  void OnSetCapture(int flag) override;
   void OnModalDialog(Qz_DialogRequest* request) override { m_plugin->OnModalDialog(request); }
   int OnModelessDialog(Qz_DialogRequest* request) override { return m_plugin->OnModelessDialog(request); }
 
@@ -41,6 +48,7 @@ class Qz_PlatformDialog : public Qz_PlatformEventHandler {
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void SizeClient(int width, int height);
   void FitForm();
+  void TellFormItsPlace();
   void DropForm();
 
   CVelquinXPlugin* m_plugin;
@@ -51,4 +59,5 @@ class Qz_PlatformDialog : public Qz_PlatformEventHandler {
   HWND m_hwnd;
   Qz_VelquinForm* m_form;
   Qz_Variant m_result;
+  int m_mouseCapture;
 };

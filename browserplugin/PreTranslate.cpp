@@ -2,6 +2,7 @@
 // windows, which the browser's message loop takes and dispatches itself.
 #include "ScriptablePeer.h"
 #include "PluginApp.h"
+#include "PlatformDialog.h"
 
 #include <qz/QzFormWin32.h>
 
@@ -54,6 +55,30 @@ HWND FindButton(HWND form, bool escape) {
   return s.found;
 }
 
+// The form's mouse event of the middle button, ("1", x, y) from the
+// message's position.
+void FireMiddleButton(Qz_VelquinForm* form, const MSG& msg) {
+  Qz_VariantList args;
+  args.Add(Qz_Variant(L"1"));
+  args.Add(Qz_Variant((int)(short)LOWORD(msg.lParam)));
+  args.Add(Qz_Variant((int)(short)HIWORD(msg.lParam)));
+  form->FireEvent(msg.message == WM_MBUTTONDOWN ? QZ_EV_ONMOUSEDOWN : QZ_EV_ONMOUSEUP, &args, nullptr);
+}
+
+// The error event of the object with the Esc's code and text; true when
+// its handler answered a non-zero value (the Esc is taken), -1 (a
+// refusal of the stop) included. No handler, or one that failed, leaves
+// the answer empty.
+bool EscapeTaken(Qz_ExprObject* target, int errorEvent) {
+  if (!target) return false;
+  Qz_VariantList args;
+  args.Add(Qz_Variant((int)0x83B01301u));
+  args.Add(Qz_Variant(L"Transaction이 Esc Key에 의해 중단됩니다."));
+  Qz_Variant answer;
+  target->FireEvent(errorEvent, &args, &answer);
+  return answer.ToInteger() != 0;
+}
+
 int EnterOrEscape(MSG* msg, HWND form, bool escape) {
   HWND target = msg->hwnd;
   if (GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) return 0;
@@ -66,6 +91,67 @@ int EnterOrEscape(MSG* msg, HWND form, bool escape) {
   return 1;
 }
 
+// What the pre-translation of one form window works with: the main
+// form's in the plug-in window, or a pop-up window's form in its window.
+struct InputScope {
+  Qz_VelquinForm* form;
+  HWND formWindow;  // the form's window (null: none)
+  HWND holder;      // the plug-in window, or the pop-up window
+  HWND catcher;     // the window that takes the mouse while busy
+  Qz_PlatformGlobal* global;
+  bool busy;
+  int ctrlKeyTranslate;
+};
+
+int FormWindowPreTranslate(HWND form, MSG* msg) {
+  CWnd* wnd = form ? CWnd::FromHandlePermanent(form) : nullptr;
+  return wnd ? wnd->PreTranslateMessage(msg) : 0;
+}
+
+int PreTranslateIn(const InputScope& s, MSG* msg) {
+  bool key = IsKey(msg->message), mouse = IsMouse(msg->message);
+  if (s.busy && mouse) {
+    if (!s.catcher) return 0;
+    if (GetCapture() == s.catcher) {
+      if (msg->message != WM_MOUSEMOVE) return 0;
+      SendMessageW(s.catcher, WM_SETCURSOR, msg->wParam, msg->lParam);
+      return 1;
+    }
+    SetCapture(s.catcher);
+    SendMessageW(s.catcher, msg->message, msg->wParam, msg->lParam);
+    return 1;
+  }
+  HWND form = s.formWindow;
+  if (!form) return 0;
+  HWND focus = GetFocus();
+  if (msg->hwnd == s.holder && focus && IsChild(form, focus)) msg->hwnd = focus;
+  if ((msg->message == WM_MBUTTONDOWN || msg->message == WM_MBUTTONUP) && !s.busy) {
+    FireMiddleButton(s.form, *msg);
+    return FormWindowPreTranslate(form, msg);
+  }
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && !s.busy) {
+    wchar_t cls[31] = {};
+    GetClassNameW(msg->hwnd, cls, 30);
+    if (_wcsicmp(cls, L"RichTextWndClass") == 0 || _wcsnicmp(cls, L"RichEdit", 8) == 0) return 0;
+    return EnterOrEscape(msg, form, false);
+  }
+  // Esc asks the form, then the application, whether it may stop the
+  // transfers; unless one of them takes it, they stop.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+    bool goesOn = !EscapeTaken(s.form, QZ_EV_ONERROR) && !EscapeTaken(s.global, QZ_EV_APP_ONERROR);
+    if (goesOn && s.global) s.global->GetCacheMng()->Stop(nullptr, 1);
+    if (!s.busy || goesOn) return EnterOrEscape(msg, form, true);
+    return 1;
+  }
+  if (key && s.busy) return 1;
+  if (msg->message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000) && s.ctrlKeyTranslate == 0) {
+    WPARAM k = msg->wParam;
+    if (k != 'C' && k != 'V' && k != 'X' && k != 'Z') return 0;
+  }
+  if (s.busy && (key || mouse)) return 1;
+  return FormWindowPreTranslate(form, msg);
+}
+
 }  // namespace
 
 int RouteHookedMessage(MSG* msg, bool removing) {
@@ -73,10 +159,12 @@ int RouteHookedMessage(MSG* msg, bool removing) {
   if (!IsKey(msg->message) && !IsMouse(msg->message)) return 0;
   HWND formWindow = nullptr;
   CVelquinXPlugin* plugin = OwnerOf(msg->hwnd, &formWindow);
+  Qz_PlatformDialog* popup = plugin ? nullptr : Qz_PlatformDialog::OfFormWindowHolding(msg->hwnd);
   MSG copy = *msg;
   if (IsMouse(msg->message)) {
     if (GetCapture()) {
       if (plugin && plugin->IsBusy()) return plugin->PreTranslateInput(&copy);
+      if (popup && popup->IsBusy()) return popup->PreTranslateInput(&copy);
       return 0;
     }
     LRESULT hit = SendMessageW(msg->hwnd, WM_NCHITTEST, 0, MAKELPARAM(msg->pt.x, msg->pt.y));
@@ -85,6 +173,7 @@ int RouteHookedMessage(MSG* msg, bool removing) {
     ScreenToClient(msg->hwnd, &p);
     copy.lParam = MAKELPARAM(p.x, p.y);
   }
+  if (popup) return popup->PreTranslateInput(&copy);
   if (!plugin) {
     // A transfer that holds the capture takes every click of the thread.
     for (CVelquinXPlugin* p : VqStartedInstances())
@@ -96,38 +185,12 @@ int RouteHookedMessage(MSG* msg, bool removing) {
 
 int CVelquinXPlugin::PreTranslateInput(MSG* msg) {
   HWND form = m_form ? m_form->GetHandle() : nullptr;
-  bool key = IsKey(msg->message), mouse = IsMouse(msg->message);
-  bool busy = IsBusy() != 0;
-  if (busy && mouse) {
-    if (!form) return 0;
-    if (GetCapture() == form) {
-      if (msg->message != WM_MOUSEMOVE) return 0;
-      SendMessageW(form, WM_SETCURSOR, msg->wParam, msg->lParam);
-      return 1;
-    }
-    SetCapture(form);
-    SendMessageW(form, msg->message, msg->wParam, msg->lParam);
-    return 1;
-  }
-  if (!form) return 0;
-  HWND focus = GetFocus();
-  if (msg->hwnd == m_window && focus && IsChild(form, focus)) msg->hwnd = focus;
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && !busy) {
-    wchar_t cls[31] = {};
-    GetClassNameW(msg->hwnd, cls, 30);
-    if (_wcsicmp(cls, L"RichTextWndClass") == 0 || _wcsnicmp(cls, L"RichEdit", 8) == 0) return 0;
-    return EnterOrEscape(msg, form, false);
-  }
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
-    if (m_global) m_global->GetCacheMng()->Stop(nullptr, 1);
-    return EnterOrEscape(msg, form, true);
-  }
-  if (key && busy) return 1;
-  if (msg->message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000) && CtrlKeyTranslate == 0) {
-    WPARAM k = msg->wParam;
-    if (k != 'C' && k != 'V' && k != 'X' && k != 'Z') return 0;
-  }
-  if (busy && (key || mouse)) return 1;
-  CWnd* wnd = CWnd::FromHandlePermanent(form);
-  return wnd ? wnd->PreTranslateMessage(msg) : 0;
+  InputScope scope = {m_form, form, m_window, form, m_global, IsBusy() != 0, CtrlKeyTranslate};
+  return PreTranslateIn(scope, msg);
+}
+
+int Qz_PlatformDialog::PreTranslateInput(MSG* msg) {
+  HWND form = m_form ? m_form->GetHandle() : nullptr;
+  InputScope scope = {m_form, form, m_hwnd, m_hwnd, m_plugin->GetGlobal(), IsBusy() != 0, m_plugin->CtrlKeyTranslate};
+  return PreTranslateIn(scope, msg);
 }

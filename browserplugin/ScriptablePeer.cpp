@@ -175,7 +175,7 @@ nsresult nsScriptablePeer::CanClose(int32_t* out) { VQ_PEER_BODY(if (out) *out =
 nsresult nsScriptablePeer::CloseForm(int32_t* out) {
   VQ_PEER_BODY(if (out) *out = p->GetMainForm() && p->GetMainForm()->Close(Qz_Variant(0)) == -1 ? 0 : 1);
 }
-nsresult nsScriptablePeer::NotifyMove() { return VQ_NS_ERROR_NOT_IMPLEMENTED; }
+nsresult nsScriptablePeer::NotifyMove() { VQ_PEER_BODY(if (!p->NotifyMove()) return VQ_NS_ERROR_NOT_AVAILABLE); }
 nsresult nsScriptablePeer::GetGlobalState(int32_t* out) {
   VQ_PEER_BODY(if (out) *out = p->GetGlobal() ? (int32_t)p->GetGlobal()->GetState() : 0);
 }
@@ -220,4 +220,7 @@ nsresult nsScriptablePeer::GetClientAdjustWidth(int32_t a, int32_t, int32_t, int
 nsresult nsScriptablePeer::GetClientAdjustHeight(int32_t a, int32_t, int32_t, int32_t* out) {
   VQ_PEER_BODY(int dw = 0; int dh = 0; GetCurrentDialogClientAreaAdjust(a, &dw, &dh); if (out) *out = dh);
 }
-nsresult nsScriptablePeer::SetFormText(const char*) { return VQ_NS_ERROR_NOT_IMPLEMENTED; }
+nsresult nsScriptablePeer::SetFormText(const char* v) {
+  VQ_PEER_BODY(Qz_VelquinForm* f = p->GetMainForm(); if (!f) return VQ_NS_ERROR_NOT_AVAILABLE;
+               f->SetFormText(VqWide(In(v)).c_str()));
+}

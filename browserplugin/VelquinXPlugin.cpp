@@ -576,6 +576,20 @@ void CVelquinXPlugin::OnMoveWindow(int x, int y, int width, int height) {
   if (m_form) m_form->InitWindowRect();
 }
 
+// A move the page reports while one is being told (or while the page
+// hears of a new form size) is not told again.
+int CVelquinXPlugin::NotifyMove() {
+  if (!m_form || !m_window) return 0;
+  if (MoveGuard != 0) return 1;
+  RECT r;
+  GetWindowRect(m_window, &r);
+  MoveGuard = 1;
+  if (HWND form = m_form->GetHandle()) SendMessageW(form, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+  if (m_global) m_global->SetwindowRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  MoveGuard = 0;
+  return 1;
+}
+
 namespace {
 VARIANT DomObject(const Qz_DOMElement* e) {
   VARIANT v;

@@ -103,6 +103,10 @@ class CVelquinXPlugin : public Qz_PlatformEventHandler {
   // EventResult are still non-zero afterwards.
   int AskPage(const wchar_t* name);
 
+  // The page moved the plug-in window: the form window and the platform
+  // global hear of its screen place. 0 without a main form.
+  int NotifyMove();
+
   // Pre-translation of a key or mouse message for the main form window.
   int PreTranslateInput(MSG* msg);
   int IsBusy() const;

@@ -539,10 +539,13 @@ const char* const kHearingForm =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<Window>\n"
     " <Form Id=\"sized\" Title=\"Sized\" Left=\"0\" Top=\"0\" Width=\"600\" Height=\"400\" OnSize=\"sized_OnSize\"\n"
-    "       OnClick=\"sized_OnClick\" Icon=\"res\\app.ico\">\n"
+    "       OnClick=\"sized_OnClick\" OnMouseDown=\"sized_OnMouseDown\" OnMouseUp=\"sized_OnMouseUp\"\n"
+    "       OnError=\"sized_OnError\" Icon=\"res\\app.ico\">\n"
     "  <Edit Id=\"Edit0\" Left=\"8\" Top=\"8\" Width=\"160\" Height=\"22\" Text=\"-\"/>\n"
     "  <Edit Id=\"Edit1\" Left=\"8\" Top=\"40\" Width=\"160\" Height=\"22\" Text=\"click\"/>\n"
     "  <Edit Id=\"Edit2\" Left=\"8\" Top=\"72\" Width=\"160\" Height=\"22\" Text=\"down\"/>\n"
+    "  <Edit Id=\"Edit3\" Left=\"8\" Top=\"104\" Width=\"200\" Height=\"22\" Text=\"mouse\"/>\n"
+    "  <Edit Id=\"Edit4\" Left=\"8\" Top=\"136\" Width=\"200\" Height=\"22\" Text=\"error\"/>\n"
     " </Form>\n"
     " <Script><![CDATA[\n"
     "function sized_OnSize(obj, nCx, nCy) {\n"
@@ -554,12 +557,24 @@ const char* const kHearingForm =
     "function LButtonDown(x, y) {\n"
     "  Edit2.Text = \"down \" + toString(x) + \",\" + toString(y);\n"
     "}\n"
+    "function sized_OnMouseDown(obj, nButton, nX, nY) {\n"
+    "  Edit3.Text = Edit3.Text + \" d\" + toString(nButton) + \":\" + toString(nX) + \",\" + toString(nY);\n"
+    "}\n"
+    "function sized_OnMouseUp(obj, nButton, nX, nY) {\n"
+    "  Edit3.Text = Edit3.Text + \" u\" + toString(nButton) + \":\" + toString(nX) + \",\" + toString(nY);\n"
+    "}\n"
+    "function sized_OnError(obj, nErrorCode, strErrorMsg) {\n"
+    "  Edit4.Text = toString(nErrorCode) + \" \" + strErrorMsg;\n"
+    "  return 0; // taken\n"
+    "}\n"
     "]]></Script>\n"
     "</Window>\n";
 
+std::wstring HearingFormFile() { return TempFolder(L"vqforms") + L"hearing.xml"; }
+
 // The instance runs the form of that text in the page; its window.
 HWND StartFormText(NpTestHost& host, NpTestHost::Embed* e, nsIVelquinXPlugin* s, const char* text) {
-  std::wstring file = TempFolder(L"vqforms") + L"hearing.xml";
+  std::wstring file = HearingFormFile();
   WriteFileText(file, text);
   host.On(L"LoadCompleted");
   s->SetStartXML(Narrow(FixtureStartXml()).c_str());
@@ -691,6 +706,129 @@ TEST_F(PluginTest, AUsersClickOnTheFormReachesItsScriptAndThePage) {
   std::vector<PageCall> heard = host.CallsOf(L"LButtonDown");
   ASSERT_EQ(1u, heard.size());
   EXPECT_EQ((std::vector<std::wstring>{L"I:0", L"I:1", L"I:320", L"I:160"}), heard[0].args);
+  s->Release();
+}
+
+// The form object of a form window the plug-in made.
+Qz_MainForm* FormOf(HWND formWindow) {
+  Qz_FormWin32* w = static_cast<Qz_FormWin32*>(CWnd::FromHandlePermanent(formWindow));
+  return w ? static_cast<Qz_MainForm*>(w->GetForm()) : nullptr;
+}
+
+void SendMiddleButton(bool down) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
+  SendInput(1, &in, sizeof in);
+  Sleep(5);
+}
+
+// The user's middle button, through the plug-in's hook, reaches the form's
+// mouse events with the button "1" and the point in the form; while a
+// transfer holds the mouse it does not.
+TEST_F(PluginTest, TheMiddleButtonReachesTheFormsMouseEvents) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  HWND form = StartFormText(host, e, s, kHearingForm);
+  ASSERT_TRUE(form);
+  HWND mouse = EditWithText(form, L"mouse");
+  ASSERT_TRUE(mouse);
+  SetForegroundWindow(host.Frame());
+  vqtest::PumpFor(100);
+  vqtest::SendMouseMove(vqtest::ClientToScreenPt(form, POINT{320, 160}));
+  SendMiddleButton(true);
+  SendMiddleButton(false);
+  const std::wstring heard = L"mouse d1:320,160 u1:320,160";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return TextOf(mouse) == heard; }, 3000)) << Narrow(TextOf(mouse));
+
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  g->SetState(g->GetState() | QZ_STATE_COMM_WAIT);
+  g->GetEventHandler()->OnSetCapture(1);
+  SendMiddleButton(true);
+  SendMiddleButton(false);
+  vqtest::PumpFor(300);
+  g->GetEventHandler()->OnSetCapture(0);
+  g->SetState(g->GetState() & ~(DWORD)QZ_STATE_COMM_WAIT);
+  EXPECT_EQ(heard, TextOf(mouse));
+  s->Release();
+}
+
+// Records the moves a window is told of, and asks the page's object (when
+// given) to tell of a move again meanwhile.
+struct MoveRecorder {
+  static MoveRecorder*& Current() {
+    static MoveRecorder* current = nullptr;
+    return current;
+  }
+  MoveRecorder(HWND w, nsIVelquinXPlugin* s) : hwnd(w), peer(s), nested(0) {
+    Current() = this;
+    old = (WNDPROC)SetWindowLongPtrW(w, GWLP_WNDPROC, (LONG_PTR)Proc);
+  }
+  ~MoveRecorder() {
+    if (IsWindow(hwnd)) SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)old);
+    Current() = nullptr;
+  }
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    MoveRecorder* r = Current();
+    if (m == WM_MOVE) {
+      r->moves.push_back({(short)LOWORD(lp), (short)HIWORD(lp)});
+      if (r->peer) r->nested = r->peer->NotifyMove();
+    }
+    return CallWindowProcW(r->old, w, m, wp, lp);
+  }
+  HWND hwnd;
+  nsIVelquinXPlugin* peer;
+  WNDPROC old;
+  uint32_t nested;
+  std::vector<std::vector<LONG>> moves;
+};
+
+// The page telling the plug-in that the element moved: the form window
+// hears of the plug-in window's screen place and the application keeps
+// its rectangle; a move told while one is being told, or while the page
+// hears of a new form size, is not told again.
+TEST_F(PluginTest, NotifyMoveTellsTheFormWindowAndTheApplicationWhereThePluginIs) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  HWND form = StartFormText(host, e, s, kHearingForm);
+  ASSERT_TRUE(form);
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g);
+  MoveRecorder recorder(form, s);
+  uint32_t inFormSize = 1;
+  host.On(L"FormSize", [&](VARIANT*, uint32_t) { inFormSize = s->NotifyMove(); });
+  const RECT kept = g->GetWindowRect();
+  ASSERT_EQ(NPERR_NO_ERROR, host.SetWindow(e, RECT{40, 30, 640, 430}));
+  EXPECT_EQ(VQ_NS_OK, inFormSize);
+  EXPECT_TRUE(recorder.moves.empty());
+  const RECT unchanged = g->GetWindowRect();
+  EXPECT_TRUE(EqualRect(&kept, &unchanged));
+
+  ASSERT_EQ(VQ_NS_OK, s->NotifyMove());
+  RECT place;
+  GetWindowRect(e->hwnd, &place);
+  EXPECT_EQ((std::vector<std::vector<LONG>>{{place.left, place.top}}), recorder.moves);
+  EXPECT_EQ(VQ_NS_OK, recorder.nested);
+  RECT told = g->GetWindowRect();
+  EXPECT_EQ((std::vector<LONG>{place.left, place.top, place.right, place.bottom}),
+            (std::vector<LONG>{told.left, told.top, told.right, told.bottom}));
+  s->Release();
+}
+
+// The page's text for the form reaches the platform's form as UTF-16
+// (the page's texts are of the system's code page).
+TEST_F(PluginTest, SetFormTextGivesTheFormThePagesText) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  HWND form = StartFormText(host, e, s, kHearingForm);
+  ASSERT_TRUE(form);
+  Qz_MainForm* f = FormOf(form);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(VQ_NS_OK, s->SetFormText("Caf\xe9 1"));
+  EXPECT_STREQ(L"Caf\u00e9 1", f->GetFormText().GetString());
+  EXPECT_EQ(VQ_NS_OK, s->SetFormText(""));
+  EXPECT_STREQ(L"", f->GetFormText().GetString());
   s->Release();
 }
 
@@ -879,6 +1017,58 @@ TEST_F(PluginTest, KeysOfTheFormGoThroughThePreTranslation) {
   s->Release();
 }
 
+// Esc asks the form's error event first (the code 0x83B01301 and its
+// text), then the application's. Unless a handler takes it (answers
+// non-zero) it stops the transfers and reaches the form's cancel button;
+// a handler that takes it during a transfer that holds the mouse keeps
+// the Esc from the form.
+TEST_F(PluginTest, EscAsksTheFormsErrorEventBeforeItStopsTheTransfers) {
+  struct Case {
+    const char* answer;  // the form's handler's
+    bool busy, cancelled;
+  } cases[] = {{"return 0", false, true}, {"return 1", false, true}, {"return 0", true, true},
+               {"return 1", true, false}, {"return -1", true, false}};
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.answer) + " " + std::to_string(c.busy));
+    host.calls.clear();
+    NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+    nsIVelquinXPlugin* s = host.Scriptable(e);
+    std::string text = kHearingForm;
+    text.replace(text.find("return 0; // taken"), 8, c.answer);
+    HWND form = StartFormText(host, e, s, text.c_str());
+    ASSERT_TRUE(form);
+    HWND error = EditWithText(form, L"error");
+    ASSERT_TRUE(error);
+    Counter panel(CreateWindowExW(0, L"VqNpHostPage", L"", WS_CHILD | WS_VISIBLE, 380, 180, 200, 120, form, nullptr,
+                                  inst, nullptr));
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 0, 150, 30, panel.hwnd,
+                                (HMENU)(INT_PTR)901, inst, nullptr);
+    CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 50, 150, 30, panel.hwnd,
+                    (HMENU)(INT_PTR)IDCANCEL, inst, nullptr);
+    SetForegroundWindow(host.Frame());
+    SetFocus(edit);
+    vqtest::PumpFor(50);
+    Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+    ASSERT_TRUE(g && g->GetEventHandler());
+    if (c.busy) {
+      g->SetState(g->GetState() | QZ_STATE_COMM_WAIT);
+      g->GetEventHandler()->OnSetCapture(1);
+    }
+    vqtest::SendKey(VK_ESCAPE);
+    vqtest::PumpFor(200);
+    if (c.busy) {
+      g->GetEventHandler()->OnSetCapture(0);
+      g->SetState(g->GetState() & ~(DWORD)QZ_STATE_COMM_WAIT);
+    }
+    EXPECT_EQ(L"-2085612799 Transaction이 Esc Key에 의해 중단됩니다.", TextOf(error));
+    EXPECT_EQ(c.cancelled ? std::vector<int>{IDCANCEL} : std::vector<int>{}, panel.commands);
+    s->Release();
+    host.Destroy(e);
+    Counter::All().erase(panel.hwnd);
+  }
+}
+
 HWND FindPopup() {
   return FindWindowW(L"VqPlatformDialog", nullptr);
 }
@@ -960,6 +1150,182 @@ TEST_F(PluginTest, DialogRequestsGoToThePageFirstThenToWindowsOfTheirOwn) {
   ASSERT_TRUE(FindPopup());
   host.Destroy(e);
   EXPECT_EQ(nullptr, FindPopup());
+  s->Release();
+}
+
+// A window of its own without a caption follows the user's mouse when
+// its form is dragged, and a press let go where it began is the form's
+// click.
+TEST_F(PluginTest, ACaptionlessPopupIsDraggedByItsFormAndAPressInPlaceIsAClick) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(StartFormText(host, e, s, kHearingForm));
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  Qz_DialogRequest request;
+  request.url.Set(HearingFormFile().c_str());
+  request.options.Set(L"title=false,width=300,height=200");
+  request.x = request.y = 100;
+  request.width = request.height = -1;
+  ASSERT_EQ(0, g->GetEventHandler()->OnModelessDialog(&request));
+  HWND popup = FindPopup();
+  ASSERT_TRUE(popup);
+  HWND form = nullptr, click = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        form = GetWindow(popup, GW_CHILD);
+        return form && (click = EditWithText(form, L"click")) != nullptr;
+      },
+      8000));
+  SetForegroundWindow(popup);
+  vqtest::PumpFor(200);
+  struct Case {
+    POINT by;  // the drag's way (none: a click)
+    const wchar_t* clicked;
+  } cases[] = {{{40, 30}, L"click"}, {{-25, 20}, L"click"}, {{0, 0}, L"click 250,150"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.by.x) + "," + std::to_string(c.by.y));
+    SetWindowTextW(click, L"click");
+    RECT before;
+    GetWindowRect(popup, &before);
+    POINT from = vqtest::ClientToScreenPt(form, POINT{250, 150});
+    if (c.by.x || c.by.y) vqtest::SendDrag(from, POINT{from.x + c.by.x, from.y + c.by.y});
+    else vqtest::SendClick(from);
+    vqtest::PumpUntil(
+        [&] {
+          RECT now;
+          GetWindowRect(popup, &now);
+          return now.left != before.left || TextOf(click) != L"click";
+        },
+        3000);
+    vqtest::PumpFor(200);
+    RECT after;
+    GetWindowRect(popup, &after);
+    EXPECT_EQ((std::vector<LONG>{before.left + c.by.x, before.top + c.by.y}), (std::vector<LONG>{after.left, after.top}));
+    EXPECT_EQ(c.clicked, TextOf(click));
+  }
+  vqtest::CaptureWindowPng(popup, L"tests\\browserplugin_popup_dragged.png");
+  SendMessageW(popup, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(popup));
+  s->Release();
+}
+
+// A pop-up window's form has the main form's pre-translation for the
+// user's keys and mouse: Enter clicks its default button, Esc asks its error event and clicks its
+// cancel button, the user's middle button reaches its mouse events, and
+// keys are dropped while a transfer holds the mouse for the window.
+TEST_F(PluginTest, APopupsFormHasTheKeysAndTheMiddleButtonOfTheMainForm) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(StartFormText(host, e, s, kHearingForm));
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  Qz_DialogRequest request;
+  request.url.Set(HearingFormFile().c_str());
+  request.options.Set(L"width=600,height=400");
+  request.x = request.y = 60;
+  request.width = request.height = -1;
+  ASSERT_EQ(0, g->GetEventHandler()->OnModelessDialog(&request));
+  HWND popup = FindPopup();
+  ASSERT_TRUE(popup);
+  HWND form = nullptr, mouse = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        form = GetWindow(popup, GW_CHILD);
+        return form && (mouse = EditWithText(form, L"mouse")) != nullptr;
+      },
+      8000));
+  HWND error = EditWithText(form, L"error");
+  ASSERT_TRUE(error);
+  SetForegroundWindow(popup);
+  vqtest::PumpFor(200);
+  vqtest::SendMouseMove(vqtest::ClientToScreenPt(form, POINT{320, 160}));
+  SendMiddleButton(true);
+  SendMiddleButton(false);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return TextOf(mouse) == L"mouse d1:320,160 u1:320,160"; }, 3000))
+      << Narrow(TextOf(mouse));
+
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  Counter panel(CreateWindowExW(0, L"VqNpHostPage", L"", WS_CHILD | WS_VISIBLE, 380, 180, 200, 160, form, nullptr, inst,
+                                nullptr));
+  Counter edit(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 0, 150, 30, panel.hwnd,
+                               (HMENU)(INT_PTR)901, inst, nullptr));
+  CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10, 50, 150, 30, panel.hwnd,
+                  (HMENU)(INT_PTR)903, inst, nullptr);
+  CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 100, 150, 30, panel.hwnd,
+                  (HMENU)(INT_PTR)IDCANCEL, inst, nullptr);
+  SetFocus(edit.hwnd);
+  auto post = [&](UINT vk) {
+    vqtest::SendKey((WORD)vk);
+    vqtest::PumpFor(200);
+  };
+  post(VK_RETURN);
+  EXPECT_EQ(std::vector<int>{903}, panel.commands);
+  post(VK_ESCAPE);
+  EXPECT_EQ((std::vector<int>{903, IDCANCEL}), panel.commands);
+  EXPECT_EQ(L"-2085612799 Transaction이 Esc Key에 의해 중단됩니다.", TextOf(error));
+  Qz_MainForm* popupForm = FormOf(form);
+  ASSERT_TRUE(popupForm);
+  Qz_PlatformEventHandler* handler = popupForm->GetEventHandler();  // the pop-up window
+  ASSERT_TRUE(handler);
+  edit.keys.clear();
+  g->SetState(g->GetState() | QZ_STATE_COMM_WAIT);
+  handler->OnSetCapture(1);
+  EXPECT_EQ(popup, GetCapture());
+  post('A');
+  post(VK_RETURN);
+  handler->OnSetCapture(0);
+  g->SetState(g->GetState() & ~(DWORD)QZ_STATE_COMM_WAIT);
+  EXPECT_TRUE(edit.keys.empty());
+  EXPECT_EQ((std::vector<int>{903, IDCANCEL}), panel.commands);
+  post('A');
+  EXPECT_EQ(std::vector<int>{'A'}, edit.keys);
+  SendMessageW(popup, WM_CLOSE, 0, 0);
+  Counter::All().erase(panel.hwnd);
+  Counter::All().erase(edit.hwnd);
+  s->Release();
+}
+
+// A pop-up window's form window hears of its screen place when the
+// window moves; when the window's size changes, the form window is
+// fitted to it and the application keeps the window's rectangle.
+TEST_F(PluginTest, APopupsFormWindowHearsOfItsPlaceAndTheApplicationOfTheWindowsRectangle) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(StartFormText(host, e, s, kHearingForm));
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  Qz_DialogRequest request;
+  request.url.Set(HearingFormFile().c_str());
+  request.options.Set(L"width=300,height=200,resize=1");
+  request.x = request.y = 60;
+  request.width = request.height = -1;
+  ASSERT_EQ(0, g->GetEventHandler()->OnModelessDialog(&request));
+  HWND popup = FindPopup();
+  ASSERT_TRUE(popup);
+  HWND form = GetWindow(popup, GW_CHILD);
+  ASSERT_TRUE(form);
+  MoveRecorder recorder(form, nullptr);
+  RECT was;
+  GetWindowRect(popup, &was);
+  SetWindowPos(popup, nullptr, was.left, was.top, was.right - was.left + 80, was.bottom - was.top + 40,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT sized, client, formClient;
+  GetWindowRect(popup, &sized);
+  GetClientRect(popup, &client);
+  GetClientRect(form, &formClient);
+  EXPECT_EQ((std::vector<LONG>{client.right, client.bottom}), (std::vector<LONG>{formClient.right, formClient.bottom}));
+  RECT told = g->GetWindowRect();
+  EXPECT_EQ((std::vector<LONG>{sized.left, sized.top, sized.right, sized.bottom}),
+            (std::vector<LONG>{told.left, told.top, told.right, told.bottom}));
+  recorder.moves.clear();
+  SetWindowPos(popup, nullptr, sized.left + 30, sized.top + 20, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+  POINT at = vqtest::ClientToScreenPt(form, POINT{0, 0});
+  ASSERT_FALSE(recorder.moves.empty());
+  EXPECT_EQ((std::vector<LONG>{at.x, at.y}), recorder.moves.back());
+  told = g->GetWindowRect();
+  EXPECT_EQ((std::vector<LONG>{sized.left, sized.top}), (std::vector<LONG>{told.left, told.top}));  // kept
+  SendMessageW(popup, WM_CLOSE, 0, 0);
   s->Release();
 }
 

@@ -30,6 +30,9 @@ _EXPR_OBJEVENT_INFO kEvents[] = {
     QZ_EVENT(QZ_EV_FORM_ONUNLOAD, OnUnLoad, L"OnUnLoad(obj)", 1),
     QZ_EVENT(QZ_EV_ONCLICK, OnClick, L"OnClick(obj,nX,nY)", 1),
     QZ_EVENT(QZ_EV_ONSIZE, OnSize, L"OnSize(obj,nCx,nCy)", 1),
+    QZ_EVENT(QZ_EV_ONMOUSEDOWN, OnMouseDown, L"OnMouseDown(obj,nButton,nX,nY)", 1),
+    QZ_EVENT(QZ_EV_ONMOUSEUP, OnMouseUp, L"OnMouseUp(obj,nButton,nX,nY)", 1),
+    QZ_EVENT(QZ_EV_ONERROR, OnError, L"OnError(obj,nErrorCode,strErrorMsg)", 1),
 };
 
 bool IsTag(const Qz_DOMElement* e, const wchar_t* tag) { return e && e->GetTag().CompareNoCase(tag) == 0; }

@@ -391,6 +391,7 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
 
 // Event ids.
 enum {
+  QZ_EV_ONERROR = 2,
   QZ_EV_ONCHANGED = 99903,
   QZ_EV_ONKEYDOWN = 99904,
   QZ_EV_ONFOCUS = 99905,
@@ -914,6 +915,9 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
   HWND GetParentWnd() override { return m_hParentWnd; }
   void SetFormField(int n) { m_nFormField = n; }
   int GetFormField() const { return m_nFormField; }
+  // A text its host gives the form (kept for the form's users).
+  void SetFormText(const wchar_t* text) { m_strFormText.Set(text); }
+  const Qz_WString& GetFormText() const { return m_strFormText; }
 
   // Writes the "Form" element with its children into parent.
   int SaveXML(Qz_DOMElement* parent, const wchar_t* tag) override;
@@ -942,6 +946,7 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
   HWND m_hPostWnd;
   HWND m_hParentWnd;
   int m_nFormField;
+  Qz_WString m_strFormText;
   int m_nFirstError;
 };
 

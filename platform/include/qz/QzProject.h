@@ -395,7 +395,8 @@ struct QZPLAT_API Qz_ExtModule {
 // The project global
 // ---------------------------------------------------------------------------
 
-// The application event ids of the global's event table.
+// The application event ids of the global's event table. The error
+// event has the number 2, as on forms and containers.
 enum {
   QZ_EV_APP_ONACTIVATE = 99970,
   QZ_EV_APP_ONBEFOREEXIT,
@@ -404,8 +405,8 @@ enum {
   QZ_EV_APP_ONCOPYDATA,
   QZ_EV_APP_ONDEACTIVATE,
   QZ_EV_APP_ONDETECTLAUNCHINGBROWSER,
-  QZ_EV_APP_ONERROR,
-  QZ_EV_APP_ONEXIT,
+  QZ_EV_APP_ONERROR = 2,
+  QZ_EV_APP_ONEXIT = 99978,
   QZ_EV_APP_ONINIT,
   QZ_EV_APP_ONKEYDOWN,
   QZ_EV_APP_ONLOADCOMPLETED,
@@ -567,6 +568,10 @@ class QZPLAT_API Qz_PlatformGlobal : public Qz_Container {
   const Qz_WString& GetStyleText() const { return m_strStyle; }
   DWORD GetState() const { return m_dwState; }
   void SetState(DWORD s) { m_dwState = s; }
+  // The screen rectangle of the window the application is shown in, as
+  // its host reports it (empty until then).
+  void SetwindowRect(int left, int top, int width, int height) { m_rcWindow = {left, top, left + width, top + height}; }
+  RECT GetWindowRect() const { return m_rcWindow; }
   int GetVersionField() const { return 0x400; }
   int IsRealMode() override { return m_nMode == 0; }
 
@@ -606,6 +611,7 @@ class QZPLAT_API Qz_PlatformGlobal : public Qz_Container {
   UINT m_nCodePage;
   int m_nLCID;
   DWORD m_dwState;
+  RECT m_rcWindow = {};
   DWORD m_userColors[64];
   Qz_AppGroupList m_appGroups, m_dataGroups;
   Qz_AppGroup m_resource;
