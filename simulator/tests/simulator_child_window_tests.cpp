@@ -192,8 +192,9 @@ std::string Text(const Insets& i) {
 
 }  // namespace
 
-// Keys typed in a form's edit: letters, Tab and Esc are the form's (the
-// text changes, the focus moves on inside the form, nothing closes);
+// Keys typed in a form's edit: letters, Tab, Esc and Enter are the form's
+// (the text changes, the focus moves on inside the form, nothing closes,
+// the default button runs);
 // Ctrl+Tab steps to the next child window, Ctrl+F4 opens the frame's
 // source view, and left Alt+F4 closes the program.
 TEST(SimulatorChildWindow, KeysInAFormReachTheFormOrTheFrame) {
@@ -231,6 +232,7 @@ TEST(SimulatorChildWindow, KeysInAFormReachTheFormOrTheFrame) {
       {"a letter", {'X'}},
       {"Tab", {VK_TAB}},
       {"Esc", {VK_ESCAPE}},
+      {"Enter", {VK_RETURN}},
       {"Ctrl+F3 where the user data is no text", {VK_LCONTROL, VK_F3}},
       {"Ctrl+Tab", {VK_LCONTROL, VK_TAB}},
       {"Ctrl+F4", {VK_LCONTROL, VK_F4}},
@@ -257,6 +259,23 @@ TEST(SimulatorChildWindow, KeysInAFormReachTheFormOrTheFrame) {
       EXPECT_TRUE(IsWindow(sales) && IsWindowVisible(sales)) << name << " closed the child";
       EXPECT_EQ(focusBefore, FocusOf(frame)) << name << " moved the focus";
       EXPECT_EQ(sales, Children(view)[0]);
+    } else if (name == "Enter") {
+      // The form's default button runs its OnClick handler: alert("clicked").
+      HWND box = nullptr;
+      EXPECT_TRUE(vqtest::PumpUntil(
+          [&] {
+            box = vqtest::TopWindowOf(sim.pi.dwProcessId, L"", L"#32770");
+            return box && vqtest::ChildByText(box, L"clicked");
+          },
+          5000))
+          << name << ": the form's default button did not run";
+      if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
+      EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(box); }, 5000));
+      SetForegroundWindow(frame);
+      vqtest::PumpFor(300);
+      GetWindowRect(edit, &e);
+      vqtest::SendClick({e.right - 4, (e.top + e.bottom) / 2});
+      ASSERT_TRUE(vqtest::PumpUntil([&] { return FocusOf(frame) == edit; }, 5000));
     } else if (name == "Ctrl+F3 where the user data is no text") {
       vqtest::PumpFor(500);
       EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject(sim.pi.hProcess, 0)) << name << " ended the program";
