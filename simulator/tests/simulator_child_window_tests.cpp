@@ -30,8 +30,11 @@ CTestApp theApp;
 std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
 std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 
-// A copy of the fixture project whose MDIInfo element is mdiInfo.
-std::wstring ProjectWith(const std::string& mdiInfo) {
+// A copy of the fixture project whose MDIInfo element is mdiInfo, with the
+// form files given, and the start definition's texts replaced as given.
+std::wstring ProjectWith(const std::string& mdiInfo,
+                         const std::vector<std::pair<std::wstring, std::string>>& forms = {},
+                         const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
   fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
@@ -48,6 +51,12 @@ std::wstring ProjectWith(const std::string& mdiInfo) {
   const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
   if (a == std::string::npos || b == std::string::npos) return L"";
   s.replace(a, b + 10 - a, mdiInfo);
+  for (const auto& r : replaced) {
+    const size_t at = s.find(r.first);
+    if (at == std::string::npos) return L"";
+    s.replace(at, r.first.size(), r.second);
+  }
+  for (const auto& f : forms) std::ofstream(to / L"forms" / f.first, std::ios::binary | std::ios::trunc) << f.second;
   std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
   return start.wstring();
 }
@@ -61,9 +70,10 @@ std::wstring Log() {
 class Simulator {
  public:
   // With the controls' test channel on.
-  explicit Simulator(const std::wstring& start) {
+  explicit Simulator(const std::wstring& start, HWND traceTo = nullptr) {
     std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
     std::wstring line = L"\"" + path + L"\" -k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700";
+    if (traceTo) line += L" -Q " + std::to_wstring((int)(INT_PTR)traceTo);
     STARTUPINFOW si{sizeof(si)};
     std::vector<wchar_t> buf(line.begin(), line.end());
     buf.push_back(0);
@@ -108,6 +118,35 @@ class Simulator {
   bool started = false;
   PROCESS_INFORMATION pi{};
 };
+
+// The trace texts that came to the stand-in designer window.
+std::vector<std::wstring> g_traces;
+std::wstring g_pending;
+LRESULT CALLBACK SinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COPYDATA) {
+    const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
+    if (cds->cbData == 4628) {
+      const wchar_t* text = (const wchar_t*)((const BYTE*)cds->lpData + 532);
+      for (size_t n = 0; n < 2048 && text[n]; ++n) g_pending += text[n];
+      if (cds->dwData == 102) g_traces.push_back(g_pending), g_pending.clear();
+    }
+    return TRUE;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+HWND MakeSink() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = SinkProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SimulatorChildWindowSink";
+  RegisterClassW(&wc);
+  return CreateWindowW(wc.lpszClassName, L"sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+}
+int TraceAt(const std::wstring& text) {
+  for (size_t i = 0; i < g_traces.size(); ++i)
+    if (g_traces[i] == text) return (int)i;
+  return -1;
+}
 
 HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
 
@@ -406,4 +445,49 @@ TEST(SimulatorChildWindow, TheViewShowsATooltipAndTheLinkOverlay) {
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_view_tooltip.png"));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
+}
+
+// Left Alt+F4 typed in a form's edit: the edit loses its focus first (its
+// OnKillFocus handler runs), then the application is asked and closes.
+TEST(SimulatorChildWindow, LeftAltF4TakesTheEditsInputBeforeTheApplicationCloses) {
+  const std::wstring start = ProjectWith(
+      "<MDIInfo><Forms><Form Id=\"keys\" InitURL=\"Main::keys\" AutoStart=\"true\" Left=\"20\" Top=\"20\" "
+      "Width=\"400\" Height=\"200\"/></Forms></MDIInfo>",
+      {{L"keys.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+        "<Form Id=\"keys\" Title=\"Keys\" Width=\"400\" Height=\"200\">\n"
+        "<Edit Id=\"Edit0\" Left=\"8\" Top=\"8\" Width=\"160\" Height=\"22\" Text=\"typed\" "
+        "OnKillFocus=\"Edit0_OnKillFocus\"/>\n"
+        "</Form>\n<Script><![CDATA[\nfunction Edit0_OnKillFocus(obj) {\n\ttrace(\"edit left\");\n}\n]]></Script>\n"
+        "</Window>\n"}},
+      {{"function App_OnClosing(obj) { return 1; }", "function App_OnClosing(obj) { trace(\"closing\"); return 1; }"}});
+  ASSERT_FALSE(start.empty());
+  g_traces.clear();
+  HWND sink = MakeSink();
+  ASSERT_NE(nullptr, sink);
+  Simulator sim(start, sink);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  HWND keys = WaitForChild(ViewOf(frame), L"Keys");
+  ASSERT_NE(nullptr, keys);
+  HWND edit = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (edit = vqtest::ChildByText(keys, L"typed")) != nullptr; }, 10000));
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  RECT e;
+  GetWindowRect(edit, &e);
+  vqtest::SendClick({e.right - 4, (e.top + e.bottom) / 2});
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return FocusOf(frame) == edit; }, 5000));
+  vqtest::PumpFor(200);
+  g_traces.clear();
+  Press({VK_LMENU, VK_F4});
+  EXPECT_TRUE(sim.Ended()) << "left Alt+F4 did not close the program";
+  vqtest::PumpFor(200);
+  std::string seen;
+  for (const std::wstring& t : g_traces) seen += std::string(t.begin(), t.end()) + "; ";
+  ASSERT_GE(TraceAt(L"edit left"), 0) << seen;
+  ASSERT_GE(TraceAt(L"closing"), 0) << seen;
+  EXPECT_LT(TraceAt(L"edit left"), TraceAt(L"closing")) << "the application was asked before the edit let go: " << seen;
+  DestroyWindow(sink);
 }
