@@ -115,6 +115,11 @@ class Simulator {
         20000);
     return q.found;
   }
+  DWORD ExitCode() {
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    return code;
+  }
   bool started = false;
   PROCESS_INFORMATION pi{};
 };
@@ -445,6 +450,7 @@ TEST(SimulatorChildWindow, TheViewShowsATooltipAndTheLinkOverlay) {
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_view_tooltip.png"));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode()) << "the program did not end cleanly with its tooltip";
 }
 
 // Left Alt+F4 typed in a form's edit: the edit loses its focus first (its
@@ -483,6 +489,7 @@ TEST(SimulatorChildWindow, LeftAltF4TakesTheEditsInputBeforeTheApplicationCloses
   g_traces.clear();
   Press({VK_LMENU, VK_F4});
   EXPECT_TRUE(sim.Ended()) << "left Alt+F4 did not close the program";
+  EXPECT_EQ(0u, sim.ExitCode());
   vqtest::PumpFor(200);
   std::string seen;
   for (const std::wstring& t : g_traces) seen += std::string(t.begin(), t.end()) + "; ";
