@@ -65,6 +65,7 @@ BEGIN_MESSAGE_MAP(Qz_ChildDialog, CWnd)
   ON_WM_NCCALCSIZE()
   ON_WM_NCPAINT()
   ON_MESSAGE(WM_EXIT_REQUEST, &Qz_ChildDialog::OnExitRequest)
+  ON_MESSAGE(WM_CHILD_FOCUS_BACK, &Qz_ChildDialog::OnFocusBack)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(Qz_ChildDialog, CWnd)

@@ -80,6 +80,7 @@ class Qz_ChildDialog : public CWnd {
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
   afx_msg void OnNcPaint();
+  afx_msg LRESULT OnFocusBack(WPARAM window, LPARAM round);
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()
 

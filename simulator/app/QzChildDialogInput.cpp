@@ -5,6 +5,7 @@
 
 #include "MainFrm.h"
 #include "QzChildWindowRules.h"
+#include "SimulatorMessages.h"
 #include "VelquinSView.h"
 
 namespace {
@@ -27,11 +28,27 @@ BOOL Qz_ChildDialog::TranslateKey(MSG* msg) {
   key.leftCtrl = LeftKeyDown(VK_LCONTROL);
   key.targetWantsTab = msg->hwnd && ::GetPropW(msg->hwnd, kQzWantsCtrlTabProp) != nullptr;
   const QzChildKeyRoute route = QzChildKeyRouteOf(key);
-  if (route == QzChildKeyRoute::KillFocusThenEnclosing && msg->hwnd) ::SendMessageW(msg->hwnd, WM_KILLFOCUS, 0, 0);
+  if (route == QzChildKeyRoute::KillFocusThenEnclosing && msg->hwnd) {
+    ::SendMessageW(msg->hwnd, WM_KILLFOCUS, 0, 0);
+    PostMessage(WM_CHILD_FOCUS_BACK, (WPARAM)msg->hwnd, 0);
+  }
   if (static_cast<CWnd*>(m_view)->PreTranslateMessage(msg)) return TRUE;
   if (m_frame->TranslateFrameKey(msg)) return TRUE;
   if (route != QzChildKeyRoute::EnclosingThenControl) return FALSE;
   return TranslateControlKey(msg);
+}
+
+// Left Alt+F4 took the focus of window before the close it asks for was
+// posted: one round later that close has been answered. Refused, the
+// window still holds the keyboard and gets its focus (and caret) back.
+LRESULT Qz_ChildDialog::OnFocusBack(WPARAM window, LPARAM round) {
+  if (round == 0) {
+    PostMessage(WM_CHILD_FOCUS_BACK, window, 1);
+    return 0;
+  }
+  const HWND target = (HWND)window;
+  if (::IsWindow(target) && ::GetFocus() == target) ::SendMessageW(target, WM_SETFOCUS, 0, 0);
+  return 0;
 }
 
 // The form's control has its own accelerators (not for push buttons, which

@@ -498,3 +498,55 @@ TEST(SimulatorChildWindow, LeftAltF4TakesTheEditsInputBeforeTheApplicationCloses
   EXPECT_LT(TraceAt(L"edit left"), TraceAt(L"closing")) << "the application was asked before the edit let go: " << seen;
   DestroyWindow(sink);
 }
+
+// Left Alt+F4 in a form whose "OnClosing" handler refuses: the program
+// stays, and the edit that had the focus has it again with its caret, so
+// the user types on where the text was.
+TEST(SimulatorChildWindow, ARefusedLeftAltF4LeavesTheEditReadyToType) {
+  const std::wstring start = ProjectWith(
+      "<MDIInfo><Forms><Form Id=\"keys\" InitURL=\"Main::keys\" AutoStart=\"true\" Left=\"20\" Top=\"20\" "
+      "Width=\"400\" Height=\"200\"/></Forms></MDIInfo>",
+      {{L"keys.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+        "<Form Id=\"keys\" Title=\"Keys\" Width=\"400\" Height=\"200\" OnClosing=\"keys_OnClosing\">\n"
+        "<Edit Id=\"Edit0\" Left=\"8\" Top=\"8\" Width=\"160\" Height=\"22\" Text=\"typed\"/>\n"
+        "</Form>\n<Script><![CDATA[\nfunction keys_OnClosing(obj) {\n\ttrace(\"refused\");\n\treturn -1;\n}\n]]>"
+        "</Script>\n</Window>\n"}});
+  ASSERT_FALSE(start.empty());
+  g_traces.clear();
+  HWND sink = MakeSink();
+  ASSERT_NE(nullptr, sink);
+  Simulator sim(start, sink);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  HWND keys = WaitForChild(ViewOf(frame), L"Keys");
+  ASSERT_NE(nullptr, keys);
+  HWND edit = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (edit = vqtest::ChildByText(keys, L"typed")) != nullptr; }, 10000));
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  RECT e;
+  GetWindowRect(edit, &e);
+  vqtest::SendClick({e.right - 4, (e.top + e.bottom) / 2});
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return FocusOf(frame) == edit; }, 5000));
+  Press({VK_END});
+  vqtest::PumpFor(200);
+  Press({VK_LMENU, VK_F4});
+  EXPECT_TRUE(vqtest::PumpUntil([] { return TraceAt(L"refused") >= 0; }, 10000)) << "the form was not asked";
+  EXPECT_FALSE(sim.Ended(1000)) << "the form refused, yet the program ended";
+  const DWORD thread = GetWindowThreadProcessId(frame, nullptr);
+  GUITHREADINFO info = {sizeof info};
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] {
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(thread, &info) && info.hwndFocus == edit && info.hwndCaret == edit;
+      },
+      5000))
+      << "the edit has no caret after the refused close (focus " << info.hwndFocus << ", caret " << info.hwndCaret
+      << ")";
+  Press({'Z'});
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(edit) == L"typedz"; }, 5000));
+  TerminateProcess(sim.pi.hProcess, 0);
+  DestroyWindow(sink);
+}
