@@ -367,6 +367,9 @@ TEST(SimulatorChildWindow, TheNonClientAreaFollowsTheFormsFrame) {
     SetWindowPos(sales, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     const Insets captioned = InsetsOf(sales);
     EXPECT_EQ(captioned.left, captioned.top) << "the caption the form does not want took room: " << Text(captioned);
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    vqtest::PumpFor(300);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_unwanted_caption.png"));
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(sim.Ended());
   }
