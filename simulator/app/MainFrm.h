@@ -56,6 +56,8 @@ class CMainFrame : public CFrameWnd {
                  long height);
   long NewWindowEx(LPCWSTR id, LPCWSTR startXml, LPCWSTR sessionUrl, LPCWSTR url, LPCWSTR variables,
                    LPCWSTR options, long x, long y, long width, long height);
+  // The frame's own keys (its accelerators); TRUE when one was taken.
+  BOOL TranslateFrameKey(MSG* msg);
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

@@ -25,9 +25,17 @@ namespace {
 const UINT kSourceViewCommand = 32782;
 }
 
-// The bar sees the keys first; Ctrl+F4 shows the active form's source.
+// The bar sees the keys first; a key pressed in a child form window then
+// follows that window's rules (which come back to the frame's own keys).
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
   if (m_menuBar.FilterFrameKey(msg)) return TRUE;
+  if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_view && m_view->m_hWnd)
+    if (Qz_ChildDialog* child = m_view->ChildHolding(msg->hwnd)) return child->TranslateKey(msg);
+  return TranslateFrameKey(msg);
+}
+
+// Ctrl+F4 shows the active form's source.
+BOOL CMainFrame::TranslateFrameKey(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_F4 && ::GetKeyState(VK_CONTROL) < 0 &&
       ::GetKeyState(VK_SHIFT) >= 0) {
     PostMessage(WM_COMMAND, kSourceViewCommand);

@@ -12,6 +12,7 @@
 
 class CMainFrame;
 class CVelquinSView;
+struct QzChildFrame;
 
 class Qz_ChildDialog : public CWnd {
  public:
@@ -34,6 +35,9 @@ class Qz_ChildDialog : public CWnd {
   BOOL CanClose();
   BOOL IsLoaded() const { return m_loaded; }
   int m_openState = 2;  // written by the view: 0 min, 1 max, 2 normal, 3 fixed
+  // A key pressed in this window or its form, on its way there: TRUE when
+  // the view, the frame or the form's control took it.
+  BOOL TranslateKey(MSG* msg);
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -74,6 +78,9 @@ class Qz_ChildDialog : public CWnd {
   void OnXDrag(IDispatch* form, long button, long x, long y);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
+  afx_msg void OnNcPaint();
+  afx_msg LRESULT OnFocusBack(WPARAM window, LPARAM round);
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()
 
@@ -85,6 +92,8 @@ class Qz_ChildDialog : public CWnd {
   void MakeStatusBar();
   void SetMinimisedMark(BOOL on);
   void ApplyWindowState(LPCWSTR state);
+  BOOL TranslateControlKey(MSG* msg);
+  QzChildFrame FrameState() const;
 
   static const int kStatusHeight = 19;
 

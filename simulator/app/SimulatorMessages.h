@@ -9,7 +9,8 @@ enum : UINT {
   WM_FRAME_START = WM_USER + 8,            // frame -> itself, posted at the end of creation
   WM_VIEW_CHILD_CLOSED = WM_USER + 12,     // child -> view: (child object, its window state)
   WM_VIEW_RESTORE_OTHERS = WM_USER + 14,   // child -> view: (child window about to be maximised)
-  WM_VIEW_CHILD_MINIMIZING = WM_USER + 15  // child -> view: (child object, its state before)
+  WM_VIEW_CHILD_MINIMIZING = WM_USER + 15, // child -> view: (child object, its state before)
+  WM_CHILD_FOCUS_BACK = WM_USER + 20       // child -> itself: (window left Alt+F4 took the focus of, round)
 };
 
 // Window states: 0 minimised, 1 maximised, 2 normal.

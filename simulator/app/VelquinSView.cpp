@@ -65,6 +65,7 @@ SimulatorIconMetrics CVelquinSView::Metrics() const {
 }
 
 void CVelquinSView::ArrangeShortcuts() {
+  MakeTooltip();
   ReadBackground();
   SetLabelFont(m_frame->Definition().shortcuts.Font);
   if (m_reportMode == -1) m_reportMode = _wcsicmp(m_frame->Definition().shortcuts.DisplayType.c_str(), L"Report") == 0;
@@ -133,6 +134,7 @@ void CVelquinSView::LoadRecordImage(QzICon* record, const std::wstring& image) {
     if (!m_images.GetSafeHandle()) {
       m_iconSize = {bm.bmWidth, bm.bmHeight};
       if (m_images.Create(bm.bmWidth, bm.bmHeight, ILC_COLOR32 | ILC_MASK, 0, 255)) {
+        AddLinkOverlay();
         SetImageList(&m_images, LVSIL_NORMAL);
         SetImageList(&m_images, LVSIL_SMALL);
       }
@@ -171,6 +173,7 @@ int CVelquinSView::InsertRecordItem(int index, QzICon* record, LPCWSTR text) {
   const std::wstring label = text && *text ? std::wstring(text) : record->Text;
   const int item = InsertItem(LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE, index, label.c_str(), 0, 0, record->ImageIndex,
                               (LPARAM)record);
+  MarkLinkItem(item, record);
   if (item >= 0 && m_reportMode == 1) {
     SetItemText(item, 1, record->Description.c_str());
     SetItemText(item, 2, record->IconState == 2 ? L"Min" : L"");
@@ -570,6 +573,7 @@ void CVelquinSView::OnDestroy() {
 
 // Ctrl+Tab (or Ctrl+F6) steps through the children by the z-order.
 BOOL CVelquinSView::PreTranslateMessage(MSG* msg) {
+  RelayToTooltip(msg);
   const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, alt = ::GetKeyState(VK_MENU) < 0;
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_TAB || msg->wParam == VK_F6) && ctrl && !alt &&
       m_frame->IsMultiWindowMode() && GetActiveChild()) {

@@ -29,6 +29,8 @@ class CVelquinSView : public CListCtrl {
   // The icon record of one opened window: a copy of source, or a new one.
   QzICon* NewIconRecord(const QzICon* source);
   int ChildCount() const { return m_children.GetCount(); }
+  // The child form window that holds window (itself or inside it), or null.
+  Qz_ChildDialog* ChildHolding(HWND window) const;
   Qz_ChildDialog* ChildAt(int index) const;
   // Every child agrees to close, the last asked first.
   BOOL CanCloseAll();
@@ -79,6 +81,11 @@ class CVelquinSView : public CListCtrl {
   Qz_ChildDialog* ChildOf(HWND window) const;
   std::vector<HWND> ChildrenInZOrder() const;
   std::vector<SimulatorMinimisedIcon> PlacedIcons() const;
+  void MakeTooltip();
+  void RelayToTooltip(MSG* msg);
+  std::wstring TipTextOf(int item) const;
+  void AddLinkOverlay();
+  void MarkLinkItem(int item, const QzICon* record);
 
   CMainFrame* m_frame;
   QzChildList m_children;
@@ -102,6 +109,10 @@ class CVelquinSView : public CListCtrl {
   QzICon* m_dragRecord = nullptr;
   CPoint m_dragHot;
   HIMAGELIST m_dragImage = nullptr;
+  // The tooltip over the items: the item it shows for and its text.
+  CToolTipCtrl m_tip;
+  int m_tipItem = -1;
+  std::wstring m_tipText;
 };
 
 // The window list over the view's child form windows, in the view's order.
