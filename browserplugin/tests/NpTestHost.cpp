@@ -33,6 +33,8 @@ std::wstring Describe(const VARIANT& v) {
 template <class T>
 struct Counted : T {
   uint32_t refs = 1;
+  // Release deletes through this class: the objects' own members must go too.
+  virtual ~Counted() = default;
   NS_IMETHOD_(uint32_t) AddRef() override { return ++refs; }
   NS_IMETHOD_(uint32_t) Release() override {
     uint32_t n = --refs;
