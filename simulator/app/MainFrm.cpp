@@ -148,7 +148,8 @@ BOOL CMainFrame::StartApplication() {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
-  return m_appMenu.OnCmdMsg(id, code, extra, info) || CFrameWnd::OnCmdMsg(id, code, extra, info);
+  return OnDeviceCmdMsg(id, code, extra, info) || m_appMenu.OnCmdMsg(id, code, extra, info) ||
+         CFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {

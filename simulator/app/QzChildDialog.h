@@ -72,6 +72,10 @@ class Qz_ChildDialog : public CWnd {
   void OnXBusy(IDispatch* form, BOOL busy);
   void OnXWindowProperty(LPCWSTR name, LPCWSTR value);
   void OnXDrag(IDispatch* form, long button, long x, long y);
+  // The Device popup at the point of a right click, and its commands.
+  void OnXContextMenu(IDispatch* form, long x, long y, long);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg LRESULT OnNcHitTest(CPoint point);
   DECLARE_MESSAGE_MAP()

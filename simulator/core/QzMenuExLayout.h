@@ -31,3 +31,13 @@ QzMenuEntryPlaces QzPlaceMenuEntry(const RECT& item, bool checked);
 // The position of the first text holding "&" + ch (letter case ignored), or
 // -1. A text without "&" never matches.
 int QzFindMnemonic(const std::vector<std::wstring>& texts, wchar_t ch);
+
+// The dot of a checked radio-style entry: 6 pixels, 5 in from the check
+// box's left and 4 from its top.
+RECT QzMenuRadioDot(const RECT& checkBox);
+
+// The commands whose images a toolbar resource holds, in image order:
+// version 1, image width and height, the entry count, then one id per
+// entry (separators, id 0, have no image). Empty when the bytes are no such
+// resource.
+std::vector<UINT> QzToolbarImageCommands(const unsigned char* data, size_t size, SIZE* imageSize = nullptr);
