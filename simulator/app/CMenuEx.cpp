@@ -458,16 +458,3 @@ int CMenuEx::SetEntryImages(HBITMAP strip, const std::vector<UINT>& commands, CO
   for (CMenuEx* sub : m_subMenus) taken += sub->SetEntryImages(strip, commands, mask);
   return taken;
 }
-
-int CMenuEx::LoadEntryImages(UINT toolbarId) {
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(toolbarId), MAKEINTRESOURCEW(241));
-  HRSRC found = module ? ::FindResourceW(module, MAKEINTRESOURCEW(toolbarId), MAKEINTRESOURCEW(241)) : nullptr;
-  HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
-  const BYTE* bytes = loaded ? (const BYTE*)::LockResource(loaded) : nullptr;
-  if (!bytes) return 0;
-  const std::vector<UINT> commands = QzToolbarImageCommands(bytes, ::SizeofResource(module, found));
-  HBITMAP strip = ::LoadBitmapW(module, MAKEINTRESOURCEW(toolbarId));
-  const int taken = SetEntryImages(strip, commands, RGB(192, 192, 192));
-  if (strip) ::DeleteObject(strip);
-  return taken;
-}

@@ -69,8 +69,6 @@ class CMenuEx : public CMenu {
   // of this menu and its sub-menus with one of those ids takes a copy of
   // its image. The number of entries that took one.
   int SetEntryImages(HBITMAP strip, const std::vector<UINT>& commands, COLORREF mask);
-  // The same from a toolbar resource and its bitmap of the same id.
-  int LoadEntryImages(UINT toolbarId);
   COLORREF BlendColour() const { return m_blend; }
 
  private:

@@ -44,14 +44,3 @@ RECT QzMenuRadioDot(const RECT& checkBox) {
   return RECT{x, y, x + 6, y + 6};
 }
 
-std::vector<UINT> QzToolbarImageCommands(const unsigned char* data, size_t size, SIZE* imageSize) {
-  std::vector<UINT> commands;
-  if (!data || size < 8) return commands;
-  const WORD* words = (const WORD*)data;
-  const size_t count = words[3];
-  if (words[0] != 1 || size < 8 + 2 * count) return commands;
-  if (imageSize) *imageSize = SIZE{words[1], words[2]};
-  for (size_t i = 0; i < count; ++i)
-    if (words[4 + i]) commands.push_back(words[4 + i]);
-  return commands;
-}

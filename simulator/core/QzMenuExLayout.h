@@ -36,8 +36,3 @@ int QzFindMnemonic(const std::vector<std::wstring>& texts, wchar_t ch);
 // box's left and 4 from its top.
 RECT QzMenuRadioDot(const RECT& checkBox);
 
-// The commands whose images a toolbar resource holds, in image order:
-// version 1, image width and height, the entry count, then one id per
-// entry (separators, id 0, have no image). Empty when the bytes are no such
-// resource.
-std::vector<UINT> QzToolbarImageCommands(const unsigned char* data, size_t size, SIZE* imageSize = nullptr);

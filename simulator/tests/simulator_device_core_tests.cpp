@@ -1,6 +1,6 @@
 // The frame's flags behind the form windows' Device popup (against the real
-// registry, under a key of the test's own), the radio dot's place and the
-// commands of a toolbar resource, as tables.
+// registry, under a key of the test's own) and the radio dot's place, as
+// tables.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -110,29 +110,4 @@ TEST(SimulatorMenuRadioDot, SixPixelsFiveInAndFourDown) {
     EXPECT_EQ((std::vector<LONG>{c.dot.left, c.dot.top, c.dot.right, c.dot.bottom}),
               (std::vector<LONG>{d.left, d.top, d.right, d.bottom}));
   }
-}
-
-// Version 1, image size, count, ids: separators (0) hold no image; anything
-// that is not such a resource gives no commands.
-TEST(SimulatorToolbarResource, GivesTheCommandsInImageOrder) {
-  struct Case {
-    std::vector<WORD> words;
-    std::vector<UINT> commands;
-    SIZE size;
-  } cases[] = {
-      {{1, 16, 15, 3, 100, 0, 101}, {100, 101}, {16, 15}},
-      {{1, 20, 18, 1, 300}, {300}, {20, 18}},
-      {{1, 16, 15, 0}, {}, {16, 15}},
-      {{2, 16, 15, 1, 100}, {}, {0, 0}},     // another version
-      {{1, 16, 15, 3, 100, 101}, {}, {0, 0}},  // shorter than its count
-      {{1, 16}, {}, {0, 0}},                   // no header
-  };
-  for (const Case& c : cases) {
-    SIZE size = {0, 0};
-    const std::vector<UINT> got =
-        QzToolbarImageCommands((const unsigned char*)c.words.data(), c.words.size() * sizeof(WORD), &size);
-    EXPECT_EQ(c.commands, got) << c.words.size();
-    EXPECT_EQ(std::make_pair(c.size.cx, c.size.cy), std::make_pair(size.cx, size.cy));
-  }
-  EXPECT_TRUE(QzToolbarImageCommands(nullptr, 8).empty());
 }
