@@ -1,8 +1,8 @@
 #include "QzChildDialog.h"
 
+#include "CMenuEx.h"
 #include "MainFrm.h"
 #include "QzPlatformDialog.h"
-#include "CMenuEx.h"
 #include "SimulatorDeviceMenu.h"
 #include "SimulatorMenuRes.h"
 #include "SimulatorMessages.h"

@@ -1,8 +1,8 @@
 #include "QzPlatformDialog.h"
 
+#include "CMenuEx.h"
 #include "MainFrm.h"
 #include "QzRuntimeHost.h"
-#include "CMenuEx.h"
 #include "SimulatorDeviceMenu.h"
 #include "SimulatorMessages.h"
 #include "SimulatorViewLayout.h"
