@@ -53,6 +53,7 @@ class CMainFrame : public CFrameWnd {
   int SourceViewCount() const;
   // The flags the form windows' Device popup shows and toggles.
   SimulatorDeviceFlags& DeviceFlags() { return m_deviceFlags; }
+  SimulatorAppMenu& AppMenu() { return m_appMenu; }
   // The application's requests for further child form windows; the X
   // control window of the new child, or -1.
   long NewWindow(LPCWSTR id, LPCWSTR url, LPCWSTR variables, LPCWSTR options, long x, long y, long width,
@@ -116,6 +117,9 @@ class CMainFrame : public CFrameWnd {
   void LoadResourceMenu();
   // The Device commands from the bar or the keys: the active form's.
   BOOL OnDeviceCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
+  // The commands of the active child's own form menu, before the frame's.
+  BOOL OnFormMenuCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
+  void RebuildChildMenus();
 
   // The window popup lists the client view's child form windows.
   class BarWindows : public QzMenuBarWindows {

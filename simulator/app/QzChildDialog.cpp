@@ -55,6 +55,7 @@ LPCWSTR CommandName(UINT command) {
 
 BEGIN_MESSAGE_MAP(Qz_ChildDialog, CWnd)
   ON_WM_MENUCHAR()
+  ON_MESSAGE(WM_CHILD_REBUILD_MENU, &Qz_ChildDialog::OnRebuildMenu)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_WM_MOVE()
@@ -81,6 +82,7 @@ BEGIN_EVENTSINK_MAP(Qz_ChildDialog, CWnd)
   ON_EVENT(Qz_ChildDialog, kXId, 13, &Qz_ChildDialog::OnXTrace)
   ON_EVENT(Qz_ChildDialog, kXId, 14, &Qz_ChildDialog::OnXBusy)
   ON_EVENT(Qz_ChildDialog, kXId, 16, &Qz_ChildDialog::OnXHostWindow)
+  ON_EVENT(Qz_ChildDialog, kXId, 21, &Qz_ChildDialog::OnXFormMenu)
   ON_EVENT(Qz_ChildDialog, kXId, 25, &Qz_ChildDialog::OnXError)
   ON_EVENT(Qz_ChildDialog, kXId, 27, &Qz_ChildDialog::OnXContextMenu)
   ON_EVENT(Qz_ChildDialog, kXId, 28, &Qz_ChildDialog::OnXNewWindowEx)
@@ -588,4 +590,12 @@ BOOL Qz_ChildDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT Qz_ChildDialog::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
   const LRESULT match = CMenuEx::MatchMnemonic(ch, flags, menu);
   return match ? match : CWnd::OnMenuChar(ch, flags, menu);
+}
+
+// The form has a menu: the window builds its own.
+void Qz_ChildDialog::OnXFormMenu(IDispatch*) { m_formMenu.OnFormMenu(m_frame, m_x); }
+
+LRESULT Qz_ChildDialog::OnRebuildMenu(WPARAM, LPARAM) {
+  m_formMenu.Rebuild(m_frame);
+  return 0;
 }

@@ -50,8 +50,9 @@ const char kNote[] =
     "\t</Form>\n</Window>\n";
 
 // A copy of the fixture project with the MDI element above, the forms
-// plain and note, and no Menu element (the simulator's own menu stays).
-std::wstring PlainProject() {
+// plain and note, and the menu text given in place of its Menu element
+// (none: the simulator's own menu stays).
+std::wstring PlainProject(const std::string& menu = "") {
   fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
@@ -70,7 +71,7 @@ std::wstring PlainProject() {
   s.replace(a, b + 10 - a, kPlainMdi);
   const size_t m = s.find("<Menu>"), n = s.find("</Menu>");
   if (m == std::string::npos || n == std::string::npos) return L"";
-  s.erase(m, n + 7 - m);
+  s.replace(m, n + 7 - m, menu);
   std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
   std::ofstream(to / L"forms" / L"plain.xml", std::ios::binary | std::ios::trunc) << kPlain;
   std::ofstream(to / L"forms" / L"note.xml", std::ios::binary | std::ios::trunc) << kNote;
@@ -504,6 +505,47 @@ TEST_F(SimulatorMenus, TheSimulatorsOwnMenuIsOnTheBarWithoutAnApplicationMenu) {
   vqtest::SendKey(VK_F5, false, true);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return LogText().find("M37(") != std::string::npos; }, 5000))
       << "Ctrl+F5 did not reload the child's form";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+namespace {
+const char kFormsMenu[] =
+    "<Menu><Item Text=\"&amp;Forms\"><Item Text=\"&amp;Orders\" url=\"Main::orders\"/>"
+    "<Item Text=\"&amp;Details\" url=\"Main::popup\" Enable=\"false\"/></Item></Menu>"
+    "<OtherMenu><Item Text=\"&amp;Other\"><Item Text=\"&amp;Details\" url=\"Main::popup\"/></Item></OtherMenu>";
+}  // namespace
+
+// A child whose form has a menu (X event 21) takes the frame's commands:
+// a form URL, which the frame's own menu cannot open, opens in the active
+// child; a disabled command does not, also when its id is posted; after
+// the application hands over another menu (P event 7) the child's commands
+// are the new menu's.
+TEST_F(SimulatorMenus, AChildsFormMenuOpensItsFormURLsInTheChild) {
+  const std::wstring start = PlainProject(kFormsMenu);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  HWND frame = nullptr, child = nullptr;
+  ASSERT_TRUE(Start(sim, frame, child));
+  const UINT orders = 257, details = 258;
+  PostMessageW(frame, WM_COMMAND, orders, 0);
+  vqtest::PumpFor(1000);
+  EXPECT_EQ(L"Plain", vqtest::WindowText(child)) << "the frame's menu opened a form URL";
+
+  ASSERT_TRUE(sim.Fire(L"fire X#1000 21 o:form"));
+  PostMessageW(frame, WM_COMMAND, details, 0);
+  vqtest::PumpFor(1000);
+  EXPECT_EQ(L"Plain", vqtest::WindowText(child)) << "a disabled command ran";
+  PostMessageW(frame, WM_COMMAND, orders, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(child) == L"Orders"; }, 10000))
+      << "the form URL did not open in the child";
+  EXPECT_NE(std::string::npos, LogText().find("PUT3(s:Main::orders)"));
+
+  ASSERT_TRUE(sim.Fire(L"fire P 7 o:elem:OtherMenu s:Fixture s: s:"));
+  vqtest::PumpFor(300);
+  PostMessageW(frame, WM_COMMAND, orders, 0);  // now the other menu's first command
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(child) == L"Details"; }, 10000))
+      << "the child kept the old menu's commands";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
