@@ -23,6 +23,7 @@ BEGIN_MESSAGE_MAP(Qz_PlatformDialog, CDialog)
   ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_WM_SYSCOMMAND()
+  ON_WM_CLOSE()
   ON_WM_COPYDATA()
   ON_WM_GETDLGCODE()
   ON_MESSAGE(WM_EXIT_REQUEST, &Qz_PlatformDialog::OnExitRequest)
@@ -263,6 +264,19 @@ void Qz_PlatformDialog::OnSysCommand(UINT id, LPARAM lp) {
     return;
   }
   CDialog::OnSysCommand(id, lp);
+}
+
+// WM_CLOSE (another program, the task bar): a modeless dialog ends as by
+// its close box once its dialogs and its form agree; a modal one is ended
+// by its form or its close box only.
+void Qz_PlatformDialog::OnClose() {
+  if (m_modal) {
+    CDialog::OnClose();
+    return;
+  }
+  if (m_exiting || !CanClose()) return;
+  TakeReturnValue();
+  DestroyWindow();
 }
 
 UINT Qz_PlatformDialog::OnGetDlgCode() { return CDialog::OnGetDlgCode() | DLGC_WANTALLKEYS; }

@@ -44,6 +44,7 @@ class Qz_PlatformDialog : public CDialog {
   void OnCancel() override {}
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnSysCommand(UINT id, LPARAM lp);
+  afx_msg void OnClose();
   afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
   afx_msg LRESULT OnExitRequest(WPARAM code, LPARAM);
   afx_msg UINT OnGetDlgCode();

@@ -48,6 +48,14 @@ const char kNote[] =
     "\t<Form Id=\"note\" Title=\"Note\" Width=\"300\" Height=\"200\">\n"
     "\t\t<Static Id=\"Label\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"16\" Text=\"note\"/>\n"
     "\t</Form>\n</Window>\n";
+// A dialog form whose form refuses to close.
+const char kKeep[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"keep\" Title=\"Keep\" Width=\"300\" Height=\"200\" OnClosing=\"keep_OnClosing\">\n"
+    "\t\t<Static Id=\"Label\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"16\" Text=\"keep\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\nfunction keep_OnClosing(obj) {\n\ttrace(\"keep asked\");\n\treturn -1;\n}\n]]></Script>\n"
+    "</Window>\n";
 
 // A copy of the fixture project with the MDI element above, the forms
 // plain and note, and the menu text given in place of its Menu element
@@ -75,6 +83,7 @@ std::wstring PlainProject(const std::string& menu = "") {
   std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
   std::ofstream(to / L"forms" / L"plain.xml", std::ios::binary | std::ios::trunc) << kPlain;
   std::ofstream(to / L"forms" / L"note.xml", std::ios::binary | std::ios::trunc) << kNote;
+  std::ofstream(to / L"forms" / L"keep.xml", std::ios::binary | std::ios::trunc) << kKeep;
   return start.wstring();
 }
 
@@ -390,6 +399,40 @@ TEST_F(SimulatorMenus, ARightClickOnADialogFormOpensTheDevicePopupForItsForm) {
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(about); }, 5000));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
+}
+
+// WM_CLOSE (from another program or the task bar) closes a modeless dialog
+// form as its close box does: when its form agrees, and not otherwise.
+TEST_F(SimulatorMenus, WMCloseClosesAModelessDialogFormWhenItsFormAgrees) {
+  ASSERT_FALSE(m_start.empty());
+  Simulator sim(L"-k Fixture -x \"" + m_start + L"\" -Wd 900 -Ht 600");
+  HWND frame = nullptr, child = nullptr;
+  ASSERT_TRUE(Start(sim, frame, child));
+  const DWORD pid = sim.pi.dwProcessId;
+  struct Case {
+    const wchar_t* form;
+    const wchar_t* caption;
+    bool closes;
+  } cases[] = {{L"note", L"Note", true}, {L"keep", L"Keep", false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(sim.Fire(std::wstring(L"fire X#1000 6 o:form s:Main::") + c.form +
+                         L" s:arg s:width=300,height=200 i:150 i:120 i:0 i:0"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] {
+      dialog = vqtest::TopWindowOf(pid, c.caption);
+      return dialog && IsWindowVisible(dialog);
+    }, 5000)) << c.form;
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    if (c.closes) {
+      EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(dialog); }, 5000)) << c.form << " stayed open";
+    } else {
+      vqtest::PumpFor(1000);
+      EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << c.form << " closed although its form refused";
+    }
+  }
+  EXPECT_TRUE(IsWindow(child)) << "the opener closed with its dialog";
+  // The dialog that refuses keeps the frame open too; the run is ended
+  // from outside.
 }
 
 namespace {
