@@ -50,6 +50,7 @@ class CMainFrame : public CFrameWnd {
   // A form's text in a read-only window of its own (none for a binary form).
   void ShowSourceView(const CString& title, const CString& text);
   void ShowActiveFormSource();
+  void ShowFormSource(CWnd& x);
   int SourceViewCount() const;
   // The flags the form windows' Device popup shows and toggles.
   SimulatorDeviceFlags& DeviceFlags() { return m_deviceFlags; }

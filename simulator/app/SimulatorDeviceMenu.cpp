@@ -15,15 +15,6 @@ namespace {
 // The Device popup is the third from the end of the menu.
 const int kDeviceFromEnd = 3;
 
-CString CallText(CWnd& x, DISPID id) {
-  VARIANT r;
-  VariantInit(&r);
-  CString text;
-  if (x.InvokeHelper(id, DISPATCH_METHOD, &r) == S_OK && r.vt == VT_BSTR && r.bstrVal) text = r.bstrVal;
-  VariantClear(&r);
-  return text;
-}
-
 void PlaceFrameOnTop(CMainFrame* frame, bool topmost) {
   ::SetWindowPos(frame->m_hWnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -59,7 +50,7 @@ BOOL SimulatorRunDeviceCommand(UINT id, CMainFrame* frame, CWnd& x) {
   if (!SimulatorIsDeviceCommand(id) || !frame || !frame->m_hWnd) return FALSE;
   switch (id) {
     case ID_DEVICE_SOURCE_VIEW:
-      if (x.m_hWnd) frame->ShowSourceView(CallText(x, kXTitle), CallText(x, kXSource));
+      frame->ShowFormSource(x);
       break;
     case ID_DEVICE_RELOAD:
       if (x.m_hWnd) x.InvokeHelper(kXReload, DISPATCH_METHOD, nullptr);
