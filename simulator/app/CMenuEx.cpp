@@ -28,6 +28,16 @@ CString EntryText(HMENU menu, int position) {
   return buf;
 }
 
+// Entries checked in radio style show a dot: they carry MFT_RADIOCHECK or
+// a checked-state bitmap.
+BOOL IsRadioEntry(HMENU menu, UINT id) {
+  MENUITEMINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_FTYPE | MIIM_CHECKMARKS;
+  if (!menu || !::GetMenuItemInfoW(menu, id, FALSE, &info)) return FALSE;
+  return (info.fType & MFT_RADIOCHECK) != 0 || info.hbmpChecked != nullptr;
+}
+
 }  // namespace
 
 CMenuEx::CMenuEx(WORD owner, WORD mode1, WORD mode2)
@@ -341,18 +351,8 @@ void CMenuEx::DrawItem(LPDRAWITEMSTRUCT dis) {
   } else {
     dc.FillSolidRect(&r, ::GetSysColor(COLOR_MENU));
   }
-  if (checked) {
-    RECT box = places.imageBox;
-    dc.FillSolidRect(&box, ::GetSysColor(selected ? COLOR_MENU : COLOR_3DLIGHT));
-    ::DrawEdge(dc, &box, BDR_SUNKENOUTER, BF_RECT);
-    const COLORREF ink = ::GetSysColor(COLOR_MENUTEXT);
-    // A 7 by 7 check mark, 4 pixels in from the box's corner.
-    const int x0 = box.left + 4, y0 = box.top + 4;
-    for (int i = 0; i < 7; ++i) {
-      const int y = i < 3 ? y0 + 2 + i : y0 + 6 - (i - 2);
-      for (int k = 0; k < 2; ++k) dc.SetPixel(x0 + i, y + k, ink);
-    }
-  }
+  if (checked) DrawCheck(dc, places.imageBox, IsRadioEntry((HMENU)dis->hwndItem, dis->itemID), selected);
+  else if (data->images && data->imageIndex >= 0) DrawEntryImage(dc, *data, places.imageBox, disabled);
   DrawEntryText(dc, *data, r, disabled, selected);
   dc.Detach();
 }
@@ -384,4 +384,77 @@ void CMenuEx::DrawEntryText(CDC& dc, const CMenuExData& data, const RECT& item, 
   }
   ::SelectObject(dc, old);
   ::DeleteObject(font);
+}
+
+// A check box in the image box: a 6-pixel dot for a radio-style entry, else
+// a 7 by 7 check mark, 4 pixels in from the box's corner.
+void CMenuEx::DrawCheck(CDC& dc, const RECT& checkBox, BOOL radio, BOOL selected) {
+  RECT box = checkBox;
+  dc.FillSolidRect(&box, ::GetSysColor(selected ? COLOR_MENU : COLOR_3DLIGHT));
+  ::DrawEdge(dc, &box, BDR_SUNKENOUTER, BF_RECT);
+  const COLORREF ink = ::GetSysColor(COLOR_MENUTEXT);
+  if (radio) {
+    const RECT dot = QzMenuRadioDot(box);
+    HBRUSH brush = ::CreateSolidBrush(ink);
+    HPEN pen = ::CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ oldBrush = ::SelectObject(dc, brush), oldPen = ::SelectObject(dc, pen);
+    ::Ellipse(dc, dot.left, dot.top, dot.right, dot.bottom);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(brush);
+    ::DeleteObject(pen);
+    return;
+  }
+  const int x0 = box.left + 4, y0 = box.top + 4;
+  for (int i = 0; i < 7; ++i) {
+    const int y = i < 3 ? y0 + 2 + i : y0 + 6 - (i - 2);
+    for (int k = 0; k < 2; ++k) dc.SetPixel(x0 + i, y + k, ink);
+  }
+}
+
+// The entry's image in the image box; embossed when the entry is disabled.
+void CMenuEx::DrawEntryImage(CDC& dc, const CMenuExData& data, const RECT& box, BOOL disabled) {
+  HIMAGELIST list = data.images->GetSafeHandle();
+  if (!list) return;
+  if (!disabled) {
+    ::ImageList_Draw(list, data.imageIndex, dc, box.left, box.top, ILD_TRANSPARENT);
+    return;
+  }
+  HICON icon = ::ImageList_GetIcon(list, data.imageIndex, ILD_NORMAL);
+  if (!icon) return;
+  ::DrawStateW(dc, nullptr, nullptr, (LPARAM)icon, 0, box.left, box.top, kMenuImageWidth, kMenuImageHeight,
+               DST_ICON | DSS_DISABLED);
+  ::DestroyIcon(icon);
+}
+
+int CMenuEx::SetEntryImages(HBITMAP strip, const std::vector<UINT>& commands, COLORREF mask) {
+  if (!strip || commands.empty()) return 0;
+  HIMAGELIST all = ::ImageList_Create(kMenuImageWidth, kMenuImageHeight, ILC_COLOR24 | ILC_MASK, (int)commands.size(), 0);
+  if (!all) return 0;
+  // The list takes the strip with its mask colour made black: a copy.
+  HBITMAP copy = (HBITMAP)::CopyImage(strip, IMAGE_BITMAP, 0, 0, 0);
+  ::ImageList_AddMasked(all, copy ? copy : strip, mask);
+  if (copy) ::DeleteObject(copy);
+  int taken = 0;
+  for (CMenuExData* data : m_records) {
+    if (data->flags & (MF_POPUP | MF_SEPARATOR)) continue;
+    const auto at = std::find(commands.begin(), commands.end(), (UINT)data->id);
+    if (at == commands.end() || at - commands.begin() >= ::ImageList_GetImageCount(all)) continue;
+    HICON icon = ::ImageList_GetIcon(all, (int)(at - commands.begin()), ILD_NORMAL);
+    HIMAGELIST own = icon ? ::ImageList_Create(kMenuImageWidth, kMenuImageHeight, ILC_COLOR24 | ILC_MASK, 1, 0) : nullptr;
+    if (own && ::ImageList_AddIcon(own, icon) == 0) {
+      delete data->images;
+      data->images = new CImageList;
+      data->images->Attach(own);
+      data->imageIndex = 0;
+      data->imageSource = (int)(at - commands.begin());
+      ++taken;
+    } else if (own) {
+      ::ImageList_Destroy(own);
+    }
+    if (icon) ::DestroyIcon(icon);
+  }
+  ::ImageList_Destroy(all);
+  for (CMenuEx* sub : m_subMenus) taken += sub->SetEntryImages(strip, commands, mask);
+  return taken;
 }

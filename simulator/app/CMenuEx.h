@@ -63,6 +63,12 @@ class CMenuEx : public CMenu {
   // The font entries are measured and drawn with (the system menu font
   // until the menu bar sets its own).
   void SetMenuFont(const LOGFONTW& font);
+
+  // Entry images by command: the strip's images (16 x 15 each, the mask
+  // colour their background) stand for the commands in order; every entry
+  // of this menu and its sub-menus with one of those ids takes a copy of
+  // its image. The number of entries that took one.
+  int SetEntryImages(HBITMAP strip, const std::vector<UINT>& commands, COLORREF mask);
   COLORREF BlendColour() const { return m_blend; }
 
  private:
@@ -71,6 +77,8 @@ class CMenuEx : public CMenu {
   void SetSecondMode(WORD mode);
   HFONT MakeFont() const;
   void DrawEntryText(CDC& dc, const CMenuExData& data, const RECT& item, BOOL disabled, BOOL selected);
+  void DrawCheck(CDC& dc, const RECT& box, BOOL radio, BOOL selected);
+  void DrawEntryImage(CDC& dc, const CMenuExData& data, const RECT& box, BOOL disabled);
 
   std::vector<CMenuExData*> m_records;
   std::vector<CMenuEx*> m_subMenus;

@@ -148,7 +148,9 @@ BOOL CMainFrame::StartApplication() {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
-  return m_appMenu.OnCmdMsg(id, code, extra, info) || CFrameWnd::OnCmdMsg(id, code, extra, info);
+  return OnDeviceCmdMsg(id, code, extra, info) || OnFormMenuCmdMsg(id, code, extra, info) ||
+         m_appMenu.OnCmdMsg(id, code, extra, info) ||
+         CFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -165,7 +167,7 @@ LRESULT CMainFrame::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
 }
 
 void CMainFrame::OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR) {
-  m_appMenu.OnMenuChanged(element, name, text2);
+  if (m_appMenu.OnMenuChanged(element, name, text2)) RebuildChildMenus();
 }
 
 // ReSize false: the frame can be neither sized nor maximised, and its

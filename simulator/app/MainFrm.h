@@ -8,6 +8,7 @@
 #include "CMenuBar.h"
 #include "QzStartDefinition.h"
 #include "SimulatorAppMenu.h"
+#include "SimulatorDeviceFlags.h"
 #include "SimulatorSettings.h"
 #include "VelquinSView.h"
 
@@ -49,7 +50,11 @@ class CMainFrame : public CFrameWnd {
   // A form's text in a read-only window of its own (none for a binary form).
   void ShowSourceView(const CString& title, const CString& text);
   void ShowActiveFormSource();
+  void ShowFormSource(CWnd& x);
   int SourceViewCount() const;
+  // The flags the form windows' Device popup shows and toggles.
+  SimulatorDeviceFlags& DeviceFlags() { return m_deviceFlags; }
+  SimulatorAppMenu& AppMenu() { return m_appMenu; }
   // The application's requests for further child form windows; the X
   // control window of the new child, or -1.
   long NewWindow(LPCWSTR id, LPCWSTR url, LPCWSTR variables, LPCWSTR options, long x, long y, long width,
@@ -111,6 +116,13 @@ class CMainFrame : public CFrameWnd {
   // The flat menu bar over the client area, docked at the top.
   BOOL CreateMenuBar();
   void CloseSourceViews();
+  // The simulator's own menu (resource 128) on the bar, and its keys.
+  void LoadResourceMenu();
+  // The Device commands from the bar or the keys: the active form's.
+  BOOL OnDeviceCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
+  // The commands of the active child's own form menu, before the frame's.
+  BOOL OnFormMenuCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
+  void RebuildChildMenus();
 
   // The window popup lists the client view's child form windows.
   class BarWindows : public QzMenuBarWindows {
@@ -146,7 +158,9 @@ class CMainFrame : public CFrameWnd {
   CVelquinSView* m_view = nullptr;
   HICON m_subIcon = nullptr;
   BOOL m_subIconLoaded = FALSE;
+  CMenuEx m_resourceMenu;  // shown by the bar until the application's menu is built
   CMenuBar m_menuBar;
+  SimulatorDeviceFlags m_deviceFlags;
   std::vector<HWND> m_sourceViews;
   BarWindows m_barWindows{this};
   SimulatorAppMenu m_appMenu;

@@ -18,6 +18,7 @@ BOOL CMainFrame::CreateMenuBar() {
   if (!m_menuBar.CreateBar(this, kMenuBarStyle, CRect(0, 0, 0, 0), kMenuBarId)) return FALSE;
   m_menuBar.SetWindowSource(&m_barWindows);
   m_appMenu.SetMenuBar(&m_menuBar, FALSE);
+  LoadResourceMenu();
   return TRUE;
 }
 

@@ -56,8 +56,12 @@ void CMainFrame::ShowActiveFormSource() {
   } else if (m_x.m_hWnd) {
     x = &m_x;
   }
-  if (!x || !x->m_hWnd) return;
-  ShowSourceView(CallText(*x, kXTitle), CallText(*x, kXSource));
+  if (x) ShowFormSource(*x);
+}
+
+// The source of the form that runs in x, with its title.
+void CMainFrame::ShowFormSource(CWnd& x) {
+  if (x.m_hWnd) ShowSourceView(CallText(x, kXTitle), CallText(x, kXSource));
 }
 
 void CMainFrame::CloseSourceViews() {

@@ -1,7 +1,10 @@
 #include "QzChildDialog.h"
 
+#include "CMenuEx.h"
 #include "MainFrm.h"
 #include "QzPlatformDialog.h"
+#include "SimulatorDeviceMenu.h"
+#include "SimulatorMenuRes.h"
 #include "SimulatorMessages.h"
 #include "SimulatorViewLayout.h"
 #include "VelquinSView.h"
@@ -51,6 +54,8 @@ LPCWSTR CommandName(UINT command) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Qz_ChildDialog, CWnd)
+  ON_WM_MENUCHAR()
+  ON_MESSAGE(WM_CHILD_REBUILD_MENU, &Qz_ChildDialog::OnRebuildMenu)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_WM_MOVE()
@@ -80,7 +85,9 @@ BEGIN_EVENTSINK_MAP(Qz_ChildDialog, CWnd)
   ON_EVENT(Qz_ChildDialog, kXId, 13, &Qz_ChildDialog::OnXTrace)
   ON_EVENT(Qz_ChildDialog, kXId, 14, &Qz_ChildDialog::OnXBusy)
   ON_EVENT(Qz_ChildDialog, kXId, 16, &Qz_ChildDialog::OnXHostWindow)
+  ON_EVENT(Qz_ChildDialog, kXId, 21, &Qz_ChildDialog::OnXFormMenu)
   ON_EVENT(Qz_ChildDialog, kXId, 25, &Qz_ChildDialog::OnXError)
+  ON_EVENT(Qz_ChildDialog, kXId, 27, &Qz_ChildDialog::OnXContextMenu)
   ON_EVENT(Qz_ChildDialog, kXId, 28, &Qz_ChildDialog::OnXNewWindowEx)
   ON_EVENT(Qz_ChildDialog, kXId, 30, &Qz_ChildDialog::OnXEndApplication)
   ON_EVENT(Qz_ChildDialog, kXId, 34, &Qz_ChildDialog::OnXGetPosition)
@@ -565,4 +572,33 @@ void Qz_ChildDialog::OnGetMinMaxInfo(MINMAXINFO* info) {
 LRESULT Qz_ChildDialog::OnNcHitTest(CPoint point) {
   const LRESULT hit = CWnd::OnNcHitTest(point);
   return hit == HTNOWHERE ? HTCAPTION : hit;
+}
+
+void Qz_ChildDialog::OnXContextMenu(IDispatch*, long x, long y, long) {
+  SimulatorShowDeviceMenu(this, m_x, x, y, m_frame);
+}
+
+// Reload keeps the window where it stands now.
+BOOL Qz_ChildDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  if (id == ID_DEVICE_RELOAD && !lParam) {
+    const CRect r = RectInParent(*this);
+    m_savedLeft = r.left, m_savedTop = r.top;
+  }
+  if (!lParam && SimulatorRunDeviceCommand(id, m_frame, m_x)) return TRUE;
+  return CWnd::OnCommand(wParam, lParam);
+}
+
+// The mnemonics of the owner-drawn Device popup.
+LRESULT Qz_ChildDialog::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
+  const LRESULT match = CMenuEx::MatchMnemonic(ch, flags, menu);
+  return match ? match : CWnd::OnMenuChar(ch, flags, menu);
+}
+
+// The form has a menu: the window builds its own.
+void Qz_ChildDialog::OnXFormMenu(IDispatch*) { m_formMenu.OnFormMenu(m_frame, m_x); }
+
+LRESULT Qz_ChildDialog::OnRebuildMenu(WPARAM, LPARAM) {
+  m_formMenu.Rebuild(m_frame);
+  return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CProgressBar.h"
+#include "QzChildMenu.h"
 #include "QzStartRecords.h"
 
 class CMainFrame;
@@ -34,6 +35,8 @@ class Qz_ChildDialog : public CWnd {
   // The form's own close checks (its X control's can-close).
   BOOL CanClose();
   BOOL IsLoaded() const { return m_loaded; }
+  // Its own form menu, whose commands the frame routes here first.
+  QzChildMenu& FormMenu() { return m_formMenu; }
   int m_openState = 2;  // written by the view: 0 min, 1 max, 2 normal, 3 fixed
   // A key pressed in this window or its form, on its way there: TRUE when
   // the view, the frame or the form's control took it.
@@ -76,6 +79,12 @@ class Qz_ChildDialog : public CWnd {
   void OnXBusy(IDispatch* form, BOOL busy);
   void OnXWindowProperty(LPCWSTR name, LPCWSTR value);
   void OnXDrag(IDispatch* form, long button, long x, long y);
+  // The Device popup at the point of a right click, and its commands.
+  void OnXContextMenu(IDispatch* form, long x, long y, long);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
+  void OnXFormMenu(IDispatch* form);
+  afx_msg LRESULT OnRebuildMenu(WPARAM, LPARAM);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
@@ -109,4 +118,5 @@ class Qz_ChildDialog : public CWnd {
   int m_state = 2;
   CStatusBar m_status;     // made when the form asks for one
   CProgressBar m_progress;  // in the status bar's second pane while busy
+  QzChildMenu m_formMenu;
 };

@@ -1,7 +1,9 @@
 #include "QzPlatformDialog.h"
 
+#include "CMenuEx.h"
 #include "MainFrm.h"
 #include "QzRuntimeHost.h"
+#include "SimulatorDeviceMenu.h"
 #include "SimulatorMessages.h"
 #include "SimulatorViewLayout.h"
 
@@ -17,9 +19,11 @@ const int kProgressPaneWidth = 250, kStatusHeight = 19;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Qz_PlatformDialog, CDialog)
+  ON_WM_MENUCHAR()
   ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_WM_SYSCOMMAND()
+  ON_WM_CLOSE()
   ON_WM_COPYDATA()
   ON_WM_GETDLGCODE()
   ON_MESSAGE(WM_EXIT_REQUEST, &Qz_PlatformDialog::OnExitRequest)
@@ -42,6 +46,8 @@ BEGIN_EVENTSINK_MAP(Qz_PlatformDialog, CDialog)
   ON_EVENT(Qz_PlatformDialog, kXId, 34, &Qz_PlatformDialog::OnXGetPosition)
   ON_EVENT(Qz_PlatformDialog, kXId, 35, &Qz_PlatformDialog::OnXSetPosition)
   ON_EVENT(Qz_PlatformDialog, kXId, 36, &Qz_PlatformDialog::OnXMove)
+  ON_EVENT(Qz_PlatformDialog, kXId, 27, &Qz_PlatformDialog::OnXContextMenu)
+  ON_EVENT(Qz_PlatformDialog, kXId, 42, &Qz_PlatformDialog::OnXDrag)
 END_EVENTSINK_MAP()
 
 Qz_PlatformDialog::~Qz_PlatformDialog() { VariantClear(&m_return); }
@@ -260,6 +266,19 @@ void Qz_PlatformDialog::OnSysCommand(UINT id, LPARAM lp) {
   CDialog::OnSysCommand(id, lp);
 }
 
+// WM_CLOSE (another program, the task bar): a modeless dialog ends as by
+// its close box once its dialogs and its form agree; a modal one is ended
+// by its form or its close box only.
+void Qz_PlatformDialog::OnClose() {
+  if (m_modal) {
+    CDialog::OnClose();
+    return;
+  }
+  if (m_exiting || !CanClose()) return;
+  TakeReturnValue();
+  DestroyWindow();
+}
+
 UINT Qz_PlatformDialog::OnGetDlgCode() { return CDialog::OnGetDlgCode() | DLGC_WANTALLKEYS; }
 
 // Text from another program goes to the "OnCopyData" handler as (text,
@@ -423,4 +442,29 @@ void Qz_PlatformDialog::OnXWindowProperty(LPCWSTR name, LPCWSTR value) {
                {L"Show", SW_SHOW},         {L"Hide", SW_HIDE}};
   for (const auto& s : shows)
     if (_wcsicmp(value, s.value) == 0) ShowWindow(s.show);
+}
+
+void Qz_PlatformDialog::OnXContextMenu(IDispatch*, long x, long y, long) {
+  SimulatorShowDeviceMenu(this, m_x, x, y, m_frame);
+}
+
+BOOL Qz_PlatformDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (!lParam && SimulatorRunDeviceCommand(LOWORD(wParam), m_frame, m_x)) return TRUE;
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+// The press the form reports becomes a press on this window's caption, so
+// the window follows the mouse until the button is let go.
+void Qz_PlatformDialog::OnXDrag(IDispatch*, long, long x, long y) {
+  if (!m_x.m_hWnd || m_options.NoMove || (GetStyle() & WS_CAPTION) == WS_CAPTION) return;
+  CPoint at(x, y);
+  m_x.ClientToScreen(&at);
+  ::ReleaseCapture();
+  SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM((short)at.x, (short)at.y));
+}
+
+// The mnemonics of the owner-drawn Device popup.
+LRESULT Qz_PlatformDialog::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
+  const LRESULT match = CMenuEx::MatchMnemonic(ch, flags, menu);
+  return match ? match : CDialog::OnMenuChar(ch, flags, menu);
 }

@@ -44,6 +44,7 @@ class Qz_PlatformDialog : public CDialog {
   void OnCancel() override {}
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnSysCommand(UINT id, LPARAM lp);
+  afx_msg void OnClose();
   afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
   afx_msg LRESULT OnExitRequest(WPARAM code, LPARAM);
   afx_msg UINT OnGetDlgCode();
@@ -66,6 +67,12 @@ class Qz_PlatformDialog : public CDialog {
   void OnXGetPosition(LPCWSTR name, long* value);
   void OnXSetPosition(LPCWSTR name, long value);
   void OnXMove(long x, long y, long width, long height);
+  // The Device popup at the point of a right click, and its commands.
+  void OnXContextMenu(IDispatch* form, long x, long y, long);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
+  // A form without a caption drags its window (unless "nomove").
+  void OnXDrag(IDispatch* form, long button, long x, long y);
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()

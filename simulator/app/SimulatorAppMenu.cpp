@@ -61,11 +61,14 @@ void SimulatorAppMenu::SetElement(IDispatch* element) {
   m_element = QzDispatchMenuElement(element);
 }
 
-void SimulatorAppMenu::OnMenuChanged(IDispatch* element, LPCWSTR name, LPCWSTR text2) {
+BOOL SimulatorAppMenu::OnMenuChanged(IDispatch* element, LPCWSTR name, LPCWSTR text2) {
   const CString n = name ? name : L"";
-  if (!m_frameName.IsEmpty() && n.CompareNoCase(m_frameName) != 0 && n.CompareNoCase(text2 ? text2 : L"") == 0) return;
+  if (!m_frameName.IsEmpty() && n.CompareNoCase(m_frameName) != 0 && n.CompareNoCase(text2 ? text2 : L"") == 0)
+    return FALSE;
   SetElement(element);
-  if (m_started) Build();
+  if (!m_started) return FALSE;
+  Build();
+  return TRUE;
 }
 
 // The frame's own menu is taken off (the resource menu kept aside the first time).

@@ -41,8 +41,9 @@ class SimulatorAppMenu {
   // The frame's P control and frame object name; the menu element is P 1
   // "Menu". Builds and shows the menu (none when the element has no items).
   void Start(CFrameWnd* frame, CWnd* p, const CString& frameName);
-  // P event 7: the application gave another menu element.
-  void OnMenuChanged(IDispatch* element, LPCWSTR name, LPCWSTR text2);
+  // P event 7: the application gave another menu element. TRUE when the
+  // menu was built from it (the element was this frame's, after the start).
+  BOOL OnMenuChanged(IDispatch* element, LPCWSTR name, LPCWSTR text2);
   // Before the framework's routing: TRUE when the command was the menu's.
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
   // Before the framework's WM_COMMAND: the window list's ids lie above
@@ -60,6 +61,8 @@ class SimulatorAppMenu {
     m_windowPopup = windowPopup;
   }
   Qz_MenuHandler& Handler() { return m_handler; }
+  // The application's menu element (null before it gave one).
+  QzMenuElement* Element() const { return m_element; }
   HMENU MenuHandle() const { return m_menu.Handle(); }
 
  private:

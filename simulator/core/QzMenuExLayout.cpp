@@ -38,3 +38,9 @@ int QzFindMnemonic(const std::vector<std::wstring>& texts, wchar_t ch) {
   }
   return -1;
 }
+
+RECT QzMenuRadioDot(const RECT& checkBox) {
+  const LONG x = checkBox.left + 5, y = checkBox.top + 4;
+  return RECT{x, y, x + 6, y + 6};
+}
+

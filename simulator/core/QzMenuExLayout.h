@@ -31,3 +31,8 @@ QzMenuEntryPlaces QzPlaceMenuEntry(const RECT& item, bool checked);
 // The position of the first text holding "&" + ch (letter case ignored), or
 // -1. A text without "&" never matches.
 int QzFindMnemonic(const std::vector<std::wstring>& texts, wchar_t ch);
+
+// The dot of a checked radio-style entry: 6 pixels, 5 in from the check
+// box's left and 4 from its top.
+RECT QzMenuRadioDot(const RECT& checkBox);
+
