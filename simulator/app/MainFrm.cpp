@@ -45,6 +45,7 @@ BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
   ON_EVENT(CMainFrame, kPId, 17, &CMainFrame::OnPExit)
   ON_EVENT(CMainFrame, kPId, 7, &CMainFrame::OnPMenu)
   ON_EVENT(CMainFrame, kPId, 4, &CMainFrame::OnPBusy)
+  ON_EVENT(CMainFrame, kPId, 14, &CMainFrame::OnPLoadFinished)
   ON_EVENT(CMainFrame, kXId, 3, &CMainFrame::OnXTitle)
   ON_EVENT(CMainFrame, kXId, 4, &CMainFrame::OnXStatusText)
   ON_EVENT(CMainFrame, kXId, 40, &CMainFrame::OnXWindowProperty)
@@ -82,8 +83,11 @@ BOOL CMainFrame::Start() {
     DestroyWindow();
     return FALSE;
   }
-  ShowWindow(p.cx == kMaximisedMarker && p.cy == kMaximisedMarker ? SW_SHOWMAXIMIZED : SW_SHOW);
-  UpdateWindow();
+  if (m_endAtStart) {
+    OnXEndApplication();  // closes without asking, once the message loop runs
+    return TRUE;
+  }
+  if (!m_startOptions.HideFrame) ShowFrame();
   return TRUE;
 }
 
@@ -102,10 +106,8 @@ BOOL CMainFrame::StartApplication() {
     return FALSE;
   }
   m_startXml = m_settings.startXml.Find(L"://") >= 0 ? m_settings.startXml : QzRtFullPath(m_settings.startXml);
-  if (!QzRtStartApplication(m_p, m_settings.key, m_startXml, &m_shared)) {
-    Refuse(L"The application could not be started:\n" + m_startXml, L"ERROR");
-    return FALSE;
-  }
+  if (!StartRuntime()) return FALSE;
+  if (m_endAtStart) return TRUE;
   SetFrameIcon();
   ReadStartDefinition();
   BOOL named = FALSE;
@@ -121,6 +123,8 @@ BOOL CMainFrame::StartApplication() {
   ShowControlBar(&m_status, status, FALSE);
   m_multiWindow = m_settings.form.IsEmpty() && (m_definition.forms.GetCount() || m_definition.icons.GetCount());
   m_appMenu.SetMenuBar(&m_menuBar, m_multiWindow);
+  ReadStartOptions();
+  if (m_settings.form.IsEmpty() && !RunSession()) return TRUE;
   if (m_multiWindow) return StartClientView();
 
   // Single-form mode: the start form's X control fills the frame.
@@ -129,6 +133,8 @@ BOOL CMainFrame::StartApplication() {
     Refuse(failed, L"ERROR");
     return FALSE;
   }
+  // The form's edge, as the client view has one; Border false takes it away.
+  if (m_startOptions.Border) m_x.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
   QzRtFormStart form;
   form.key = m_settings.key;
   form.startXml = m_startXml;

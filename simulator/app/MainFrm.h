@@ -6,6 +6,7 @@
 
 #include "CProgressBar.h"
 #include "CMenuBar.h"
+#include "QzFrameStart.h"
 #include "QzStartDefinition.h"
 #include "SimulatorAppMenu.h"
 #include "SimulatorSettings.h"
@@ -56,6 +57,12 @@ class CMainFrame : public CFrameWnd {
                  long height);
   long NewWindowEx(LPCWSTR id, LPCWSTR startXml, LPCWSTR sessionUrl, LPCWSTR url, LPCWSTR variables,
                    LPCWSTR options, long x, long y, long width, long height);
+  // The frame options of the start (HideFrame, BKColor, Border, SessionURL).
+  const QzFrameStartOptions& StartOptions() const { return m_startOptions; }
+  // The client view's background: BKColor, else the system's.
+  COLORREF BackgroundColour() const;
+  // The runtime reported the application loaded before the start ended.
+  BOOL MainLoaded() const { return m_mainLoaded; }
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -92,11 +99,23 @@ class CMainFrame : public CFrameWnd {
   void OnPBusy(IDispatch* element, BOOL busy);
   void OnXStatusText(IDispatch* form, LPCWSTR text);
   void OnXWindowProperty(LPCWSTR name, LPCWSTR value);
+  void OnPLoadFinished(IDispatch* element, LPCWSTR name, LPCWSTR a, LPCWSTR b);
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()
 
  private:
   BOOL StartApplication();
+  // P 18 and P 11; a start that has not finished at once runs the start
+  // dialog with the start image. FALSE when the application is not there.
+  BOOL StartRuntime();
+  // The frame object's start options; then SessionURL, run before the
+  // start forms. FALSE when the session dialog ended the application.
+  void ReadStartOptions();
+  BOOL RunSession();
+  // The frame shown the first time (maximised when the placement asks).
+  void ShowFrame();
+  // After an application's modal dialog: a hidden frame comes out.
+  void ShowHiddenFrameAfterDialog();
   void SetFrameIcon();
   void ApplyResize();
   void Refuse(LPCWSTR text, LPCWSTR caption);
@@ -149,5 +168,10 @@ class CMainFrame : public CFrameWnd {
   BarWindows m_barWindows{this};
   SimulatorAppMenu m_appMenu;
   SimulatorViewWindows m_viewWindows;
+  QzFrameStartOptions m_startOptions;
+  BOOL m_shown = FALSE;       // shown once
+  BOOL m_endAtStart = FALSE;  // the start's session or start dialog ended the application
+  BOOL m_mainLoaded = FALSE;
+  class Qz_PlatformDialog* m_startDialog = nullptr;  // while the start dialog runs
   std::vector<HWND> m_dialogs;  // the application's modeless dialog form windows  // the window list in multi-window mode
 };

@@ -262,4 +262,5 @@ void CMainFrame::OnPModalDialog(IDispatch*, LPCWSTR url, LPCWSTR argument, LPCWS
   }
   const INT_PTR code = dialog.RunModal();
   SetText(result, !::IsWindow(self) || code == -2 ? L"False" : L"True");
+  if (::IsWindow(self) && code != -2) ShowHiddenFrameAfterDialog();
 }
