@@ -258,6 +258,32 @@ TEST_F(SimulatorStart, AHiddenFrameOpensItsStartFormsAndTheProgramStillEnds) {
   EXPECT_EQ(0u, sim.ExitCode());
 }
 
+// A hidden frame comes out after the application's modal dialog form.
+TEST_F(SimulatorStart, AHiddenFrameShowsAfterTheApplicationsModalDialog) {
+  const std::wstring start = Project("HideFrame=\"true\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start), true);
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitAnyTop(sim.pi.dwProcessId, L"Fixture - First");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return TraceIndex(L"form loaded") >= 0; }, 10000));
+  EXPECT_FALSE(IsWindowVisible(frame));
+  // The channel's call waits while the dialog runs: it is let go early.
+  QzRuntimeSendCommand(sim.pi.dwProcessId,
+                       L"fire P 16 o:elem:ConnectGroup s:Main::login s: s:width=300,height=150 i:-1 i:-1 i:0 i:0", 300);
+  HWND login = WaitTop(sim.pi.dwProcessId, L"Login");
+  ASSERT_NE(nullptr, login);
+  EXPECT_FALSE(IsWindowVisible(frame)) << "the frame showed before the dialog ended";
+  HWND enter = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (enter = vqtest::ChildByText(login, L"Enter")) != nullptr; }, 10000));
+  PostMessageW(enter, BM_CLICK, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(frame) != FALSE; }, 10000))
+      << "the hidden frame stayed hidden after the dialog";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+}
+
 // Without HideFrame (and with it false) the frame shows as before.
 TEST_F(SimulatorStart, AFrameNotAskedToHideShows) {
   for (const char* attributes : {"", "HideFrame=\"false\""}) {
