@@ -420,6 +420,29 @@ TEST_F(SimulatorStart, ASessionDialogRunsBeforeTheStartForms) {
   EXPECT_EQ(0u, sim.ExitCode());
 }
 
+// A session dialog whose option text turns its close command off stays
+// open on a close request (the user cannot step past it that way).
+TEST_F(SimulatorStart, ASessionDialogWithoutItsCloseCommandIgnoresClose) {
+  const std::wstring start =
+      Project("SessionURL=\"Main::login\" SessionOpenStyle=\"closeflag=false,width=300,height=150\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start));
+  ASSERT_TRUE(sim.started);
+  HWND login = WaitTop(sim.pi.dwProcessId, L"Login");
+  ASSERT_NE(nullptr, login);
+  PostMessageW(login, WM_SYSCOMMAND, SC_CLOSE, 0);
+  vqtest::PumpFor(800);
+  EXPECT_TRUE(IsWindow(login)) << "the session dialog closed without its close command";
+  EXPECT_EQ(-1, TraceIndex(L"form loaded"));
+  HWND enter = vqtest::ChildByText(login, L"Enter");
+  ASSERT_NE(nullptr, enter);
+  PostMessageW(enter, BM_CLICK, 0, 0);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture - First");
+  ASSERT_NE(nullptr, frame);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+}
+
 // A session dialog whose form ends the application (-2) closes the frame
 // before any start form opens; the program ends normally.
 TEST_F(SimulatorStart, ASessionDialogEndingTheApplicationClosesTheFrame) {
