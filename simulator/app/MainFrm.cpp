@@ -79,7 +79,10 @@ BOOL CMainFrame::Start() {
   CRect rect = rectDefault;
   if (p.cx && p.cy && p.cx != kMaximisedMarker) rect = CRect(p.x, p.y, p.x + p.cx, p.y + p.cy);
   if (!Create(nullptr, L"VelquinU", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect)) return FALSE;
-  if (!StartApplication()) {
+  m_inStart = TRUE;
+  const BOOL started = StartApplication();
+  m_inStart = FALSE;
+  if (!started) {
     DestroyWindow();
     return FALSE;
   }
@@ -207,6 +210,14 @@ void CMainFrame::RecalcLayout(BOOL notify) {
 }
 
 void CMainFrame::OnClose() {
+  // Asked to close while the start still runs (the application's exit
+  // while its start or session dialog is open): the dialog ends first, and
+  // the frame closes once the start has come back.
+  if (m_inStart) {
+    m_endAtStart = TRUE;
+    if (m_startDialog && m_startDialog->m_hWnd) m_startDialog->EndDialog(-2);
+    return;
+  }
   if (!m_closing) {
     // The application's modeless dialog forms are asked with its windows.
     const BOOL agreed = m_multiWindow ? QzRtCallBool(m_p, kPCanClose, TRUE, (LPCWSTR)m_frameName) &&

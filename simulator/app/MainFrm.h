@@ -172,6 +172,9 @@ class CMainFrame : public CFrameWnd {
   BOOL m_shown = FALSE;       // shown once
   BOOL m_endAtStart = FALSE;  // the start's session or start dialog ended the application
   BOOL m_mainLoaded = FALSE;
-  class Qz_PlatformDialog* m_startDialog = nullptr;  // while the start dialog runs
+  // While the start runs (Start), and the modal dialog it runs meanwhile
+  // (the start dialog or the session dialog).
+  BOOL m_inStart = FALSE;
+  class Qz_PlatformDialog* m_startDialog = nullptr;
   std::vector<HWND> m_dialogs;  // the application's modeless dialog form windows  // the window list in multi-window mode
 };

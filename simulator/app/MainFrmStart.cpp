@@ -53,7 +53,7 @@ BOOL CMainFrame::StartRuntime() {
 void CMainFrame::OnPLoadFinished(IDispatch*, LPCWSTR name, LPCWSTR, LPCWSTR) {
   if (!name || _wcsicmp(name, L"OrvanMain") != 0 || m_mainLoaded) return;
   m_mainLoaded = TRUE;
-  if (m_startDialog && m_startDialog->m_hWnd) m_startDialog->EndDialog(1);
+  if (m_startDialog && m_startDialog->InStartImageMode() && m_startDialog->m_hWnd) m_startDialog->EndDialog(1);
 }
 
 void CMainFrame::ReadStartOptions() {
@@ -94,11 +94,12 @@ BOOL CMainFrame::RunSession() {
     Qz_PlatformDialog dialog(this, this);
     dialog.Prepare(action.text.c_str(), L"", style, -1, -1, -1, -1, TRUE, nullptr, m_startXml);
     dialog.SetSessionDialog();
-    if (dialog.RunModal() == -2 || !::IsWindow(m_hWnd)) {
-      m_endAtStart = TRUE;
-      return FALSE;
-    }
+    m_startDialog = &dialog;
+    const INT_PTR code = dialog.RunModal();
+    m_startDialog = nullptr;
+    if (code == -2) m_endAtStart = TRUE;
   }
+  if (m_endAtStart) return FALSE;
   ShowFrame();
   return TRUE;
 }

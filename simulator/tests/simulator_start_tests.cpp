@@ -460,6 +460,21 @@ TEST_F(SimulatorStart, ASessionDialogEndingTheApplicationClosesTheFrame) {
   EXPECT_EQ(-1, TraceIndex(L"form loaded")) << "a start form opened after the session was cancelled";
 }
 
+// The application's exit while its session dialog runs (P event 17): the
+// dialog ends, then the frame, and the program ends normally.
+TEST_F(SimulatorStart, TheApplicationsExitDuringTheSessionDialogEndsTheProgram) {
+  const std::wstring start = Project("SessionURL=\"Main::login\" SessionOpenStyle=\"width=300,height=150\"");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start), true);
+  ASSERT_TRUE(sim.started);
+  HWND login = WaitTop(sim.pi.dwProcessId, L"Login");
+  ASSERT_NE(nullptr, login);
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 17"));
+  ASSERT_TRUE(sim.Ended()) << "the program stayed after the application's exit";
+  EXPECT_EQ(0u, sim.ExitCode());
+  EXPECT_EQ(-1, TraceIndex(L"form loaded"));
+}
+
 // HideFrame with a session dialog: the frame stays hidden while the dialog
 // runs, which stands in the task bar and is centred on the screen; the
 // frame shows after the session.
