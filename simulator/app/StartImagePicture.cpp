@@ -54,6 +54,8 @@ void StartImagePicture::CentreOnScreen() {
 void StartImagePicture::Draw(HDC dc, HWND window) const {
   RECT client = {};
   GetClientRect(window, &client);
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
   if (m_picture) {
     HPALETTE palette = nullptr, old = nullptr;
     OLE_HANDLE handle = 0;
@@ -71,13 +73,13 @@ void StartImagePicture::Draw(HDC dc, HWND window) const {
       HGDIOBJ was = SelectObject(memory, bitmap);
       RECT all = {0, 0, m_cx, m_cy};
       FillRect(memory, &all, GetSysColorBrush(COLOR_WINDOW));
-      m_picture->Render(memory, 0, 0, m_cx, m_cy, 0, m_hmHeight, m_hmWidth, -m_hmHeight, &client);
+      m_picture->Render(memory, 0, 0, m_cx, m_cy, 0, m_hmHeight, m_hmWidth, -m_hmHeight, nullptr);
       BitBlt(dc, 0, 0, m_cx, m_cy, memory, 0, 0, SRCCOPY);
       SelectObject(memory, was);
       DeleteObject(bitmap);
       DeleteDC(memory);
     } else {
-      m_picture->Render(dc, 0, 0, m_cx, m_cy, 0, m_hmHeight, m_hmWidth, -m_hmHeight, &client);
+      m_picture->Render(dc, 0, 0, m_cx, m_cy, 0, m_hmHeight, m_hmWidth, -m_hmHeight, nullptr);
     }
     if (palette) SelectPalette(dc, old, FALSE);
   }
@@ -88,6 +90,7 @@ void StartImagePicture::Draw(HDC dc, HWND window) const {
     SelectObject(memory, was);
     DeleteDC(memory);
   }
+  RestoreDC(dc, saved);
 }
 
 void StartImagePicture::Release() {
