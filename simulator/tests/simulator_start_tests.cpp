@@ -238,24 +238,37 @@ class SimulatorStart : public ::testing::Test {
 
 }  // namespace
 
-// HideFrame: the frame stays hidden, its AutoStart form still opens in it,
-// and the application can still end the program.
+// HideFrame: the frame stays hidden, its start forms still open in it (the
+// AutoStart child, or the one form alone), and the application can still
+// end the program.
 TEST_F(SimulatorStart, AHiddenFrameOpensItsStartFormsAndTheProgramStillEnds) {
-  const std::wstring start = Project("HideFrame=\"true\"");
-  ASSERT_FALSE(start.empty());
-  Simulator sim(Line(start), true);
-  ASSERT_TRUE(sim.started);
-  HWND frame = WaitAnyTop(sim.pi.dwProcessId, L"Fixture - First");
-  ASSERT_NE(nullptr, frame) << "the start form did not open in the frame";
-  HWND first = nullptr;
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return (first = ChildTitled(ViewOf(frame), L"First")) != nullptr; }, 10000));
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return TraceIndex(L"form loaded") >= 0; }, 10000));
-  vqtest::PumpFor(500);
-  EXPECT_FALSE(IsWindowVisible(frame)) << "HideFrame: the frame showed itself";
-  // The application's Exit (P event 17) still ends the program.
-  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 17"));
-  ASSERT_TRUE(sim.Ended()) << "the hidden frame's application could not end";
-  EXPECT_EQ(0u, sim.ExitCode());
+  struct Case {
+    const char* mdiInfo;
+    const wchar_t* caption;
+  } cases[] = {{kMdiInfo, L"Fixture - First"}, {"", L"Fixture"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caption, c.caption + wcslen(c.caption)));
+    g_traces.clear();
+    const std::wstring start = Project("HideFrame=\"true\"", c.mdiInfo);
+    ASSERT_FALSE(start.empty());
+    Simulator sim(Line(start), true);
+    ASSERT_TRUE(sim.started);
+    HWND frame = WaitAnyTop(sim.pi.dwProcessId, c.caption);
+    ASSERT_NE(nullptr, frame) << "no frame";
+    if (*c.mdiInfo) {
+      ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"First") != nullptr; }, 10000));
+      ASSERT_TRUE(vqtest::PumpUntil([&] { return TraceIndex(L"form loaded") >= 0; }, 10000));
+    } else {
+      ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::ChildByText(frame, L"Customer orders") != nullptr; }, 10000))
+          << "the one form did not open in the hidden frame";
+    }
+    vqtest::PumpFor(500);
+    EXPECT_FALSE(IsWindowVisible(frame)) << "HideFrame: the frame showed itself";
+    // The application's Exit (P event 17) still ends the program.
+    ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 17"));
+    ASSERT_TRUE(sim.Ended()) << "the hidden frame's application could not end";
+    EXPECT_EQ(0u, sim.ExitCode());
+  }
 }
 
 // A hidden frame comes out after the application's modal dialog form.
