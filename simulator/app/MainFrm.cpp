@@ -127,8 +127,8 @@ BOOL CMainFrame::StartApplication() {
   m_multiWindow = m_settings.form.IsEmpty() && (m_definition.forms.GetCount() || m_definition.icons.GetCount());
   m_appMenu.SetMenuBar(&m_menuBar, m_multiWindow);
   ReadStartOptions();
+  if (m_multiWindow) return StartClientView();  // the session comes after the AutoStart forms
   if (m_settings.form.IsEmpty() && !RunSession()) return TRUE;
-  if (m_multiWindow) return StartClientView();
 
   // Single-form mode: the start form's X control fills the frame.
   if (!m_x.CreateControl(CLSID_QzVelquinX320U, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10),
@@ -210,10 +210,10 @@ void CMainFrame::RecalcLayout(BOOL notify) {
 }
 
 void CMainFrame::OnClose() {
-  // Asked to close while the start still runs (the application's exit
-  // while its start or session dialog is open): the dialog ends first, and
-  // the frame closes once the start has come back.
-  if (m_inStart) {
+  // Asked to close while the start still runs or its start or session
+  // dialog is open (the application's exit meanwhile): the dialog ends
+  // first, and the frame closes once the start has come back.
+  if (m_inStart || m_startDialog) {
     m_endAtStart = TRUE;
     if (m_startDialog && m_startDialog->m_hWnd) m_startDialog->EndDialog(-2);
     return;

@@ -108,8 +108,9 @@ class CMainFrame : public CFrameWnd {
   // P 18 and P 11; a start that has not finished at once runs the start
   // dialog with the start image. FALSE when the application is not there.
   BOOL StartRuntime();
-  // The frame object's start options; then SessionURL, run before the
-  // start forms. FALSE when the session dialog ended the application.
+  // The frame object's start options; then SessionURL, run when no
+  // AutoStart form opened (before the one form of single-form mode).
+  // FALSE when the session ended the application.
   void ReadStartOptions();
   BOOL RunSession();
   // The frame shown the first time (maximised when the placement asks).
@@ -121,7 +122,7 @@ class CMainFrame : public CFrameWnd {
   void Refuse(LPCWSTR text, LPCWSTR caption);
   void ReadStartDefinition();
   BOOL StartClientView();
-  void OpenStartForms();
+  int OpenStartForms();
   long OpenNewWindow(QzForm& form, const std::vector<std::pair<std::wstring, std::wstring>>& variables);
   BOOL ReactivateSingleInstance(const QzForm& form);
   void ForgetElements();

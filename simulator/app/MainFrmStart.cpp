@@ -1,6 +1,6 @@
 // The frame's start: the runtime's start (with the start dialog while it
 // has not finished), the frame object's start options, the session URL
-// run before the start forms, and when the frame shows itself.
+// run when no AutoStart form opened, and when the frame shows itself.
 #include "MainFrm.h"
 
 #include "QzMenuBuild.h"

@@ -1,6 +1,6 @@
 // What the application's frame object asks of the frame's start: a hidden
 // frame, the client view's background colour, its border, and the session
-// URL run before the start forms open.
+// URL run when no AutoStart form opened.
 #pragma once
 #include <functional>
 #include <string>

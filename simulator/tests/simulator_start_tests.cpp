@@ -1,7 +1,7 @@
 // The frame's start on fixture projects whose frame object asks for it: a
 // hidden frame whose start forms still open, the client view's background
-// colour, the single form's border, the session URL run before the forms
-// (a script, a call, a session dialog form), and the start dialog with its
+// colour, the single form's border, the session URL run when no AutoStart
+// form opened (a script, a call, a session dialog form), and the start dialog with its
 // start image while the runtime's start has not finished.
 #include <gtest/gtest.h>
 #include <mfclayer.h>
@@ -88,6 +88,18 @@ const char kMdiInfo[] =
     "\t\t<Forms>\n"
     "\t\t\t<Form Id=\"first\" InitURL=\"Main::first\" AutoStart=\"true\" Left=\"20\" Top=\"20\" Width=\"300\" "
     "Height=\"200\"/>\n"
+    "\t\t\t<Form Id=\"orders\" InitURL=\"Main::orders\" Left=\"60\" Top=\"40\" Width=\"480\" Height=\"320\"/>\n"
+    "\t\t</Forms>\n"
+    "\t</MDIInfo>";
+
+// The same forms and shortcut, none of them AutoStart.
+const char kMdiInfoNoAutoStart[] =
+    "<MDIInfo>\n"
+    "\t\t<Shortcuts ImageID=\"logo\">\n"
+    "\t\t\t<Shortcut Form=\"orders\" Text=\"Orders\" Left=\"300\" Top=\"200\"/>\n"
+    "\t\t</Shortcuts>\n"
+    "\t\t<Forms>\n"
+    "\t\t\t<Form Id=\"first\" InitURL=\"Main::first\" Left=\"20\" Top=\"20\" Width=\"300\" Height=\"200\"/>\n"
     "\t\t\t<Form Id=\"orders\" InitURL=\"Main::orders\" Left=\"60\" Top=\"40\" Width=\"480\" Height=\"320\"/>\n"
     "\t\t</Forms>\n"
     "\t</MDIInfo>";
@@ -377,34 +389,70 @@ TEST_F(SimulatorStart, BorderFalseTakesTheSingleFormsEdgeAway) {
   }
 }
 
-// SessionURL as a script or a call runs in the application before the
-// start forms open.
-TEST_F(SimulatorStart, ASessionScriptRunsBeforeTheStartForms) {
-  for (const char* session :
-       {"script:trace(&quot;session ran&quot;)", "trace(&quot;session ran&quot;)", "expr:trace(&quot;session ran&quot;)"}) {
-    SCOPED_TRACE(session);
+// SessionURL as a script or a call runs in the application when no
+// AutoStart form opened: in multi-window mode after the start forms were
+// looked at, in single-form mode before the one form.
+TEST_F(SimulatorStart, ASessionScriptRunsWhenNoStartFormOpened) {
+  struct Case {
+    const char* mdiInfo;
+    const wchar_t* caption;
+  } cases[] = {{kMdiInfoNoAutoStart, L"Fixture"}, {"", L"Fixture"}};
+  for (const Case& c : cases)
+    for (const char* session :
+         {"script:trace(&quot;session ran&quot;)", "trace(&quot;session ran&quot;)", "expr:trace(&quot;session ran&quot;)"}) {
+      SCOPED_TRACE(std::string(session) + (*c.mdiInfo ? " multi-window" : " single-form"));
+      g_traces.clear();
+      const std::wstring start = Project(std::string("SessionURL=\"") + session + "\"", c.mdiInfo);
+      ASSERT_FALSE(start.empty());
+      Simulator sim(Line(start));
+      ASSERT_TRUE(sim.started);
+      HWND frame = WaitTop(sim.pi.dwProcessId, c.caption);
+      ASSERT_NE(nullptr, frame);
+      EXPECT_TRUE(vqtest::PumpUntil([&] { return TraceIndex(L"session ran") >= 0; }, 10000))
+          << "the session script did not run";
+      PostMessageW(frame, WM_CLOSE, 0, 0);
+      ASSERT_TRUE(sim.Ended());
+      EXPECT_EQ(0u, sim.ExitCode());
+    }
+}
+
+// An AutoStart form opened: the session URL is not run, and the frame still
+// shows with its form (unless it is to stay hidden).
+TEST_F(SimulatorStart, AStartedFormSkipsTheSessionAndTheFrameStillShows) {
+  struct Case {
+    const char* attributes;
+    bool visible;
+  } cases[] = {
+      {"SessionURL=\"Main::login\" SessionOpenStyle=\"width=300,height=150\"", true},
+      {"SessionURL=\"script:trace(&quot;session ran&quot;)\"", true},
+      {"HideFrame=\"true\" SessionURL=\"Main::login\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
     g_traces.clear();
-    const std::wstring start = Project(std::string("SessionURL=\"") + session + "\"");
+    const std::wstring start = Project(c.attributes);
     ASSERT_FALSE(start.empty());
-    Simulator sim(Line(start));
+    Simulator sim(Line(start), true);
     ASSERT_TRUE(sim.started);
-    HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture - First");
-    ASSERT_NE(nullptr, frame);
+    HWND frame = WaitAnyTop(sim.pi.dwProcessId, L"Fixture - First");
+    ASSERT_NE(nullptr, frame) << "the start form did not open";
     ASSERT_TRUE(vqtest::PumpUntil([&] { return TraceIndex(L"form loaded") >= 0; }, 10000));
-    const int session_ = TraceIndex(L"session ran"), form = TraceIndex(L"form loaded");
-    EXPECT_GE(session_, 0) << "the session script did not run";
-    EXPECT_LT(session_, form) << "the session script ran after the start form";
-    PostMessageW(frame, WM_CLOSE, 0, 0);
+    vqtest::PumpFor(800);
+    EXPECT_EQ(nullptr, AnyTopOf(sim.pi.dwProcessId, L"Login")) << "the session dialog ran after a started form";
+    EXPECT_EQ(-1, TraceIndex(L"session ran")) << "the session script ran after a started form";
+    EXPECT_EQ(c.visible, IsWindowVisible(frame) != FALSE);
+    ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 17"));
     ASSERT_TRUE(sim.Ended());
     EXPECT_EQ(0u, sim.ExitCode());
   }
 }
 
-// SessionURL naming a form: the modal session dialog of the style the frame
-// object asks for runs before the start forms; closed with a value, the
-// forms open.
-TEST_F(SimulatorStart, ASessionDialogRunsBeforeTheStartForms) {
-  const std::wstring start = Project("SessionURL=\"Main::login\" SessionOpenStyle=\"width=300,height=150\"");
+// SessionURL naming a form, no AutoStart form: the modal session dialog of
+// the style the frame object asks for runs over the shown frame; closed
+// with a value, the application goes on.
+TEST_F(SimulatorStart, ASessionDialogRunsWhenNoStartFormOpened) {
+  const std::wstring start =
+      Project("SessionURL=\"Main::login\" SessionOpenStyle=\"width=300,height=150\"", kMdiInfoNoAutoStart);
   ASSERT_FALSE(start.empty());
   Simulator sim(Line(start));
   ASSERT_TRUE(sim.started);
@@ -417,17 +465,14 @@ TEST_F(SimulatorStart, ASessionDialogRunsBeforeTheStartForms) {
   HWND frame = AnyTopOf(sim.pi.dwProcessId, L"Fixture");
   ASSERT_NE(nullptr, frame);
   EXPECT_TRUE(IsWindowVisible(frame)) << "the frame shows behind its session dialog";
-  EXPECT_EQ(nullptr, ViewOf(frame)) << "the start forms came before the session";
-  EXPECT_EQ(-1, TraceIndex(L"form loaded"));
+  EXPECT_EQ((HWND)frame, GetWindow(login, GW_OWNER));
   EXPECT_TRUE(vqtest::CaptureWindowPng(login, TestFolder() + L"simulator_session_dialog.png"));
   HWND enter = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (enter = vqtest::ChildByText(login, L"Enter")) != nullptr; }, 10000));
   PostMessageW(enter, BM_CLICK, 0, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(login); }, 10000)) << "the session dialog stayed";
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return TraceIndex(L"form loaded") >= 0; }, 10000)) << "no start form after it";
-  EXPECT_LT(TraceIndex(L"signed in"), TraceIndex(L"form loaded"));
-  frame = WaitTop(sim.pi.dwProcessId, L"Fixture - First");
-  ASSERT_NE(nullptr, frame);
+  EXPECT_GE(TraceIndex(L"signed in"), 0);
+  EXPECT_TRUE(IsWindow(frame) && IsWindowVisible(frame));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
   EXPECT_EQ(0u, sim.ExitCode());
@@ -437,7 +482,8 @@ TEST_F(SimulatorStart, ASessionDialogRunsBeforeTheStartForms) {
 // open on a close request (the user cannot step past it that way).
 TEST_F(SimulatorStart, ASessionDialogWithoutItsCloseCommandIgnoresClose) {
   const std::wstring start =
-      Project("SessionURL=\"Main::login\" SessionOpenStyle=\"closeflag=false,width=300,height=150\"");
+      Project("SessionURL=\"Main::login\" SessionOpenStyle=\"closeflag=false,width=300,height=150\"",
+              kMdiInfoNoAutoStart);
   ASSERT_FALSE(start.empty());
   Simulator sim(Line(start));
   ASSERT_TRUE(sim.started);
@@ -446,46 +492,55 @@ TEST_F(SimulatorStart, ASessionDialogWithoutItsCloseCommandIgnoresClose) {
   PostMessageW(login, WM_SYSCOMMAND, SC_CLOSE, 0);
   vqtest::PumpFor(800);
   EXPECT_TRUE(IsWindow(login)) << "the session dialog closed without its close command";
-  EXPECT_EQ(-1, TraceIndex(L"form loaded"));
   HWND enter = vqtest::ChildByText(login, L"Enter");
   ASSERT_NE(nullptr, enter);
   PostMessageW(enter, BM_CLICK, 0, 0);
-  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture - First");
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(login); }, 10000));
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
   ASSERT_NE(nullptr, frame);
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
 }
 
 // A session dialog whose form ends the application (-2) closes the frame
-// before any start form opens; the program ends normally.
+// (multi-window mode, and single-form mode before its one form opens); the
+// program ends normally.
 TEST_F(SimulatorStart, ASessionDialogEndingTheApplicationClosesTheFrame) {
-  const std::wstring start = Project("SessionURL=\"Main::login\" SessionOpenStyle=\"width=300 height=150\"");
-  ASSERT_FALSE(start.empty());
-  Simulator sim(Line(start));
-  ASSERT_TRUE(sim.started);
-  HWND login = WaitTop(sim.pi.dwProcessId, L"Login");
-  ASSERT_NE(nullptr, login);
-  HWND cancel = nullptr;
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return (cancel = vqtest::ChildByText(login, L"Cancel")) != nullptr; }, 10000));
-  PostMessageW(cancel, BM_CLICK, 0, 0);
-  ASSERT_TRUE(sim.Ended()) << "the cancelled session left the frame open";
-  EXPECT_EQ(0u, sim.ExitCode());
-  EXPECT_EQ(-1, TraceIndex(L"form loaded")) << "a start form opened after the session was cancelled";
+  for (const char* mdiInfo : {kMdiInfoNoAutoStart, ""}) {
+    SCOPED_TRACE(*mdiInfo ? "multi-window" : "single-form");
+    const std::wstring start =
+        Project("SessionURL=\"Main::login\" SessionOpenStyle=\"width=300 height=150\"", mdiInfo);
+    ASSERT_FALSE(start.empty());
+    Simulator sim(Line(start));
+    ASSERT_TRUE(sim.started);
+    HWND login = WaitTop(sim.pi.dwProcessId, L"Login");
+    ASSERT_NE(nullptr, login);
+    HWND cancel = nullptr;
+    ASSERT_TRUE(
+        vqtest::PumpUntil([&] { return (cancel = vqtest::ChildByText(login, L"Cancel")) != nullptr; }, 10000));
+    PostMessageW(cancel, BM_CLICK, 0, 0);
+    ASSERT_TRUE(sim.Ended()) << "the cancelled session left the frame open";
+    EXPECT_EQ(0u, sim.ExitCode());
+  }
 }
 
 // The application's exit while its session dialog runs (P event 17): the
-// dialog ends, then the frame, and the program ends normally.
+// dialog ends, then the frame, and the program ends normally (no frame
+// freed under the session, in either mode).
 TEST_F(SimulatorStart, TheApplicationsExitDuringTheSessionDialogEndsTheProgram) {
-  const std::wstring start = Project("SessionURL=\"Main::login\" SessionOpenStyle=\"width=300,height=150\"");
-  ASSERT_FALSE(start.empty());
-  Simulator sim(Line(start), true);
-  ASSERT_TRUE(sim.started);
-  HWND login = WaitTop(sim.pi.dwProcessId, L"Login");
-  ASSERT_NE(nullptr, login);
-  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 17"));
-  ASSERT_TRUE(sim.Ended()) << "the program stayed after the application's exit";
-  EXPECT_EQ(0u, sim.ExitCode());
-  EXPECT_EQ(-1, TraceIndex(L"form loaded"));
+  for (const char* mdiInfo : {kMdiInfoNoAutoStart, ""}) {
+    SCOPED_TRACE(*mdiInfo ? "multi-window" : "single-form");
+    const std::wstring start =
+        Project("SessionURL=\"Main::login\" SessionOpenStyle=\"width=300,height=150\"", mdiInfo);
+    ASSERT_FALSE(start.empty());
+    Simulator sim(Line(start), true);
+    ASSERT_TRUE(sim.started);
+    HWND login = WaitTop(sim.pi.dwProcessId, L"Login");
+    ASSERT_NE(nullptr, login);
+    ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 17"));
+    ASSERT_TRUE(sim.Ended()) << "the program stayed after the application's exit";
+    EXPECT_EQ(0u, sim.ExitCode());
+  }
 }
 
 // HideFrame with a session dialog: the frame stays hidden while the dialog
@@ -493,7 +548,8 @@ TEST_F(SimulatorStart, TheApplicationsExitDuringTheSessionDialogEndsTheProgram) 
 // frame shows after the session.
 TEST_F(SimulatorStart, AHiddenFramesSessionDialogIsCentredOnTheScreenAndTheFrameShowsAfter) {
   const std::wstring start =
-      Project("HideFrame=\"true\" SessionURL=\"Main::login\" SessionOpenStyle=\"width=300,height=150\"");
+      Project("HideFrame=\"true\" SessionURL=\"Main::login\" SessionOpenStyle=\"width=300,height=150\"",
+              kMdiInfoNoAutoStart);
   ASSERT_FALSE(start.empty());
   Simulator sim(Line(start));
   ASSERT_TRUE(sim.started);
@@ -511,7 +567,7 @@ TEST_F(SimulatorStart, AHiddenFramesSessionDialogIsCentredOnTheScreenAndTheFrame
   HWND enter = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (enter = vqtest::ChildByText(login, L"Enter")) != nullptr; }, 10000));
   PostMessageW(enter, BM_CLICK, 0, 0);
-  frame = WaitTop(sim.pi.dwProcessId, L"Fixture - First");
+  frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
   ASSERT_NE(nullptr, frame) << "the hidden frame did not show after its session";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
