@@ -62,8 +62,11 @@ void CMainFrame::ReadStartOptions() {
       [](const std::wstring& text) { return (long)GetColorValue(text.c_str(), 0, nullptr); });
 }
 
+// A system colour name gives the system's colour; the default (or a user
+// colour, which the frame cannot resolve) the application workspace's.
 COLORREF CMainFrame::BackgroundColour() const {
-  return m_startOptions.BKColor == -1 ? ::GetSysColor(COLOR_APPWORKSPACE) : (COLORREF)m_startOptions.BKColor;
+  const DWORD rgb = GetRGBColor((DWORD)m_startOptions.BKColor);
+  return rgb == QZ_COLOR_DEFAULT ? ::GetSysColor(COLOR_APPWORKSPACE) : (COLORREF)rgb;
 }
 
 void CMainFrame::ShowFrame() {

@@ -333,6 +333,7 @@ TEST_F(SimulatorStart, TheClientViewPaintsTheFramesBackgroundColour) {
     COLORREF expected;
     const wchar_t* screenshot;
   } cases[] = {{"BKColor=\"#C03080\"", RGB(0xC0, 0x30, 0x80), L"simulator_frame_bkcolor.png"},
+               {"BKColor=\"HIGHLIGHT\"", GetSysColor(COLOR_HIGHLIGHT), nullptr},
                {"", GetSysColor(COLOR_APPWORKSPACE), nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attributes);
@@ -631,6 +632,24 @@ TEST_F(SimulatorStart, TheStartDialogShowsTheStartImageUntilTheApplicationHasLoa
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(dialog); }, 10000)) << "the start dialog stayed";
   frame = WaitTop(sim.pi.dwProcessId, L"Fixture - First");
   ASSERT_NE(nullptr, frame) << "no frame after the start dialog";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+}
+
+// The user closes a start dialog whose runtime never reports the load
+// (Alt+F4, its close command): the start goes on and the frame shows.
+TEST_F(SimulatorStart, TheStartDialogClosedByTheUserLetsTheStartGoOn) {
+  const std::wstring start = Project("");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start), true, true);
+  ASSERT_TRUE(sim.started);
+  HWND dialog = WaitStartDialog(sim.pi.dwProcessId, 320, 200);
+  ASSERT_NE(nullptr, dialog);
+  PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(dialog); }, 10000)) << "the start dialog cannot be closed";
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture - First");
+  ASSERT_NE(nullptr, frame) << "no frame after the start dialog was closed";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
   EXPECT_EQ(0u, sim.ExitCode());
