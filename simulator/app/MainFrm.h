@@ -173,6 +173,7 @@ class CMainFrame : public CFrameWnd {
   BOOL m_shown = FALSE;       // shown once
   BOOL m_endAtStart = FALSE;  // the start's session or start dialog ended the application
   BOOL m_mainLoaded = FALSE;
+  BOOL m_modalRequested = FALSE;  // the application asked for a modal dialog (P 16)
   // While the start runs (Start), and the modal dialog it runs meanwhile
   // (the start dialog or the session dialog).
   BOOL m_inStart = FALSE;

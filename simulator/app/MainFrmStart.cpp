@@ -85,7 +85,11 @@ void CMainFrame::ShowHiddenFrameAfterDialog() {
 // any other text is a form, run as the modal session dialog. The frame
 // shows first unless it is to stay hidden, and a hidden one comes out
 // after the session.
+// With docking bars, an application that already asked for a modal dialog
+// has had its session; without a frame object there is none.
 BOOL CMainFrame::RunSession() {
+  if (m_definition.bars.GetCount() && m_modalRequested) return TRUE;
+  if (!HasApplication(m_p, m_frameName)) return TRUE;
   const QzMenuAction action = QzClassifyMenuAction(m_startOptions.SessionURL);
   if (action.kind == QzMenuAction::kNone) return TRUE;
   if (!m_startOptions.HideFrame) ShowFrame();

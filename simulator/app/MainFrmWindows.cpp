@@ -254,6 +254,7 @@ void SetText(VARIANT* result, LPCWSTR text) {
 void CMainFrame::OnPModalDialog(IDispatch*, LPCWSTR url, LPCWSTR argument, LPCWSTR style, long x, long y, long w,
                                 long h, VARIANT* result, BOOL* handled) {
   if (handled) *handled = TRUE;
+  m_modalRequested = TRUE;
   if (!m_settings.form.IsEmpty()) {
     m_p.InvokeHelper(QzRuntime::kPNotify8, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frameName, 1L);
     SetText(result, L"True");

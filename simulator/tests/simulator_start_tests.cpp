@@ -655,6 +655,43 @@ TEST_F(SimulatorStart, TheStartDialogClosedByTheUserLetsTheStartGoOn) {
   EXPECT_EQ(0u, sim.ExitCode());
 }
 
+// With docking bars, an application that asked for a modal dialog while it
+// started has had its session: the session URL is not run after it.
+TEST_F(SimulatorStart, AModalDialogBeforeTheSessionTakesItsPlaceWithDockingBars) {
+  for (bool modal : {true, false}) {
+    SCOPED_TRACE(modal ? "modal dialog asked" : "none asked");
+    g_traces.clear();
+    // The fixture's start definition has one docking bar.
+    const std::wstring start = Project("SessionURL=\"script:trace(&quot;session ran&quot;)\"", kMdiInfoNoAutoStart);
+    ASSERT_FALSE(start.empty());
+    Simulator sim(Line(start), true, true);
+    ASSERT_TRUE(sim.started);
+    HWND dialog = WaitStartDialog(sim.pi.dwProcessId, 320, 200);
+    ASSERT_NE(nullptr, dialog);
+    if (modal) {
+      QzRuntimeSendCommand(sim.pi.dwProcessId,
+                           L"fire P 16 o:elem:ConnectGroup s:Main::login s: s:width=300,height=150 i:-1 i:-1 i:0 i:0",
+                           300);
+      HWND login = WaitTop(sim.pi.dwProcessId, L"Login");
+      ASSERT_NE(nullptr, login);
+      HWND enter = nullptr;
+      ASSERT_TRUE(
+          vqtest::PumpUntil([&] { return (enter = vqtest::ChildByText(login, L"Enter")) != nullptr; }, 10000));
+      PostMessageW(enter, BM_CLICK, 0, 0);
+      ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(login); }, 10000));
+    }
+    ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 14 o:elem:ConnectGroup s:OrvanMain s:Fixture s:x"));
+    HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
+    ASSERT_NE(nullptr, frame);
+    if (!modal) EXPECT_TRUE(vqtest::PumpUntil([&] { return TraceIndex(L"session ran") >= 0; }, 10000));
+    vqtest::PumpFor(modal ? 1000 : 0);
+    EXPECT_EQ(!modal, TraceIndex(L"session ran") >= 0) << "the session script ran, or did not";
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(sim.Ended());
+    EXPECT_EQ(0u, sim.ExitCode());
+  }
+}
+
 // The application ending while the start dialog runs (-2) closes the frame:
 // no frame, no start form, and the program ends normally.
 TEST_F(SimulatorStart, MinusTwoFromTheStartDialogClosesTheFrame) {
