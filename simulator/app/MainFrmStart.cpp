@@ -84,9 +84,9 @@ void CMainFrame::ShowHiddenFrameAfterDialog() {
 // SessionURL: a script, an expression or a call runs in the application;
 // any other text is a form, run as the modal session dialog. The frame
 // shows first unless it is to stay hidden, and a hidden one comes out
-// after the session.
-// With docking bars, an application that already asked for a modal dialog
-// has had its session; without a frame object there is none.
+// after the session. With docking bars, an application that already asked
+// for a modal dialog has had its session; without a frame object there is
+// none.
 BOOL CMainFrame::RunSession() {
   if (m_definition.bars.GetCount() && m_modalRequested) return TRUE;
   if (!HasApplication(m_p, m_frameName)) return TRUE;
