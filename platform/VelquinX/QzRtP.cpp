@@ -45,9 +45,11 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
 
   // Global's reports.
   void OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override {
+    if (m_loadHeld) return;
     if (_wcsicmp(type, L"OrvanMain") == 0) FireWithElement(6, {Text(type), Text(id), Text(url)});
   }
   void OnJobComplete(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override {
+    if (m_loadHeld) return;
     FireWithElement(14, {Text(type), Text(id), Text(url)});
   }
   void OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& result) override {
@@ -237,7 +239,17 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     DropFrameElement();  // the ConnectGroup as the load read it
     LoadAppScript();
     m_started = true;
-    return true;
+    // A test may have the start answer as a runtime whose load is still
+    // going on: FALSE, and the load's reports (events 6 and 14) left to the
+    // test channel.
+    m_loadHeld = StartHeldForTest();
+    return !m_loadHeld;
+  }
+
+  static bool StartHeldForTest() {
+    wchar_t value[8] = {}, log[MAX_PATH] = {};
+    return GetEnvironmentVariableW(L"QZ_RUNTIME_LOG", log, MAX_PATH) && log[0] &&
+           GetEnvironmentVariableW(L"QZ_RUNTIME_START_LATER", value, 8) && value[0] == L'1';
   }
 
   void DropFrameElement() {
@@ -370,6 +382,7 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   Qz_PlatformGlobal* m_global = nullptr;
   std::wstring m_key;
   bool m_started = false;
+  bool m_loadHeld = false;
   QzRtShared* m_shared = nullptr;
   Qz_Interpreter* m_app = nullptr;
   QzRtScriptHost m_host;

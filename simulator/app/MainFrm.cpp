@@ -45,6 +45,7 @@ BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
   ON_EVENT(CMainFrame, kPId, 17, &CMainFrame::OnPExit)
   ON_EVENT(CMainFrame, kPId, 7, &CMainFrame::OnPMenu)
   ON_EVENT(CMainFrame, kPId, 4, &CMainFrame::OnPBusy)
+  ON_EVENT(CMainFrame, kPId, 14, &CMainFrame::OnPLoadFinished)
   ON_EVENT(CMainFrame, kXId, 3, &CMainFrame::OnXTitle)
   ON_EVENT(CMainFrame, kXId, 4, &CMainFrame::OnXStatusText)
   ON_EVENT(CMainFrame, kXId, 40, &CMainFrame::OnXWindowProperty)
@@ -78,12 +79,18 @@ BOOL CMainFrame::Start() {
   CRect rect = rectDefault;
   if (p.cx && p.cy && p.cx != kMaximisedMarker) rect = CRect(p.x, p.y, p.x + p.cx, p.y + p.cy);
   if (!Create(nullptr, L"VelquinU", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect)) return FALSE;
-  if (!StartApplication()) {
+  m_inStart = TRUE;
+  const BOOL started = StartApplication();
+  m_inStart = FALSE;
+  if (!started) {
     DestroyWindow();
     return FALSE;
   }
-  ShowWindow(p.cx == kMaximisedMarker && p.cy == kMaximisedMarker ? SW_SHOWMAXIMIZED : SW_SHOW);
-  UpdateWindow();
+  if (m_endAtStart) {
+    OnXEndApplication();  // closes without asking, once the message loop runs
+    return TRUE;
+  }
+  if (!m_startOptions.HideFrame) ShowFrame();
   return TRUE;
 }
 
@@ -102,10 +109,8 @@ BOOL CMainFrame::StartApplication() {
     return FALSE;
   }
   m_startXml = m_settings.startXml.Find(L"://") >= 0 ? m_settings.startXml : QzRtFullPath(m_settings.startXml);
-  if (!QzRtStartApplication(m_p, m_settings.key, m_startXml, &m_shared)) {
-    Refuse(L"The application could not be started:\n" + m_startXml, L"ERROR");
-    return FALSE;
-  }
+  if (!StartRuntime()) return FALSE;
+  if (m_endAtStart) return TRUE;
   SetFrameIcon();
   ReadStartDefinition();
   BOOL named = FALSE;
@@ -121,7 +126,9 @@ BOOL CMainFrame::StartApplication() {
   ShowControlBar(&m_status, status, FALSE);
   m_multiWindow = m_settings.form.IsEmpty() && (m_definition.forms.GetCount() || m_definition.icons.GetCount());
   m_appMenu.SetMenuBar(&m_menuBar, m_multiWindow);
-  if (m_multiWindow) return StartClientView();
+  ReadStartOptions();
+  if (m_multiWindow) return StartClientView();  // the session comes after the AutoStart forms
+  if (m_settings.form.IsEmpty() && !RunSession()) return TRUE;
 
   // Single-form mode: the start form's X control fills the frame.
   if (!m_x.CreateControl(CLSID_QzVelquinX320U, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10),
@@ -129,6 +136,8 @@ BOOL CMainFrame::StartApplication() {
     Refuse(failed, L"ERROR");
     return FALSE;
   }
+  // The form's edge, as the client view has one; Border false takes it away.
+  if (m_startOptions.Border) m_x.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
   QzRtFormStart form;
   form.key = m_settings.key;
   form.startXml = m_startXml;
@@ -203,6 +212,14 @@ void CMainFrame::RecalcLayout(BOOL notify) {
 }
 
 void CMainFrame::OnClose() {
+  // Asked to close while the start still runs or its start or session
+  // dialog is open (the application's exit meanwhile): the dialog ends
+  // first, and the frame closes once the start has come back.
+  if (m_inStart || m_startDialog) {
+    m_endAtStart = TRUE;
+    if (m_startDialog && m_startDialog->m_hWnd) m_startDialog->EndDialog(-2);
+    return;
+  }
   if (!m_closing) {
     // The application's modeless dialog forms are asked with its windows.
     const BOOL agreed = m_multiWindow ? QzRtCallBool(m_p, kPCanClose, TRUE, (LPCWSTR)m_frameName) &&

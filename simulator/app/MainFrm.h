@@ -6,6 +6,7 @@
 
 #include "CProgressBar.h"
 #include "CMenuBar.h"
+#include "QzFrameStart.h"
 #include "QzStartDefinition.h"
 #include "SimulatorAppMenu.h"
 #include "SimulatorDeviceFlags.h"
@@ -63,6 +64,12 @@ class CMainFrame : public CFrameWnd {
                    LPCWSTR options, long x, long y, long width, long height);
   // The frame's own keys (its accelerators); TRUE when one was taken.
   BOOL TranslateFrameKey(MSG* msg);
+  // The frame options of the start (HideFrame, BKColor, Border, SessionURL).
+  const QzFrameStartOptions& StartOptions() const { return m_startOptions; }
+  // The client view's background: BKColor, else the system's.
+  COLORREF BackgroundColour() const;
+  // The runtime reported the application loaded before the start ended.
+  BOOL MainLoaded() const { return m_mainLoaded; }
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -99,17 +106,30 @@ class CMainFrame : public CFrameWnd {
   void OnPBusy(IDispatch* element, BOOL busy);
   void OnXStatusText(IDispatch* form, LPCWSTR text);
   void OnXWindowProperty(LPCWSTR name, LPCWSTR value);
+  void OnPLoadFinished(IDispatch* element, LPCWSTR name, LPCWSTR a, LPCWSTR b);
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()
 
  private:
   BOOL StartApplication();
+  // P 18 and P 11; a start that has not finished at once runs the start
+  // dialog with the start image. FALSE when the application is not there.
+  BOOL StartRuntime();
+  // The frame object's start options; then SessionURL, run when no
+  // AutoStart form opened (before the one form of single-form mode).
+  // FALSE when the session ended the application.
+  void ReadStartOptions();
+  BOOL RunSession();
+  // The frame shown the first time (maximised when the placement asks).
+  void ShowFrame();
+  // After an application's modal dialog: a hidden frame comes out.
+  void ShowHiddenFrameAfterDialog();
   void SetFrameIcon();
   void ApplyResize();
   void Refuse(LPCWSTR text, LPCWSTR caption);
   void ReadStartDefinition();
   BOOL StartClientView();
-  void OpenStartForms();
+  int OpenStartForms();
   long OpenNewWindow(QzForm& form, const std::vector<std::pair<std::wstring, std::wstring>>& variables);
   BOOL ReactivateSingleInstance(const QzForm& form);
   void ForgetElements();
@@ -165,5 +185,14 @@ class CMainFrame : public CFrameWnd {
   BarWindows m_barWindows{this};
   SimulatorAppMenu m_appMenu;
   SimulatorViewWindows m_viewWindows;
+  QzFrameStartOptions m_startOptions;
+  BOOL m_shown = FALSE;       // shown once
+  BOOL m_endAtStart = FALSE;  // the start's session or start dialog ended the application
+  BOOL m_mainLoaded = FALSE;
+  BOOL m_modalRequested = FALSE;  // the application asked for a modal dialog (P 16)
+  // While the start runs (Start), and the modal dialog it runs meanwhile
+  // (the start dialog or the session dialog).
+  BOOL m_inStart = FALSE;
+  class Qz_PlatformDialog* m_startDialog = nullptr;
   std::vector<HWND> m_dialogs;  // the application's modeless dialog form windows  // the window list in multi-window mode
 };

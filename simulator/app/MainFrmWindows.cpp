@@ -72,14 +72,20 @@ LRESULT CMainFrame::OnFrameStart(WPARAM, LPARAM) {
   m_viewWindows.SetView(m_view);
   m_appMenu.SetWindowList(&m_viewWindows);
   m_appMenu.Start(this, &m_p, m_frameName);
-  if (m_view && m_view->m_hWnd && m_settings.form.IsEmpty()) OpenStartForms();
+  if (!m_view || !m_view->m_hWnd || !m_settings.form.IsEmpty()) return 0;
+  // The session URL runs only when no AutoStart form opened.
+  if (!OpenStartForms() && !RunSession()) {
+    OnXEndApplication();  // the session ended the application
+    return 0;
+  }
   if (m_view && m_view->m_hWnd) m_view->PlaceItems();
   return 0;
 }
 
 // The AutoStart forms, in list order, each with the shortcut that names it
-// (a new record when none does).
-void CMainFrame::OpenStartForms() {
+// (a new record when none does); how many were opened.
+int CMainFrame::OpenStartForms() {
+  int opened = 0;
   for (int i = 0; i < m_definition.forms.GetCount(); ++i) {
     const QzForm* form = m_definition.forms.GetItem(i);
     if (!form->AutoStart) continue;
@@ -93,7 +99,9 @@ void CMainFrame::OpenStartForms() {
     const int item = m_view->FindRecordItem(icon);
     if (item >= 0) m_view->DeleteItem(item);
     m_view->SendMessage(WM_VIEW_OPEN_FORM, (WPARAM)icon, (LPARAM)&copy);
+    ++opened;
   }
+  return opened;
 }
 
 void CMainFrame::UpdateFrameCaption(const CString& text, int mode) {
@@ -246,6 +254,7 @@ void SetText(VARIANT* result, LPCWSTR text) {
 void CMainFrame::OnPModalDialog(IDispatch*, LPCWSTR url, LPCWSTR argument, LPCWSTR style, long x, long y, long w,
                                 long h, VARIANT* result, BOOL* handled) {
   if (handled) *handled = TRUE;
+  m_modalRequested = TRUE;
   if (!m_settings.form.IsEmpty()) {
     m_p.InvokeHelper(QzRuntime::kPNotify8, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frameName, 1L);
     SetText(result, L"True");
@@ -262,4 +271,5 @@ void CMainFrame::OnPModalDialog(IDispatch*, LPCWSTR url, LPCWSTR argument, LPCWS
   }
   const INT_PTR code = dialog.RunModal();
   SetText(result, !::IsWindow(self) || code == -2 ? L"False" : L"True");
+  if (::IsWindow(self) && code != -2) ShowHiddenFrameAfterDialog();
 }

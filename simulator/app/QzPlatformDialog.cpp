@@ -26,6 +26,7 @@ BEGIN_MESSAGE_MAP(Qz_PlatformDialog, CDialog)
   ON_WM_CLOSE()
   ON_WM_COPYDATA()
   ON_WM_GETDLGCODE()
+  ON_WM_PAINT()
   ON_MESSAGE(WM_EXIT_REQUEST, &Qz_PlatformDialog::OnExitRequest)
 END_MESSAGE_MAP()
 
@@ -111,16 +112,20 @@ void Qz_PlatformDialog::ApplyStyles() {
   } else {
     ModifyStyle(DS_MODALFRAME, WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   }
+  // A session dialog over a hidden frame stands in the task bar itself.
+  if (m_sessionDialog && m_frame->StartOptions().HideFrame && !m_frame->IsWindowVisible())
+    ModifyStyleEx(0, WS_EX_APPWINDOW);
   ModifyStyle(0, WS_SYSMENU);
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 BOOL Qz_PlatformDialog::OnInitDialog() {
-  if (m_options.Restore && m_frame->IsIconic()) m_frame->ShowWindow(SW_RESTORE);
+  if (!m_startImageMode && m_options.Restore && m_frame->IsIconic()) m_frame->ShowWindow(SW_RESTORE);
   if (HICON icon = m_frame->SubIcon()) SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)icon);
   ApplyStyles();
-  CRect client;
-  GetClientRect(&client);
+  CRect client(0, 0, 0, 0);
+  if (m_startImageMode) m_startImage.Load((LPCWSTR)m_startImagePath);
+  else GetClientRect(&client);
   if (!m_x.CreateControl(CLSID_QzVelquinX320U, nullptr, WS_CHILD | WS_VISIBLE, client, this, kXId)) {
     ::MessageBoxW(m_hWnd, L"Fail to Create Velquin Control!\n please Register VelquinX320U.ocx", L"ERROR",
                   MB_OK | MB_ICONSTOP);
@@ -140,7 +145,7 @@ BOOL Qz_PlatformDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   m_centreX = m_left == -1, m_centreY = m_top == -1;
   SetWindowText(L"VelquinU");
-  if (m_options.Width >= 0 && m_options.Height >= 0) ApplySize(m_options.Width, m_options.Height);
+  if ((m_options.Width >= 0 && m_options.Height >= 0) || m_startImageMode) ApplySize(m_options.Width, m_options.Height);
   if (!m_options.CloseFlag)
     if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE)) ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   static const struct {
@@ -149,8 +154,10 @@ BOOL Qz_PlatformDialog::OnInitDialog() {
   } levels[] = {{-2, HWND_BOTTOM}, {-1, HWND_NOTOPMOST}, {1, HWND_TOP}, {2, HWND_TOPMOST}};
   for (const auto& l : levels)
     if (m_options.WinLevel == l.level) ::SetWindowPos(m_hWnd, l.after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  LayoutControl();
+  if (!m_startImageMode) LayoutControl();
   StartForm();
+  // The application may have finished loading before the dialog ran.
+  if (m_startImageMode && m_frame->MainLoaded()) EndDialog(1);
   return TRUE;
 }
 
@@ -167,7 +174,7 @@ void Qz_PlatformDialog::StartForm() {
   if (!s.component.IsEmpty()) m_x.SetProperty(kXComponentText, VT_BSTR, (LPCWSTR)s.component);
   m_x.SetProperty(kXEnvText, VT_BSTR, (LPCWSTR)s.env);
   if (IUnknown* shared = m_frame->SharedObject()) m_x.SetProperty(kXShared, VT_UNKNOWN, shared);
-  const CString form = !m_formId.IsEmpty() ? m_formId : s.form;
+  const CString form = m_startImageMode ? CString(L"null") : !m_formId.IsEmpty() ? m_formId : s.form;
   if (!form.IsEmpty()) m_x.SetProperty(kXFormUrl, VT_BSTR, (LPCWSTR)form);
   m_x.SetProperty(kXFlag14, VT_BOOL, m_options.AutoSize ? TRUE : FALSE);
   m_x.SetProperty(kXFlag15, VT_BOOL, m_options.Session ? TRUE : FALSE);
@@ -181,6 +188,12 @@ void Qz_PlatformDialog::StartForm() {
 // The window for a client size: its frame added, at the asked place or
 // centred on its owner.
 void Qz_PlatformDialog::ApplySize(long width, long height) {
+  if (m_startImageMode) {
+    const POINT at = m_startImage.Place();
+    const SIZE size = m_startImage.PixelSize();
+    SetWindowPos(nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return;
+  }
   CRect now;
   GetWindowRect(&now);
   CRect outer(0, 0, width, height);
@@ -190,7 +203,9 @@ void Qz_PlatformDialog::ApplySize(long width, long height) {
   CPoint at(m_left != -1 ? m_left : now.left, m_top != -1 ? m_top : now.top);
   if (m_centreX || m_centreY) {
     CRect area;
-    ::GetWindowRect(OpenerOrFrame(), &area);
+    // The session dialog of a hidden frame is centred on the screen.
+    const BOOL onDesktop = m_sessionDialog && m_frame->StartOptions().HideFrame;
+    ::GetWindowRect(onDesktop ? ::GetDesktopWindow() : OpenerOrFrame(), &area);
     const POINT centred = SimulatorCentre(SIZE{size.cx, size.cy}, area);
     if (m_centreX) at.x = centred.x;
     if (m_centreY) at.y = centred.y;
@@ -219,7 +234,7 @@ void Qz_PlatformDialog::LayoutControl() {
 
 void Qz_PlatformDialog::OnSize(UINT type, int cx, int cy) {
   CDialog::OnSize(type, cx, cy);
-  LayoutControl();
+  if (!m_startImageMode) LayoutControl();
 }
 
 void Qz_PlatformDialog::TakeReturnValue() {
@@ -277,6 +292,19 @@ void Qz_PlatformDialog::OnClose() {
   if (m_exiting || !CanClose()) return;
   TakeReturnValue();
   DestroyWindow();
+}
+
+void Qz_PlatformDialog::SetStartImageMode(const CString& startImage) {
+  m_startImageMode = TRUE;
+  m_startImagePath = startImage;
+  m_options.Title = 0;
+  m_options.Session = 0;
+  m_formId.Empty();
+}
+
+void Qz_PlatformDialog::OnPaint() {
+  CPaintDC dc(this);
+  if (m_startImageMode) m_startImage.Draw(dc.m_hDC, m_hWnd);
 }
 
 UINT Qz_PlatformDialog::OnGetDlgCode() { return CDialog::OnGetDlgCode() | DLGC_WANTALLKEYS; }
@@ -338,7 +366,9 @@ void Qz_PlatformDialog::OnXClose(IDispatch*, BOOL* handled) {
 }
 
 void Qz_PlatformDialog::OnXTrace(IDispatch*, LPCWSTR text) { m_frame->SendTraceText(text ? text : L""); }
-void Qz_PlatformDialog::OnXError(IDispatch* form, long code, LPCWSTR text) { m_frame->ReportError(form, code, text); }
+void Qz_PlatformDialog::OnXError(IDispatch* form, long code, LPCWSTR text) {
+  if (!m_startImageMode) m_frame->ReportError(form, code, text);  // the start's "null" form is no error
+}
 
 void Qz_PlatformDialog::OnXEndApplication() {
   m_exiting = TRUE;

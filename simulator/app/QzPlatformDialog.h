@@ -9,6 +9,7 @@
 
 #include "CProgressBar.h"
 #include "QzStartDefinition.h"
+#include "StartImagePicture.h"
 
 class CMainFrame;
 
@@ -21,6 +22,13 @@ class Qz_PlatformDialog : public CDialog {
   // What the opener gives before the dialog runs.
   void Prepare(LPCWSTR formId, LPCWSTR argument, LPCWSTR options, long left, long top, long width, long height,
                BOOL modal, CWnd* openerControl, const CString& startXml);
+  // The frame's start dialog: the start image (the -G file, else the
+  // program's own) on the screen while the application starts, its X
+  // control starting the application without a form; no title, no session.
+  void SetStartImageMode(const CString& startImage);
+  BOOL InStartImageMode() const { return m_startImageMode; }
+  // The session dialog of the start (the frame object's SessionURL).
+  void SetSessionDialog() { m_sessionDialog = TRUE; }
   // Modal: runs it; the code it ended with (-2: the application is to end).
   INT_PTR RunModal();
   // Modeless: made and shown; FALSE when it cannot be made. It deletes
@@ -48,6 +56,7 @@ class Qz_PlatformDialog : public CDialog {
   afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
   afx_msg LRESULT OnExitRequest(WPARAM code, LPARAM);
   afx_msg UINT OnGetDlgCode();
+  afx_msg void OnPaint();
 
   void OnXSize(IDispatch* form, long width, long height, BOOL* handled);
   void OnXTitle(IDispatch* form, LPCWSTR text);
@@ -101,6 +110,9 @@ class Qz_PlatformDialog : public CDialog {
   VARIANT m_return = {};
   std::vector<WORD> m_template;
   std::vector<HWND> m_dialogs;  // the modeless dialog form windows its form opened
+  BOOL m_startImageMode = FALSE, m_sessionDialog = FALSE;
+  CString m_startImagePath;
+  StartImagePicture m_startImage;
   CStatusBar m_status;      // with the "status" option
   CProgressBar m_progress;  // in the status bar's second pane while busy
 };

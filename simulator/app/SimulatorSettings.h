@@ -17,6 +17,7 @@ struct SimulatorSettings {
   CString traceTarget;  // -Q
   SimulatorPlacement placement;  // cx = cy = 0: the default size
   CString siteKey;    // -sk
+  CString startImage;  // -G, else the StartImage value: the start dialog's picture
   CString mainIcon;                // the resource file's MainICon, expanded
   CString subIcon;                 // its SubICon, expanded
   SimulatorMessageTable messages;  // the resource file's first dataset (Code, Msg)

@@ -191,6 +191,7 @@ BOOL CVelquinSApp::Start() {
   settings.debug = D.c_str();
   settings.traceTarget = Q.c_str();
   settings.siteKey = sk.c_str();
+  settings.startImage = G.c_str();
   CMainFrame* frame = new CMainFrame(settings);
   m_pMainWnd = frame;
   if (!frame->Start()) {

@@ -45,7 +45,7 @@ BOOL CVelquinSView::Create(const CRect& rect, UINT id) {
                       LVS_SHOWSELALWAYS;
   if (!CListCtrl::Create(style, rect, m_frame, id)) return FALSE;
   ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
-  SetBkColor(::GetSysColor(COLOR_APPWORKSPACE));
+  SetBkColor(m_frame->BackgroundColour());  // the frame object's BKColor
   SetTextBkColor(::GetSysColor(COLOR_APPWORKSPACE));
   SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
   GetClientRect(&m_lastClient);
@@ -641,7 +641,7 @@ BOOL CVelquinSView::DrawBackgroundImage(CDC* dc) {
     dc->GetClipBox(&clip);
     const int saved = dc->SaveDC();
     dc->ExcludeClipRect(&at);
-    ::FillRect(dc->m_hDC, &clip, ::GetSysColorBrush(COLOR_APPWORKSPACE));
+    dc->FillSolidRect(&clip, m_frame->BackgroundColour());
     dc->RestoreDC(saved);
     HDC memory = ::CreateCompatibleDC(dc->m_hDC);
     HGDIOBJ old = ::SelectObject(memory, bitmap);

@@ -25,6 +25,11 @@
 // itself (0, FALSE, empty) and logs their final values. The message answers
 // 1 when the event was fired, 0 for an unknown control or event or
 // arguments that do not fit its signature.
+//
+// With the call log on and QZ_RUNTIME_START_LATER=1 as well, the P
+// control's start (method 11) answers FALSE, as the runtime does while its
+// load has not finished, although the application is there; the load's
+// reports (events 6 and 14) do not come of themselves: the test fires them.
 #pragma once
 
 #include <windows.h>
