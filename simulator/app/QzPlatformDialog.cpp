@@ -484,9 +484,10 @@ BOOL Qz_PlatformDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 // The press the form reports becomes a press on this window's caption, so
-// the window follows the mouse until the button is let go.
+// the window follows the mouse until the button is let go (never the start
+// dialog's).
 void Qz_PlatformDialog::OnXDrag(IDispatch*, long, long x, long y) {
-  if (!m_x.m_hWnd || m_options.NoMove || (GetStyle() & WS_CAPTION) == WS_CAPTION) return;
+  if (m_startImageMode || !m_x.m_hWnd || m_options.NoMove || (GetStyle() & WS_CAPTION) == WS_CAPTION) return;
   CPoint at(x, y);
   m_x.ClientToScreen(&at);
   ::ReleaseCapture();
