@@ -63,6 +63,9 @@ class CMenuEx : public CMenu {
   // The font entries are measured and drawn with (the system menu font
   // until the menu bar sets its own).
   void SetMenuFont(const LOGFONTW& font);
+  // The menu bar's font, which every menu draws its entries in (and
+  // measures them in when it was given none of its own).
+  static void SetBarFont(const LOGFONTW& font);
   COLORREF BlendColour() const { return m_blend; }
 
  private:

@@ -65,6 +65,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg LRESULT OnFrameStart(WPARAM, LPARAM);
   afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
+  afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis);
   BOOL PreTranslateMessage(MSG* msg) override;
   void RecalcLayout(BOOL notify = TRUE) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
@@ -108,6 +109,8 @@ class CMainFrame : public CFrameWnd {
   void ForgetElements();
   // The flat menu bar over the client area, docked at the top.
   BOOL CreateMenuBar();
+  void OnMenuFontText(LPCWSTR name, LPCWSTR text2, LPCWSTR fontText);
+  void ApplyMenuFontText(const CString& text);
   void CloseSourceViews();
 
   // The window popup lists the client view's child form windows.
