@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "SimulatorTrace.h"
+
 #include <qz/QzRuntimeControl.h>
 
 namespace fs = std::filesystem;
@@ -53,6 +55,35 @@ const char kMenu[] =
     "\t\t<Item Id=\"Options\" Text=\"&amp;Options\"><Item Id=\"O1\" Text=\"Four\" url=\"script:trace('four')\"/></Item>\n"
     "\t\t<Item Id=\"Help\" Text=\"&amp;Help\"><Item Id=\"H1\" Text=\"Five\" url=\"script:trace('five')\"/></Item>\n"
     "\t</Menu>";
+
+// The trace texts that came to the stand-in designer window.
+std::vector<std::wstring> g_traces;
+std::wstring g_pending;
+LRESULT CALLBACK SinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COPYDATA) {
+    const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
+    if (cds->cbData == 4628) {
+      const wchar_t* text = (const wchar_t*)((const BYTE*)cds->lpData + 532);
+      for (size_t n = 0; n < 2048 && text[n]; ++n) g_pending += text[n];
+      if (cds->dwData == TraceCopyDataEnd) g_traces.push_back(g_pending), g_pending.clear();
+    }
+    return TRUE;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+HWND MakeSink() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = SinkProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SimulatorMenuBarSink";
+  RegisterClassW(&wc);
+  return CreateWindowW(wc.lpszClassName, L"sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+}
+bool Traced(const std::wstring& text) {
+  for (const std::wstring& t : g_traces)
+    if (t == text) return true;
+  return false;
+}
 
 // A copy of the fixture project with the shortcuts, forms and menu above.
 std::wstring BarProject() {
@@ -163,12 +194,20 @@ std::wstring Log() {
 
 class SimulatorMenuBarDock : public ::testing::Test {
  protected:
+  void SetUp() override {
+    g_traces.clear();
+    m_sink = MakeSink();
+    ASSERT_NE(nullptr, m_sink);
+  }
+  void TearDown() override { DestroyWindow(m_sink); }
+  HWND m_sink = nullptr;
   // Starts the simulator on the project, its controls' test channel open.
   HWND Start(Simulator*& sim, const std::wstring& size) {
     const std::wstring start = BarProject();
     if (start.empty()) return nullptr;
     SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
-    sim = new Simulator(L"-k Fixture -x \"" + start + L"\" " + size);
+    sim = new Simulator(L"-k Fixture -x \"" + start + L"\" " + size + L" -Q " +
+                        std::to_wstring((int)(INT_PTR)m_sink));
     SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
     m_sim.reset(sim);
     HWND frame = nullptr;
@@ -288,10 +327,11 @@ TEST_F(SimulatorMenuBarDock, DraggedOffTheTopTheBarFloatsAndStillRuns) {
   // The floating Run popup's command reaches the application.
   vqtest::SendClick(FirstButton(bar));
   ASSERT_NE(nullptr, OpenPopup(sim->pi.dwProcessId)) << "the floating bar's popup did not open";
+  g_traces.clear();
   vqtest::SendKey(VK_DOWN);
   vqtest::SendKey(VK_RETURN);
-  vqtest::PumpFor(500);
-  EXPECT_EQ(nullptr, OpenPopup(sim->pi.dwProcessId, 300)) << "the command did not close the popup";
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"trace ran"); }, 10000))
+      << "the floating bar's command did not reach the frame";
   // Docked again at the top by a double click on the small frame's caption.
   RECT caption = RectOf(root);
   const POINT title = {(caption.left + caption.right) / 2, caption.top + GetSystemMetrics(SM_CYSMCAPTION) / 2};
