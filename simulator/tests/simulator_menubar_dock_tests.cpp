@@ -332,6 +332,18 @@ TEST_F(SimulatorMenuBarDock, DraggedOffTheTopTheBarFloatsAndStillRuns) {
   vqtest::SendKey(VK_RETURN);
   EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"trace ran"); }, 10000))
       << "the floating bar's command did not reach the frame";
+  // Floating, the bar still follows a child that is maximised: its icon and
+  // caption buttons join the row.
+  const int narrowWidth = RectOf(bar).right - RectOf(bar).left;
+  HWND sales = ChildTitled(ViewOf(frame), L"Sales");
+  ASSERT_NE(nullptr, sales);
+  SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_MAXIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    return RectOf(bar).right - RectOf(bar).left >= narrowWidth + GetSystemMetrics(SM_CXSMICON);
+  }, 5000)) << "the floating bar did not show the maximised child's icon";
+  SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_NORMAL, 10000, nullptr);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return RectOf(bar).right - RectOf(bar).left == narrowWidth; }, 5000));
+  root = GetAncestor(bar, GA_ROOT);
   // Docked again at the top by a double click on the small frame's caption.
   RECT caption = RectOf(root);
   const POINT title = {(caption.left + caption.right) / 2, caption.top + GetSystemMetrics(SM_CYSMCAPTION) / 2};
