@@ -819,6 +819,13 @@ LRESULT CMainFrameHook::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_NCACTIVATE:
       m_bar->OnFrameActivation(wParam && ::IsWindowEnabled(Window()));
       break;
+    case WM_ACTIVATE:
+      // The bar's own small frame taking the activation leaves the frame
+      // active for the bar: its texts stay as they were.
+      if (LOWORD(wParam) == WA_INACTIVE && lParam && m_bar->IsFloating())
+        if (CFrameWnd* mini = m_bar->GetParentFrame())
+          if ((HWND)lParam == mini->m_hWnd) m_bar->OnFrameActivation(TRUE);
+      break;
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
       m_bar->OnSystemChange();

@@ -186,6 +186,17 @@ POINT FirstButton(HWND bar) {
   const RECT r = RectOf(bar);
   return POINT{r.left + 16, r.top + (r.bottom - r.top) / 2};
 }
+// How many black (text) pixels the screen shows in r.
+int BlackPixels(const RECT& r) {
+  const vqtest::ScreenImage image = vqtest::GrabScreen(r);
+  int n = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned c = image.At(x, y);
+      n += ((c >> 16) & 0xFF) < 48 && ((c >> 8) & 0xFF) < 48 && (c & 0xFF) < 48;
+    }
+  return n;
+}
 std::wstring Log() {
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
@@ -344,6 +355,18 @@ TEST_F(SimulatorMenuBarDock, DraggedOffTheTopTheBarFloatsAndStillRuns) {
   SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_NORMAL, 10000, nullptr);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return RectOf(bar).right - RectOf(bar).left == narrowWidth; }, 5000));
   root = GetAncestor(bar, GA_ROOT);
+  // The small frame's right edge dragged in: the buttons wrap into rows.
+  const int oneRow = HeightOf(bar);
+  {
+    const RECT small = RectOf(root);
+    const POINT edge = {small.right - 2, (small.top + small.bottom) / 2 + 4};
+    vqtest::SendDrag(edge, POINT{edge.x - 150, edge.y}, 10);
+  }
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return HeightOf(bar) >= 2 * oneRow - 4; }, 5000))
+      << "the floating bar did not wrap when its frame was made narrower";
+  vqtest::PumpFor(300);
+  EXPECT_GT(BlackPixels(RectOf(bar)), 20) << "the bar's own small frame active, its texts went grey";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(root, TestFolder() + L"simulator_menubar_floating_narrow.png"));
   // Docked again at the top by a double click on the small frame's caption.
   RECT caption = RectOf(root);
   const POINT title = {(caption.left + caption.right) / 2, caption.top + GetSystemMetrics(SM_CYSMCAPTION) / 2};
