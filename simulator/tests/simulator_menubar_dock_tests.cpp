@@ -274,6 +274,12 @@ TEST_F(SimulatorMenuBarDock, TheApplicationsMenuFontSizesTheBarAndItsPopups) {
       EXPECT_EQ(barBefore, HeightOf(bar)) << "a font meant for another frame was taken";
     }
   }
+  // A change of the system's settings makes the fonts again from the
+  // application's menu font, not from the system's.
+  const int withFont = HeightOf(bar);
+  SendMessageTimeoutW(frame, WM_SETTINGCHANGE, 0, 0, SMTO_NORMAL, 5000, nullptr);
+  vqtest::PumpFor(500);
+  EXPECT_EQ(withFont, HeightOf(MenuBarWindow(frame))) << "a settings change dropped the menu font";
   const int popupAfter = popupHeight();
   EXPECT_GE(popupAfter, popupBefore + 8) << "the popup's entries were not measured in the menu font";
   vqtest::SendKey(VK_DOWN);
