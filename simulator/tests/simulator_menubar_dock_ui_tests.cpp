@@ -198,5 +198,21 @@ TEST(MenuBarDocking, ARightToLeftBarShowsItsButtonsFromTheRight) {
   EXPECT_GT(DarkPixels(rightEnd), 20) << "right to left, the texts are at the right";
   EXPECT_EQ(0, DarkPixels(leftEnd));
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame->m_hWnd, TestFolder() + L"simulator_menubar_rtl.png"));
+  // A button's popup opens under it, its right edge at the button's.
+  const CRect run = frame->bar.ItemAt(1).rect;  // mirrored on the screen
+  CRect runOnScreen = run;
+  frame->bar.ClientToScreen(&runOnScreen);
+  runOnScreen.NormalizeRect();
+  RECT popup = {0, 0, 0, 0};
+  vqtest::CallLater(400, [&] {
+    HWND menu = vqtest::FindWindowBy(vqtest::WindowQuery{L"#32768", L""});
+    if (menu) ::GetWindowRect(menu, &popup);
+    ::EndMenu();
+  });
+  frame->bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(run.CenterPoint().x, run.CenterPoint().y));
+  vqtest::PumpFor(300);
+  EXPECT_GT(popup.bottom, popup.top) << "the popup did not open";
+  EXPECT_LE(std::abs(popup.right - runOnScreen.right), 2) << popup.right << " " << runOnScreen.right;
+  EXPECT_GE(popup.top, runOnScreen.bottom - 1);
   frame->DestroyWindow();
 }
