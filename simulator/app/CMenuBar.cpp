@@ -255,17 +255,23 @@ std::vector<QzBarItemKeys> CMenuBar::KeyItems() const {
   return keys;
 }
 
+// In a dock site, docked or floating, the bar has a border on every side:
+// the site lays its bars a border's width over its own edges, and those
+// borders, not the items, go under them.
+DWORD CMenuBar::BorderStyle() const { return m_pDockBar ? (m_dwStyle | CBRS_BORDER_ANY) : m_dwStyle; }
+
 // The room of the borders on the sides that have them, the bar's own
 // borders (turned with a vertical bar) and, docked with a gripper, the
 // gripper's on the leading side.
 CRect CMenuBar::Insets() const {
   const bool vertical = (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) && !IsFloating();
   const int cx = 2 * ::GetSystemMetrics(SM_CXBORDER), cy = 2 * ::GetSystemMetrics(SM_CYBORDER);
+  const DWORD borders = BorderStyle();
   CRect r(0, 0, 0, 0);
-  if (m_dwStyle & CBRS_BORDER_LEFT) r.left += cx;
-  if (m_dwStyle & CBRS_BORDER_TOP) r.top += cy;
-  if (m_dwStyle & CBRS_BORDER_RIGHT) r.right += cx;
-  if (m_dwStyle & CBRS_BORDER_BOTTOM) r.bottom += cy;
+  if (borders & CBRS_BORDER_LEFT) r.left += cx;
+  if (borders & CBRS_BORDER_TOP) r.top += cy;
+  if (borders & CBRS_BORDER_RIGHT) r.right += cx;
+  if (borders & CBRS_BORDER_BOTTOM) r.bottom += cy;
   if (vertical) {
     r.left += m_cyTopBorder, r.right += m_cyBottomBorder, r.top += m_cxLeftBorder, r.bottom += m_cxRightBorder;
   } else {
@@ -368,15 +374,16 @@ void CMenuBar::OnNcPaint() {
     ::FillRect(dc.m_hDC, &rc, ::GetSysColorBrush(colour));
   };
   CRect w = window;
-  if (m_dwStyle & CBRS_BORDER_LEFT) line(w.left, w.top, w.left + 1, w.bottom, COLOR_BTNFACE);
-  if (m_dwStyle & CBRS_BORDER_TOP) line(w.left, w.top, w.right, w.top + 1, COLOR_BTNFACE);
-  if (m_dwStyle & CBRS_BORDER_RIGHT) line(w.right - 1, w.top, w.right, w.bottom, COLOR_BTNSHADOW);
-  if (m_dwStyle & CBRS_BORDER_BOTTOM) line(w.left, w.bottom - 1, w.right, w.bottom, COLOR_BTNSHADOW);
-  if (m_dwStyle & CBRS_BORDER_3D) {
-    if (m_dwStyle & CBRS_BORDER_LEFT) line(w.left + 1, w.top, w.left + 2, w.bottom, COLOR_BTNHIGHLIGHT);
-    if (m_dwStyle & CBRS_BORDER_TOP) line(w.left, w.top + 1, w.right, w.top + 2, COLOR_BTNHIGHLIGHT);
-    if (m_dwStyle & CBRS_BORDER_RIGHT) line(w.right - 2, w.top, w.right - 1, w.bottom, COLOR_BTNFACE);
-    if (m_dwStyle & CBRS_BORDER_BOTTOM) line(w.left, w.bottom - 2, w.right, w.bottom - 1, COLOR_BTNFACE);
+  const DWORD borders = BorderStyle();
+  if (borders & CBRS_BORDER_LEFT) line(w.left, w.top, w.left + 1, w.bottom, COLOR_BTNFACE);
+  if (borders & CBRS_BORDER_TOP) line(w.left, w.top, w.right, w.top + 1, COLOR_BTNFACE);
+  if (borders & CBRS_BORDER_RIGHT) line(w.right - 1, w.top, w.right, w.bottom, COLOR_BTNSHADOW);
+  if (borders & CBRS_BORDER_BOTTOM) line(w.left, w.bottom - 1, w.right, w.bottom, COLOR_BTNSHADOW);
+  if (borders & CBRS_BORDER_3D) {
+    if (borders & CBRS_BORDER_LEFT) line(w.left + 1, w.top, w.left + 2, w.bottom, COLOR_BTNHIGHLIGHT);
+    if (borders & CBRS_BORDER_TOP) line(w.left, w.top + 1, w.right, w.top + 2, COLOR_BTNHIGHLIGHT);
+    if (borders & CBRS_BORDER_RIGHT) line(w.right - 2, w.top, w.right - 1, w.bottom, COLOR_BTNFACE);
+    if (borders & CBRS_BORDER_BOTTOM) line(w.left, w.bottom - 2, w.right, w.bottom - 1, COLOR_BTNFACE);
   }
   if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating()) {
     const bool vertical = (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0;

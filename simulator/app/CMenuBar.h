@@ -96,6 +96,7 @@ class CMenuBar : public CControlBar {
   void OnBarStyleChange(DWORD oldStyle, DWORD newStyle) override;
   // The room the borders and the gripper take on each side.
   CRect Insets() const;
+  DWORD BorderStyle() const;
   BOOL IsVerticalLayout() const { return m_vertical; }
   void DoPaint(CDC* dc) override;
   // The idle update: the icon and caption buttons follow the active

@@ -450,10 +450,55 @@ TEST_F(SimulatorMenuBarDock, AClickOnAMaximisedChildsIconOpensItsSystemMenu) {
   vqtest::SendClick(icon);
   HWND popup = OpenPopup(sim->pi.dwProcessId);
   ASSERT_NE(nullptr, popup) << "the icon opened no menu";
+  vqtest::PumpFor(300);  // drawn before the picture is taken
   EXPECT_TRUE(vqtest::CaptureWindowPng(GetDesktopWindow(), TestFolder() + L"simulator_menubar_icon_menu.png"));
   vqtest::SendKey('R');
   EXPECT_TRUE(vqtest::PumpUntil([&] { return (GetWindowLongW(sales, GWL_STYLE) & WS_MAXIMIZE) == 0; }, 5000))
       << "Restore from the icon's menu did not restore the child";
   EXPECT_TRUE(IsWindow(sales));
+  End(frame);
+}
+
+// By keyboard: Alt goes to the first button, Left on to the maximised
+// child's icon, Down opens the child's system menu there; its Restore
+// gives the child back its size. The icon lies whole inside the frame.
+TEST_F(SimulatorMenuBarDock, AltLeftDownOpensAMaximisedChildsSystemMenu) {
+  Simulator* sim = nullptr;
+  HWND frame = Start(sim, L"-Wd 900 -Ht 600 -Lf 10 -Tp 10");
+  ASSERT_NE(nullptr, frame);
+  HWND view = ViewOf(frame);
+  HWND sales = view ? ChildTitled(view, L"Sales") : nullptr;
+  ASSERT_NE(nullptr, sales);
+  SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_MAXIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (GetWindowLongW(sales, GWL_STYLE) & WS_MAXIMIZE) != 0; }, 5000));
+  vqtest::PumpFor(800);
+  HWND bar = MenuBarWindow(frame);
+  ASSERT_NE(nullptr, bar);
+  POINT items = {0, 0};
+  ClientToScreen(bar, &items);
+  POINT frameClient = {0, 0};
+  ClientToScreen(frame, &frameClient);
+  EXPECT_GE(items.y, frameClient.y) << "the icon's top lies under the frame's edge";
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  // The pointer away from the bar: resting on a button it keeps the hot
+  // look, and Alt then leaves the bar alone.
+  vqtest::SendMouseMove(POINT{frameClient.x + 400, frameClient.y + 300});
+  vqtest::PumpFor(400);
+  vqtest::SendKey(VK_MENU);
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_LEFT);
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_DOWN);
+  HWND popup = OpenPopup(sim->pi.dwProcessId);
+  ASSERT_NE(nullptr, popup) << "Down on the icon opened no menu";
+  const RECT menu = RectOf(popup);
+  EXPECT_LE(std::abs(menu.left - items.x), 4) << "the system menu opens under the icon";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(GetDesktopWindow(), TestFolder() + L"simulator_menubar_icon_keys.png"));
+  vqtest::SendKey('R');
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return (GetWindowLongW(sales, GWL_STYLE) & WS_MAXIMIZE) == 0; }, 5000))
+      << "Restore from the icon's menu did not restore the child";
+  ClosePopups(sim->pi.dwProcessId);
   End(frame);
 }

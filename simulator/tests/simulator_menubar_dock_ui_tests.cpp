@@ -216,3 +216,38 @@ TEST(MenuBarDocking, ARightToLeftBarShowsItsButtonsFromTheRight) {
   EXPECT_GE(popup.top, runOnScreen.bottom - 1);
   frame->DestroyWindow();
 }
+
+// Wherever the bar docks or floats, the dock site hides no part of its
+// items: the bar's client area lies inside the site's (the site lays its
+// bars a border's width over its own edges).
+TEST(MenuBarDocking, NoSideOfTheItemsLiesUnderTheDockSitesEdge) {
+  BarFrame* frame = MakeFrame(600, 400);
+  ASSERT_NE(nullptr, frame);
+  struct Case {
+    UINT site;  // 0: floating
+    const char* name;
+  } const cases[] = {
+      {AFX_IDW_DOCKBAR_TOP, "top"},     {AFX_IDW_DOCKBAR_BOTTOM, "bottom"}, {AFX_IDW_DOCKBAR_LEFT, "left"},
+      {AFX_IDW_DOCKBAR_RIGHT, "right"}, {0, "floating"},
+  };
+  for (const Case& c : cases) {
+    if (c.site) frame->DockControlBar(&frame->bar, c.site);
+    else frame->FloatControlBar(&frame->bar, CPoint(200, 300));
+    frame->RecalcLayout();
+    if (CFrameWnd* mini = frame->bar.GetParentFrame()) mini->RecalcLayout();
+    vqtest::PumpFor(300);
+    CRect items, site;
+    frame->bar.GetClientRect(&items);
+    frame->bar.ClientToScreen(&items);
+    CWnd* parent = frame->bar.GetParent();
+    ASSERT_NE(nullptr, parent) << c.name;
+    parent->GetClientRect(&site);
+    parent->ClientToScreen(&site);
+    ASSERT_FALSE(items.IsRectEmpty()) << c.name;
+    EXPECT_GE(items.left, site.left) << c.name;
+    EXPECT_GE(items.top, site.top) << c.name;
+    EXPECT_LE(items.right, site.right) << c.name;
+    EXPECT_LE(items.bottom, site.bottom) << c.name;
+  }
+  frame->DestroyWindow();
+}
