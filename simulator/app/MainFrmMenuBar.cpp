@@ -43,16 +43,9 @@ void CMainFrame::ApplyMenuFontText(const CString& text) {
   if (text.IsEmpty()) return;
   Qz_FontInfo info;
   if (!info.SetStr(text)) return;  // not a font text: the menu keeps its font
-  QzMenuFontParts parts;
-  parts.face = info.GetFace().GetString();
-  parts.size = info.GetSize();
-  parts.bold = info.GetBold() != 0;
-  parts.italic = info.GetItalic() != 0;
-  parts.underline = info.GetUnderline() != 0;
-  parts.strikeOut = info.GetStrikeout() != 0;
-  parts.charSet = info.GetCharSet();
   CClientDC dc(this);
-  const LOGFONTW font = QzMenuLogFont(parts, ::GetDeviceCaps(dc.m_hDC, LOGPIXELSY));
+  LOGFONTW font;
+  info.ToLogFont(&font, ::GetDeviceCaps(dc.m_hDC, LOGPIXELSY));
   if (!QzMenuFontChanged(m_menuBar.MenuFont(), font)) return;
   m_menuBar.ApplyMenuFont(font);
 }

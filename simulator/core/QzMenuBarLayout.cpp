@@ -1,7 +1,7 @@
 #include "QzMenuBarLayout.h"
 
 #include <algorithm>
-#include <cwchar>
+#include <cstring>
 
 namespace {
 
@@ -158,20 +158,6 @@ void QzMirrorBarItems(std::vector<QzBarLayoutItem>& items, int width) {
     item.rect.left = left;
     item.rect.right = right;
   }
-}
-
-LOGFONTW QzMenuLogFont(const QzMenuFontParts& parts, int dpi) {
-  LOGFONTW font = {};
-  if (parts.size < -1) font.lfHeight = parts.size;
-  else if (parts.size > 0) font.lfHeight = -MulDiv(parts.size, dpi, 72);
-  font.lfWeight = parts.bold ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = parts.italic ? 1 : 0;
-  font.lfUnderline = parts.underline ? 1 : 0;
-  font.lfStrikeOut = parts.strikeOut ? 1 : 0;
-  font.lfCharSet = parts.charSet;
-  if (!parts.face.empty() && _wcsicmp(parts.face.c_str(), L"Default") != 0)
-    wcsncpy(font.lfFaceName, parts.face.c_str(), LF_FACESIZE - 1);
-  return font;
 }
 
 bool QzMenuFontChanged(const LOGFONTW& current, const LOGFONTW& next) {

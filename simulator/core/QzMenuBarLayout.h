@@ -1,12 +1,11 @@
 // Where the flat menu bar puts its items: rows wrapped to a width (found by
 // bisection when a floating bar or a height asks for it), a vertical stack
 // when docked at the left or right, the answer to each layout request of
-// the docking frame, the mirrored places of a right-to-left bar, and the
-// menu font made from a font text.
+// the docking frame, the mirrored places of a right-to-left bar, and
+// whether the menu font changed.
 #pragma once
 #include <windows.h>
 
-#include <string>
 #include <vector>
 
 // The layout modes of the docking frame's requests.
@@ -71,16 +70,5 @@ QzBarLayoutAnswer QzCalcBarLayout(std::vector<QzBarLayoutItem>& items, const QzB
 // The places a right-to-left bar of the client width shows its items at.
 void QzMirrorBarItems(std::vector<QzBarLayoutItem>& items, int width);
 
-// The parts of a font text ("Face,size,Bold,...") the menu font is made from.
-struct QzMenuFontParts {
-  std::wstring face;  // empty or "Default": the system's
-  int size = 0;       // points; below -1 a pixel height; -1 and 0: the system's height
-  bool bold = false, italic = false, underline = false, strikeOut = false;
-  BYTE charSet = DEFAULT_CHARSET;
-};
-// The LOGFONT of the menu: the height from the size at dpi (a negative
-// size below -1 as it is), weight 700 or 400, the styles, the character
-// set, the face unless "Default".
-LOGFONTW QzMenuLogFont(const QzMenuFontParts& parts, int dpi);
 // Whether the bar's font has to be made again: the new one differs in any byte.
 bool QzMenuFontChanged(const LOGFONTW& current, const LOGFONTW& next);

@@ -1,13 +1,16 @@
 // The flat menu bar's layout as tables: wrapping to a width, the narrowest
 // width found by bisection, the vertical stack, each layout request of the
 // docking frame, the mirrored places of a right-to-left bar, and the menu
-// font made from a font text's parts.
+// font made from a font text.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "QzMenuBarLayout.h"
+
+#include <qz/QzBaseLib.h>
+#include <qz/QzValue.h>
 
 namespace {
 
@@ -198,38 +201,51 @@ TEST(MenuBarLayout, ARightToLeftBarShowsItsItemsFromTheRight) {
   }
 }
 
-TEST(MenuBarLayout, TheMenuFontFromAFontTextsParts) {
+// The menu font the frame makes of a font text (as the platform reads font
+// texts): the size in points at the screen's dots per inch, a negative size
+// as a pixel height, the styles, the face unless "Default", the character
+// set of the locale.
+TEST(MenuBarLayout, TheMenuFontFromAFontText) {
   struct Case {
-    QzMenuFontParts parts;
+    const wchar_t* text;
     LONG height, weight;
     BYTE italic, underline, strikeOut;
     const wchar_t* face;
   } const cases[] = {
-      {{L"Tahoma", 12, true}, -16, 700, 0, 0, 0, L"Tahoma"},
-      {{L"Default", 9}, -12, 400, 0, 0, 0, L""},
-      {{L"default", 9}, -12, 400, 0, 0, 0, L""},
-      {{L"Arial", -20, false, true, true}, -20, 400, 1, 1, 0, L"Arial"},
-      {{L"Courier New", 10, false, false, false, true}, -13, 400, 0, 0, 1, L"Courier New"},
-      {{L"", 0}, 0, 400, 0, 0, 0, L""},
-      {{L"Verdana", -1}, 0, 400, 0, 0, 0, L"Verdana"},  // -1: no size of its own
+      {L"Tahoma,12,Bold", -16, 700, 0, 0, 0, L"Tahoma"},
+      {L"Default,9", -12, 400, 0, 0, 0, L""},
+      {L"default,9", -12, 400, 0, 0, 0, L""},
+      {L"Arial,-20,Italic,UnderLine", -20, 400, 1, 1, 0, L"Arial"},
+      {L"Courier New,10,StrikeOut", -13, 400, 0, 0, 1, L"Courier New"},
+      {L",0", 0, 400, 0, 0, 0, L""},
+      {L"Verdana,-1", 0, 400, 0, 0, 0, L"Verdana"},  // -1: no size of its own
   };
   for (const Case& c : cases) {
-    const LOGFONTW f = QzMenuLogFont(c.parts, 96);
-    EXPECT_EQ(c.height, f.lfHeight) << c.parts.face.c_str();
-    EXPECT_EQ(c.weight, f.lfWeight);
-    EXPECT_EQ(c.italic, f.lfItalic);
-    EXPECT_EQ(c.underline, f.lfUnderline);
-    EXPECT_EQ(c.strikeOut, f.lfStrikeOut);
-    EXPECT_STREQ(c.face, f.lfFaceName);
+    Qz_FontInfo info;
+    ASSERT_TRUE(info.SetStr(c.text)) << c.text;
+    LOGFONTW f;
+    info.ToLogFont(&f, 96);
+    EXPECT_EQ(c.height, f.lfHeight) << c.text;
+    EXPECT_EQ(c.weight, f.lfWeight) << c.text;
+    EXPECT_EQ(c.italic, f.lfItalic) << c.text;
+    EXPECT_EQ(c.underline, f.lfUnderline) << c.text;
+    EXPECT_EQ(c.strikeOut, f.lfStrikeOut) << c.text;
+    EXPECT_STREQ(c.face, f.lfFaceName) << c.text;
+    EXPECT_EQ(QzGetlfCharSet(), f.lfCharSet) << c.text;
   }
-  QzMenuFontParts parts{L"Tahoma", 12};
-  parts.charSet = HANGUL_CHARSET;
-  EXPECT_EQ(HANGUL_CHARSET, QzMenuLogFont(parts, 96).lfCharSet);
-  EXPECT_EQ(-24, QzMenuLogFont(parts, 144).lfHeight) << "the height follows the screen's dots per inch";
+  Qz_FontInfo info;
+  ASSERT_TRUE(info.SetStr(L"Tahoma,12"));
+  LOGFONTW f;
+  info.ToLogFont(&f, 144);
+  EXPECT_EQ(-24, f.lfHeight) << "the height follows the screen's dots per inch";
+  EXPECT_FALSE(info.SetStr(L"Tahoma,large")) << "not a font text: the menu keeps its font";
 }
 
 TEST(MenuBarLayout, TheFontIsMadeAgainOnlyWhenAByteDiffers) {
-  const LOGFONTW a = QzMenuLogFont({L"Tahoma", 12}, 96);
+  LOGFONTW a = {};
+  a.lfHeight = -16;
+  a.lfWeight = 400;
+  wcscpy(a.lfFaceName, L"Tahoma");
   LOGFONTW b = a;
   EXPECT_FALSE(QzMenuFontChanged(a, b));
   b.lfWeight = 700;
