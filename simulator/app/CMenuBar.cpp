@@ -11,6 +11,31 @@ HHOOK g_filterHook = nullptr;
 
 const UINT kHoverTimer = 1;
 const DWORD kFlatStyle = 0x01000000;
+const int kGripperRoom = 7;
+
+struct FlatSide {
+  DWORD align;
+  UINT id;
+  DWORD style;
+};
+const FlatSide kFlatSides[] = {
+    {CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM},
+    {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP},
+    {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT},
+    {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT},
+};
+
+LOGFONTW SystemMenuFont() {
+  NONCLIENTMETRICSW ncm = {};
+  ncm.cbSize = sizeof ncm;
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+  return ncm.lfMenuFont;
+}
+
+bool IsMenuFontSet(const LOGFONTW& font) {
+  static const LOGFONTW zero = {};
+  return QzMenuFontChanged(zero, font);
+}
 
 bool IsWindowListId(UINT id) { return id >= kWindowListFirstId && id <= kWindowListMoreId; }
 }  // namespace
@@ -19,6 +44,10 @@ namespace {
 const UINT g_getMenuMessage = ::RegisterWindowMessageW(L"CMenuBar::WM_GETMENU");
 const UINT g_setMenuNullMessage = ::RegisterWindowMessageW(L"CMenuBar::MB_SET_MENU_NULL");
 }  // namespace
+
+BEGIN_MESSAGE_MAP(QzFlatDockBar, CDockBar)
+  ON_MESSAGE(WM_SIZEPARENT, &QzFlatDockBar::OnFlatSizeParent)
+END_MESSAGE_MAP()
 
 UINT CMenuBar::GetMenuMessage() { return g_getMenuMessage; }
 UINT CMenuBar::SetMenuNullMessage() { return g_setMenuNullMessage; }
@@ -31,6 +60,8 @@ BEGIN_MESSAGE_MAP(CMenuBar, CControlBar)
   ON_WM_LBUTTONUP()
   ON_WM_TIMER()
   ON_WM_NCHITTEST()
+  ON_WM_NCCALCSIZE()
+  ON_WM_NCPAINT()
   ON_WM_ERASEBKGND()
   ON_REGISTERED_MESSAGE(g_setMenuNullMessage, &CMenuBar::OnSetMenuNull)
 END_MESSAGE_MAP()
@@ -39,6 +70,7 @@ CMenuBar::CMenuBar() : m_hook(this) {}
 
 CMenuBar::~CMenuBar() {
   if (m_font) ::DeleteObject(m_font);
+  if (m_vertFont) ::DeleteObject(m_vertFont);
 }
 
 BOOL CMenuBar::CreateBar(CWnd* parent, DWORD style, const CRect& borders, UINT id) {
@@ -56,7 +88,9 @@ int CMenuBar::OnCreate(LPCREATESTRUCT cs) {
   CWnd* owner = GetOwner();
   if (!owner) owner = GetParent();
   if (owner) m_hook.AttachTo(owner->m_hWnd);
-  MakeFonts();
+  if (!m_font) MakeFonts(nullptr);
+  if (CWnd* main = AfxGetMainWnd())
+    if (main->GetExStyle() & WS_EX_LAYOUTRTL) ModifyStyleEx(WS_EX_NOINHERITLAYOUT, WS_EX_LAYOUTRTL);
   return 0;
 }
 
@@ -68,28 +102,98 @@ void CMenuBar::OnDestroy() {
   CControlBar::OnDestroy();
 }
 
-// The system's menu font; the height of a line is the menu's or a small
-// icon's, whichever is larger.
-void CMenuBar::MakeFonts() {
-  if (m_font) return;
-  NONCLIENTMETRICSW ncm = {sizeof ncm};
-  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-  m_font = ::CreateFontIndirectW(&ncm.lfMenuFont);
-  m_fontHeight = std::abs(ncm.lfMenuFont.lfHeight);
+// The horizontal and the vertical font (running top to bottom) from source,
+// or from the system's menu font; the height of a line is the menu's or a
+// small icon's, whichever is larger.
+void CMenuBar::MakeFonts(const LOGFONTW* source) {
+  if (m_font) ::DeleteObject(m_font);
+  if (m_vertFont) ::DeleteObject(m_vertFont);
+  LOGFONTW font = source ? *source : SystemMenuFont();
+  m_font = ::CreateFontIndirectW(&font);
+  LOGFONTW vertical = font;
+  vertical.lfEscapement = vertical.lfOrientation = -900;
+  m_vertFont = ::CreateFontIndirectW(&vertical);
+  m_fontHeight = std::abs(font.lfHeight);
+  if (!m_fontHeight) {  // the face's own height: as the font draws it
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, m_font);
+    TEXTMETRICW tm = {};
+    ::GetTextMetricsW(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    m_fontHeight = tm.tmHeight;
+  }
   m_menuHeight = std::max(::GetSystemMetrics(SM_CYMENU), ::GetSystemMetrics(SM_CYSMICON));
   m_margin = (m_menuHeight - m_fontHeight) / 2;
 }
 
+void CMenuBar::ApplyMenuFont(LOGFONTW font) {
+  m_menuFont = font;
+  MakeFonts(&font);
+  CMenuEx::SetBarFont(font);
+  RebuildItems();
+  RelayoutFrames();
+}
+
+BOOL CMenuBar::MeasurePopupItem(UINT, LPMEASUREITEMSTRUCT mis) {
+  if (!mis || mis->CtlType != ODT_MENU || !m_menu) return FALSE;
+  if (IsMenuFontSet(m_menuFont)) m_menu->SetMenuFont(m_menuFont);
+  return FALSE;  // the menu holding the entry measures it, in the bar's font
+}
+
+void CMenuBar::EnableFlatDocking(DWORD style) {
+  EnableDocking(style & (CBRS_ALIGN_ANY | CBRS_FLOAT_MULTI));
+  if (CFrameWnd* frame = OwnerFrame()) CreateFlatDockSites(frame, style);
+}
+
+void CMenuBar::CreateFlatDockSites(CFrameWnd* frame, DWORD style) {
+  for (const FlatSide& side : kFlatSides) {
+    if (!(style & side.align) || frame->GetControlBar(side.id)) continue;
+    auto* site = new QzFlatDockBar;
+    if (!site->Create(frame, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | side.style, side.id)) {
+      delete site;
+      AfxThrowResourceException();
+      return;
+    }
+    site->m_bAutoDelete = TRUE;
+    site->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+void CMenuBar::SetRightToLeft(BOOL rtl) {
+  if (!m_hWnd || (((GetExStyle() & WS_EX_LAYOUTRTL) != 0) == (rtl != 0))) return;
+  if (rtl) ModifyStyleEx(WS_EX_NOINHERITLAYOUT, WS_EX_LAYOUTRTL);
+  else ModifyStyleEx(WS_EX_LAYOUTRTL, 0);
+  Invalidate();
+  SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+// The frame the bar serves: its dock site, wherever the bar floats.
+CFrameWnd* CMenuBar::OwnerFrame() const {
+  if (m_pDockSite) return m_pDockSite;
+  CWnd* top = m_hWnd ? GetTopLevelParent() : nullptr;
+  return top && top->IsFrameWnd() ? static_cast<CFrameWnd*>(top) : nullptr;
+}
+
+// The bar changed its size: the frame, and the small frame it floats in.
+void CMenuBar::RelayoutFrames() {
+  if (!m_hWnd) return;
+  Invalidate();
+  if (IsFloating())
+    if (CFrameWnd* mini = GetParentFrame()) mini->RecalcLayout();
+  if (CFrameWnd* frame = OwnerFrame()) frame->RecalcLayout();
+}
+
 CMenuEx* CMenuBar::AttachBarMenu(CMenuEx* menu, CMenuEx* windowMenu) {
   CMenuEx* previous = m_menu;
-  CFrameWnd* frame = GetParentFrame();
+  CFrameWnd* frame = OwnerFrame();
   if (frame && ::GetMenu(frame->m_hWnd)) PostMessage(SetMenuNullMessage(), (WPARAM)frame->m_hWnd);
   m_menu = menu;
   m_listed.clear();
   RebuildItems();
   if (menu) {
     m_windowMenu = windowMenu;
-    if (frame) frame->RecalcLayout();
+    RelayoutFrames();
   }
   if (m_hWnd) Invalidate();
   return previous;
@@ -126,13 +230,16 @@ void CMenuBar::RebuildItems() {
       RECT r = {0, 0, 0, 0};
       ::DrawTextW(dc.m_hDC, text, -1, &r, DT_SINGLELINE | DT_CALCRECT);
       item.size = CSize(r.right - r.left + 10, m_margin > 0 ? m_fontHeight + 2 * m_margin : m_fontHeight);
+      item.state |= ItemHorizontal;
       if (!m_frameActive) item.state |= ItemInactive;
       m_items.push_back(item);
     }
     ::SelectObject(dc.m_hDC, old);
   }
   Item control;
-  control.state = ItemHidden;
+  control.state = m_childMaximised ? ItemHorizontal : ItemHidden;
+  const SIZE button = QzLayoutCaptionButtons(0, 0, ::GetSystemMetrics(SM_CYMENU), false).button;
+  control.size = CSize(3 * button.cx + 3, button.cy + 2);
   m_items.push_back(control);
 }
 
@@ -148,58 +255,192 @@ std::vector<QzBarItemKeys> CMenuBar::KeyItems() const {
   return keys;
 }
 
-// Left to right, a new row where the next item no longer fits.
-void CMenuBar::Layout(int width) {
-  int x = 0, y = 0, rowHeight = 0;
-  for (Item& item : m_items) {
-    if (item.state & ItemHidden) {
-      item.rect = CRect(0, 0, 0, 0);
-      continue;
-    }
-    if (x > 0 && x + item.size.cx > width && (item.style & ItemWrappable)) {
-      x = 0;
-      y += rowHeight;
-      rowHeight = 0;
-    }
-    item.rect = CRect(CPoint(x, y), item.size);
-    x += item.size.cx;
-    rowHeight = std::max(rowHeight, (int)item.size.cy);
+// In a dock site, docked or floating, the bar has a border on every side:
+// the site lays its bars a border's width over its own edges, and those
+// borders, not the items, go under them.
+DWORD CMenuBar::BorderStyle() const { return m_pDockBar ? (m_dwStyle | CBRS_BORDER_ANY) : m_dwStyle; }
+
+// The room of the borders on the sides that have them, the bar's own
+// borders (turned with a vertical bar) and, docked with a gripper, the
+// gripper's on the leading side.
+CRect CMenuBar::Insets() const {
+  const bool vertical = (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) && !IsFloating();
+  const int cx = 2 * ::GetSystemMetrics(SM_CXBORDER), cy = 2 * ::GetSystemMetrics(SM_CYBORDER);
+  const DWORD borders = BorderStyle();
+  CRect r(0, 0, 0, 0);
+  if (borders & CBRS_BORDER_LEFT) r.left += cx;
+  if (borders & CBRS_BORDER_TOP) r.top += cy;
+  if (borders & CBRS_BORDER_RIGHT) r.right += cx;
+  if (borders & CBRS_BORDER_BOTTOM) r.bottom += cy;
+  if (vertical) {
+    r.left += m_cyTopBorder, r.right += m_cyBottomBorder, r.top += m_cxLeftBorder, r.bottom += m_cxRightBorder;
+  } else {
+    r.left += m_cxLeftBorder, r.right += m_cxRightBorder, r.top += m_cyTopBorder, r.bottom += m_cyBottomBorder;
+  }
+  if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating()) {
+    if (vertical) r.top += kGripperRoom;
+    else r.left += kGripperRoom;
+  }
+  return r;
+}
+
+// Along a top or bottom side the frame's client width, along a left or
+// right side the height of the dock site; a bar without dynamic size keeps
+// its client's.
+int CMenuBar::AvailableLength(BOOL horizontal) const {
+  CRect r(0, 0, 0, 0);
+  if (!(m_dwStyle & CBRS_SIZE_DYNAMIC)) {
+    if (m_hWnd) GetClientRect(&r);
+    return horizontal ? r.Width() : r.Height();
+  }
+  if (!horizontal && m_pDockBar && m_pDockBar->m_hWnd && !m_pDockBar->m_rectLayout.IsRectEmpty())
+    return m_pDockBar->m_rectLayout.Height();
+  if (CFrameWnd* frame = OwnerFrame()) frame->GetClientRect(&r);
+  return horizontal ? r.Width() : r.Height();
+}
+
+CSize CMenuBar::CalcLayout(int length, DWORD mode) {
+  std::vector<QzBarLayoutItem> layout;
+  for (const Item& item : m_items) {
+    QzBarLayoutItem l;
+    l.size = item.size;
+    l.hidden = (item.state & ItemHidden) != 0;
+    l.wrappable = (item.style & ItemWrappable) != 0;
+    layout.push_back(l);
+  }
+  QzBarLayoutRequest request;
+  request.length = length;
+  request.mode = mode;
+  request.dynamic = (m_dwStyle & CBRS_SIZE_DYNAMIC) != 0;
+  request.floating = IsFloating();
+  request.vertical = (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) && !request.floating;
+  request.dragging = m_pDockContext && m_pDockContext->m_bDragging;
+  request.available = AvailableLength(!request.vertical);
+  request.mruWidth = m_nMRUWidth;
+  request.insets = Insets();
+  const CSize fixed = CControlBar::CalcFixedLayout(FALSE, !request.vertical);
+  request.minimum = SIZE{fixed.cx, fixed.cy};
+  const QzBarLayoutAnswer answer = QzCalcBarLayout(layout, request, m_menuHeight);
+  if (answer.newMruWidth >= 0) m_nMRUWidth = answer.newMruWidth;
+  m_vertical = answer.vertical;
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    Item& item = m_items[i];
+    item.rect = layout[i].rect;
+    item.state &= ~(ItemWrap | ItemHorizontal);
+    if (layout[i].wrap) item.state |= ItemWrap;
+    if (!answer.vertical) item.state |= ItemHorizontal;
+  }
+  // Floating, the small frame's close command would hide the menus for good.
+  if (request.floating)
+    if (CFrameWnd* mini = GetParentFrame())
+      if (HMENU menu = ::GetSystemMenu(mini->m_hWnd, FALSE)) ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  return CSize(answer.size.cx, answer.size.cy);
+}
+
+CSize CMenuBar::CalcFixedLayout(BOOL stretch, BOOL horz) {
+  return CalcLayout(-1, (stretch ? LM_STRETCH : 0) | (horz ? LM_HORZ | LM_HORZDOCK : LM_VERTDOCK));
+}
+
+CSize CMenuBar::CalcDynamicLayout(int length, DWORD mode) { return CalcLayout(length, mode); }
+
+void CMenuBar::OnBarStyleChange(DWORD oldStyle, DWORD newStyle) {
+  CControlBar::OnBarStyleChange(oldStyle, newStyle);
+  if (m_hWnd)
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void CMenuBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params) {
+  const CRect in = Insets();
+  RECT& r = params->rgrc[0];
+  r.left += in.left, r.top += in.top, r.right -= in.right, r.bottom -= in.bottom;
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+}
+
+// Flat borders (face and shadow lines, with a 3D border an inner line in
+// highlight and face), the background, and the gripper of a docked bar.
+void CMenuBar::OnNcPaint() {
+  CWindowDC dc(this);
+  CRect window, client;
+  GetWindowRect(&window);
+  GetClientRect(&client);
+  ClientToScreen(&client);
+  client.OffsetRect(-window.left, -window.top);
+  window.OffsetRect(-window.left, -window.top);
+  dc.ExcludeClipRect(&client);
+  ::FillRect(dc.m_hDC, &window, ::GetSysColorBrush(COLOR_BTNFACE));
+  auto line = [&](int l, int t, int r, int b, int colour) {
+    RECT rc = {l, t, r, b};
+    ::FillRect(dc.m_hDC, &rc, ::GetSysColorBrush(colour));
+  };
+  CRect w = window;
+  const DWORD borders = BorderStyle();
+  if (borders & CBRS_BORDER_LEFT) line(w.left, w.top, w.left + 1, w.bottom, COLOR_BTNFACE);
+  if (borders & CBRS_BORDER_TOP) line(w.left, w.top, w.right, w.top + 1, COLOR_BTNFACE);
+  if (borders & CBRS_BORDER_RIGHT) line(w.right - 1, w.top, w.right, w.bottom, COLOR_BTNSHADOW);
+  if (borders & CBRS_BORDER_BOTTOM) line(w.left, w.bottom - 1, w.right, w.bottom, COLOR_BTNSHADOW);
+  if (borders & CBRS_BORDER_3D) {
+    if (borders & CBRS_BORDER_LEFT) line(w.left + 1, w.top, w.left + 2, w.bottom, COLOR_BTNHIGHLIGHT);
+    if (borders & CBRS_BORDER_TOP) line(w.left, w.top + 1, w.right, w.top + 2, COLOR_BTNHIGHLIGHT);
+    if (borders & CBRS_BORDER_RIGHT) line(w.right - 2, w.top, w.right - 1, w.bottom, COLOR_BTNFACE);
+    if (borders & CBRS_BORDER_BOTTOM) line(w.left, w.bottom - 2, w.right, w.bottom - 1, COLOR_BTNFACE);
+  }
+  if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating()) {
+    const bool vertical = (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0;
+    RECT grip = vertical ? RECT{client.left, w.top + 2, client.right, w.top + 5}
+                         : RECT{w.left + 2, client.top, w.left + 5, client.bottom};
+    ::DrawEdge(dc.m_hDC, &grip, BDR_RAISEDINNER, BF_RECT);
   }
 }
 
-CSize CMenuBar::CalcFixedLayout(BOOL, BOOL) {
-  CWnd* frame = GetParent();
-  CRect client(0, 0, 0, 0);
-  if (frame) frame->GetClientRect(&client);
-  Layout(client.Width());
-  int height = m_menuHeight;
-  for (const Item& item : m_items) height = std::max(height, (int)item.rect.bottom);
-  if (m_dwStyle & CBRS_BORDER_BOTTOM) height += 2 * ::GetSystemMetrics(SM_CYBORDER);
-  return CSize(32767, height);
+// A button: raised while hot, sunken (the text a pixel further) while its
+// popup is open; grey text while the frame is inactive. A vertical button's
+// text runs top to bottom with its mnemonic underlined.
+void CMenuBar::PaintButton(CDC* dc, const Item& item) {
+  CRect r = item.rect;
+  if (item.state & ItemHot) ::DrawEdge(dc->m_hDC, &r, BDR_RAISEDINNER, BF_RECT);
+  if (item.state & ItemPressed) {
+    ::DrawEdge(dc->m_hDC, &r, BDR_SUNKENOUTER, BF_RECT);
+    r.OffsetRect(1, 1);
+  }
+  const COLORREF colour = ::GetSysColor((item.state & ItemInactive) ? COLOR_GRAYTEXT : COLOR_MENUTEXT);
+  ::SetTextColor(dc->m_hDC, colour);
+  if (item.state & ItemHorizontal) {
+    HGDIOBJ old = ::SelectObject(dc->m_hDC, m_font);
+    ::DrawTextW(dc->m_hDC, item.text, -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    ::SelectObject(dc->m_hDC, old);
+    return;
+  }
+  CString plain = item.text;
+  const int amp = plain.Find(L'&');
+  if (amp >= 0) plain.Delete(amp);
+  const int oldMode = ::SetGraphicsMode(dc->m_hDC, GM_ADVANCED);
+  HGDIOBJ old = ::SelectObject(dc->m_hDC, m_vertFont);
+  // The glyphs' tops face the right edge; the text starts 5 pixels down.
+  const int x = r.right - std::max(0, ((int)r.Width() - m_fontHeight) / 2);
+  ::TextOutW(dc->m_hDC, x, r.top + 5, plain, plain.GetLength());
+  if (amp >= 0 && amp < plain.GetLength()) {
+    HGDIOBJ flat = ::SelectObject(dc->m_hDC, m_font);
+    SIZE before = {}, through = {};
+    ::GetTextExtentPoint32W(dc->m_hDC, plain, amp, &before);
+    ::GetTextExtentPoint32W(dc->m_hDC, plain, amp + 1, &through);
+    ::SelectObject(dc->m_hDC, flat);
+    RECT under = {x - m_fontHeight + 1, r.top + 5 + before.cx, x - m_fontHeight + 2, r.top + 5 + through.cx};
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FillRect(dc->m_hDC, &under, brush);
+    ::DeleteObject(brush);
+  }
+  ::SelectObject(dc->m_hDC, old);
+  ::SetGraphicsMode(dc->m_hDC, oldMode);
 }
 
 void CMenuBar::DoPaint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   ::FillRect(dc->m_hDC, &client, ::GetSysColorBrush(COLOR_BTNFACE));
-  if (m_dwStyle & CBRS_BORDER_BOTTOM) {
-    CRect line(client.left, client.bottom - 1, client.right, client.bottom);
-    ::FillRect(dc->m_hDC, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
-  }
-  HGDIOBJ old = ::SelectObject(dc->m_hDC, m_font);
   ::SetBkMode(dc->m_hDC, TRANSPARENT);
-  for (const Item& item : m_items) {
-    if ((item.state & ItemHidden) || item.text.IsEmpty()) continue;
-    CRect r = item.rect;
-    if (item.state & ItemHot) ::DrawEdge(dc->m_hDC, &r, BDR_RAISEDINNER, BF_RECT);
-    if (item.state & ItemPressed) {
-      ::DrawEdge(dc->m_hDC, &r, BDR_SUNKENOUTER, BF_RECT);
-      r.OffsetRect(1, 1);
-    }
-    ::SetTextColor(dc->m_hDC, ::GetSysColor((item.state & ItemInactive) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-    ::DrawTextW(dc->m_hDC, item.text, -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-  }
-  ::SelectObject(dc->m_hDC, old);
+  for (const Item& item : m_items)
+    if (!(item.state & ItemHidden) && !item.text.IsEmpty()) PaintButton(dc, item);
   if (m_childMaximised && !(m_items.empty() || (m_items.front().state & ItemHidden))) {
     HICON icon = (HICON)::SendMessageW(m_activeChild, WM_GETICON, ICON_SMALL, 0);
     if (!icon) icon = (HICON)::GetClassLongPtrW(m_activeChild, GCLP_HICONSM);
@@ -305,9 +546,7 @@ LRESULT CMenuBar::OnNcHitTest(CPoint) { return HTCLIENT; }
 QzCaptionButtons CMenuBar::CaptionButtons() const {
   CRect client(0, 0, 0, 0);
   if (m_hWnd) GetClientRect(&client);
-  int height = client.Height();
-  if (m_dwStyle & CBRS_BORDER_BOTTOM) height -= 2 * ::GetSystemMetrics(SM_CYBORDER);
-  return QzLayoutCaptionButtons(client.Width(), height, ::GetSystemMetrics(SM_CYMENU), false);
+  return QzLayoutCaptionButtons(client.Width(), client.Height(), ::GetSystemMetrics(SM_CYMENU), false);
 }
 
 int CMenuBar::CaptionButtonAt(CPoint point) const {
@@ -347,12 +586,10 @@ void CMenuBar::SyncActiveChild() {
   if (maximised == m_childMaximised && active == m_activeChild) return;
   m_childMaximised = maximised;
   m_activeChild = active;
-  if (!m_items.empty()) {
-    Item& icon = m_items.front();
-    icon.state = maximised ? (icon.state & ~ItemHidden) : (icon.state | ItemHidden);
-  }
-  if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
-  if (m_hWnd) Invalidate();
+  if (!m_items.empty())
+    for (Item* item : {&m_items.front(), &m_items.back()})
+      item->state = maximised ? (item->state & ~ItemHidden) : (item->state | ItemHidden);
+  RelayoutFrames();
 }
 
 void CMenuBar::RunPopupLoop(int index) {
@@ -376,20 +613,46 @@ void CMenuBar::RunPopupLoop(int index) {
 // frame; a button without one sends its command.
 void CMenuBar::OpenItem(int index) {
   const Item& item = m_items.at(index);
-  CWnd* target = GetTopLevelParent();
+  CWnd* target = OwnerFrame();
   if (!target) return;
+  CRect r = item.rect;
+  ClientToScreen(&r);
+  r.NormalizeRect();  // a right-to-left bar's places come back mirrored
+  if (index == 0) {
+    OpenChildSystemMenu(r);
+    return;
+  }
   if (!item.popup) {
     if (item.id) target->SendMessage(WM_COMMAND, item.id, (LPARAM)m_hWnd);
     return;
   }
-  CRect r = item.rect;
-  ClientToScreen(&r);
+  const BOOL rtl = (GetExStyle() & WS_EX_LAYOUTRTL) != 0;
   TPMPARAMS tpm = {sizeof tpm};
   ::GetWindowRect(::GetDesktopWindow(), &tpm.rcExclude);
   tpm.rcExclude.bottom = r.bottom + 1;
   m_openPopup = item.popup;
-  ::TrackPopupMenuEx(item.popup, 0, r.left - 1, r.bottom, target->m_hWnd, &tpm);
+  if (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT) && !IsFloating())
+    ::TrackPopupMenuEx(item.popup, 0, r.right + 1, r.top - 1, target->m_hWnd, nullptr);
+  else if (rtl)
+    ::TrackPopupMenuEx(item.popup, TPM_RIGHTALIGN, r.right + 1, r.bottom, target->m_hWnd, &tpm);
+  else
+    ::TrackPopupMenuEx(item.popup, 0, r.left - 1, r.bottom, target->m_hWnd, &tpm);
   m_openPopup = nullptr;
+}
+
+// The maximised child's icon opens the child's system menu under it; the
+// chosen command goes to the child.
+void CMenuBar::OpenChildSystemMenu(const CRect& r) {
+  HWND child = m_activeChild;
+  if (!m_childMaximised || !::IsWindow(child)) return;
+  HMENU menu = ::GetSystemMenu(child, FALSE);
+  if (!menu) return;
+  // Tracked for the child, whose state the system menu's entries follow
+  // (a maximised window is restored, not moved or maximised again).
+  m_openPopup = menu;
+  const UINT command = (UINT)::TrackPopupMenuEx(menu, TPM_RETURNCMD, r.left - 1, r.bottom, child, nullptr);
+  m_openPopup = nullptr;
+  if (command && ::IsWindow(child)) ::PostMessageW(child, WM_SYSCOMMAND, command, 0);
 }
 
 LRESULT CALLBACK CMenuBar::MenuInputFilter(int code, WPARAM wParam, LPARAM lParam) {
@@ -469,8 +732,10 @@ BOOL CMenuBar::FilterFrameKey(MSG* msg) {
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_SYSKEYUP) return FALSE;
   // Keys typed in a window of its own (a source view, a modeless form) are
   // that window's, not the bar's.
-  CWnd* frame = GetTopLevelParent();
-  if (!frame || ::GetAncestor(msg->hwnd, GA_ROOT) != frame->m_hWnd) return FALSE;
+  CWnd* frame = OwnerFrame();
+  HWND root = ::GetAncestor(msg->hwnd, GA_ROOT);
+  const BOOL inBar = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);  // also while it floats
+  if (!frame || (root != frame->m_hWnd && !inBar)) return FALSE;
   // A key offered twice on its way (by a form's dialog, then by the walk
   // up to the frame) counts once.
   if (msg->hwnd == m_lastKey.hwnd && msg->message == m_lastKey.message && msg->wParam == m_lastKey.wParam &&
@@ -507,6 +772,14 @@ void CMenuBar::OnMenuSelect(UINT flags, HMENU menu) {
   const bool opensSubmenu = (flags & MF_POPUP) != 0;
   m_processRight = !opensSubmenu;
   if (opensSubmenu) m_processLeft = false;
+}
+
+// Colours or metrics changed: the fonts are made again from the menu font.
+void CMenuBar::OnSystemChange() {
+  const bool set = IsMenuFontSet(m_menuFont);
+  MakeFonts(set ? &m_menuFont : nullptr);
+  RebuildItems();
+  RelayoutFrames();
 }
 
 void CMenuBar::OnFrameActivation(BOOL active) {
@@ -552,6 +825,22 @@ LRESULT CMainFrameHook::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
   switch (message) {
     case WM_NCACTIVATE:
       m_bar->OnFrameActivation(wParam && ::IsWindowEnabled(Window()));
+      break;
+    case WM_ACTIVATE:
+      // The bar's own small frame taking the activation leaves the frame
+      // active for the bar: its texts stay as they were.
+      if (LOWORD(wParam) == WA_INACTIVE && lParam && m_bar->IsFloating())
+        if (CFrameWnd* mini = m_bar->GetParentFrame())
+          if ((HWND)lParam == mini->m_hWnd) m_bar->OnFrameActivation(TRUE);
+      break;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      m_bar->OnSystemChange();
+      break;
+    case WM_STYLECHANGED:
+      // The frame's layout turned right to left (or back): the bar follows.
+      if (wParam == (WPARAM)GWL_EXSTYLE && lParam)
+        m_bar->SetRightToLeft((((const STYLESTRUCT*)lParam)->styleNew & WS_EX_LAYOUTRTL) != 0);
       break;
     case WM_INITMENUPOPUP:
       m_bar->OnInitMenuPopup((HMENU)wParam, HIWORD(lParam));

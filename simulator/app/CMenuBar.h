@@ -11,7 +11,16 @@
 
 #include "CMenuEx.h"
 #include "CSubclassWnd.h"
+#include "QzMenuBarLayout.h"
 #include "QzMenuBarRules.h"
+
+// The frame's dock sites: plain dock bars with a message map of their own,
+// which hands the frame's layout request to the dock bar.
+class QzFlatDockBar : public CDockBar {
+ protected:
+  afx_msg LRESULT OnFlatSizeParent(WPARAM wParam, LPARAM lParam) { return CDockBar::OnSizeParent(wParam, lParam); }
+  DECLARE_MESSAGE_MAP()
+};
 
 // Where the window list takes its windows from (the client view).
 class QzMenuBarWindows {
@@ -57,6 +66,19 @@ class CMenuBar : public CControlBar {
   // null). Answers the previous menu.
   CMenuEx* AttachBarMenu(CMenuEx* menu, CMenuEx* windowMenu);
   CMenuEx* Menu() const { return m_menu; }
+  // The menu font: stored, both fonts made again from it, the items
+  // rebuilt and the frame laid out again. Popups are measured and drawn in it.
+  void ApplyMenuFont(LOGFONTW font);
+  const LOGFONTW& MenuFont() const { return m_menuFont; }
+  // The frame's measure-item requests: a menu entry is measured in the
+  // bar's font. FALSE: not a menu entry, the frame measures it.
+  BOOL MeasurePopupItem(UINT id, LPMEASUREITEMSTRUCT mis);
+  // Lets the bar dock at the sides of style and makes the frame's flat
+  // dock sites of those sides that have none yet.
+  void EnableFlatDocking(DWORD style);
+  static void CreateFlatDockSites(CFrameWnd* frame, DWORD style);
+  // The bar's items from the right, as the frame's language reads.
+  void SetRightToLeft(BOOL rtl);
   void SetWindowSource(QzMenuBarWindows* source) { m_windows = source; }
   // The frame's key messages, first: TRUE when the bar took the key.
   BOOL FilterFrameKey(MSG* msg);
@@ -70,6 +92,12 @@ class CMenuBar : public CControlBar {
   HMENU OpenPopup() const { return m_openPopup; }
 
   CSize CalcFixedLayout(BOOL stretch, BOOL horz) override;
+  CSize CalcDynamicLayout(int length, DWORD mode) override;
+  void OnBarStyleChange(DWORD oldStyle, DWORD newStyle) override;
+  // The room the borders and the gripper take on each side.
+  CRect Insets() const;
+  DWORD BorderStyle() const;
+  BOOL IsVerticalLayout() const { return m_vertical; }
   void DoPaint(CDC* dc) override;
   // The idle update: the icon and caption buttons follow the active
   // child's maximised state.
@@ -81,6 +109,7 @@ class CMenuBar : public CControlBar {
   void OnInitMenuPopup(HMENU popup, BOOL systemMenu);
   void OnMenuSelect(UINT flags, HMENU menu);
   void OnFrameActivation(BOOL active);
+  void OnSystemChange();
   void RebuildWindowList();
   static UINT GetMenuMessage();
   static UINT SetMenuNullMessage();
@@ -93,6 +122,8 @@ class CMenuBar : public CControlBar {
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnNcCalcSize(BOOL calcValid, NCCALCSIZE_PARAMS* params);
+  afx_msg void OnNcPaint();
   afx_msg LRESULT OnSetMenuNull(WPARAM window, LPARAM);
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   DECLARE_MESSAGE_MAP()
@@ -101,7 +132,12 @@ class CMenuBar : public CControlBar {
   static LRESULT CALLBACK MenuInputFilter(int code, WPARAM wParam, LPARAM lParam);
   BOOL FilterMenuInput(MSG* msg);
   void RebuildItems();
-  void Layout(int width);
+  CSize CalcLayout(int length, DWORD mode);
+  int AvailableLength(BOOL horizontal) const;
+  CFrameWnd* OwnerFrame() const;
+  void RelayoutFrames();
+  void OpenChildSystemMenu(const CRect& screenRect);
+  void PaintButton(CDC* dc, const Item& item);
   std::vector<QzBarItemKeys> KeyItems() const;
   int HitItem(CPoint point) const;
   void SetHotState(QzTrackState state, int index);
@@ -109,7 +145,7 @@ class CMenuBar : public CControlBar {
   void OpenItem(int index);
   void RepaintItem(int index);
   void CarryOut(const QzBarKeyAction& action);
-  void MakeFonts();
+  void MakeFonts(const LOGFONTW* source);
   QzCaptionButtons CaptionButtons() const;
   int CaptionButtonAt(CPoint point) const;  // 0 close, 1 restore, 2 minimise, -1 none
   BOOL ChildMayClose() const;
@@ -126,7 +162,9 @@ class CMenuBar : public CControlBar {
   UINT_PTR m_timer = 0;
   BOOL m_frameActive = TRUE;
   HMENU m_openPopup = nullptr;
-  HFONT m_font = nullptr;
+  HFONT m_font = nullptr, m_vertFont = nullptr;
+  LOGFONTW m_menuFont = {};  // zero until a menu font is applied
+  BOOL m_vertical = FALSE;    // the items are stacked (docked left or right)
   int m_fontHeight = 0, m_menuHeight = 0, m_margin = 0;
   CMainFrameHook m_hook;
   std::map<UINT, HWND> m_listed;

@@ -301,8 +301,18 @@ LRESULT CMenuEx::MatchMnemonic(UINT ch, UINT flags, CMenu* menu) {
 
 void CMenuEx::SetMenuFont(const LOGFONTW& font) { m_font = font; }
 
+namespace {
+LOGFONTW g_barFont = {};
+bool IsSet(const LOGFONTW& font) {
+  static const LOGFONTW zero = {};
+  return memcmp(&font, &zero, sizeof font) != 0;
+}
+}  // namespace
+
+void CMenuEx::SetBarFont(const LOGFONTW& font) { g_barFont = font; }
+
 HFONT CMenuEx::MakeFont() const {
-  LOGFONTW font = m_font.lfFaceName[0] ? m_font : SystemMenuFont();
+  LOGFONTW font = IsSet(m_font) ? m_font : IsSet(g_barFont) ? g_barFont : SystemMenuFont();
   return ::CreateFontIndirectW(&font);
 }
 

@@ -69,6 +69,9 @@ class CMenuEx : public CMenu {
   // of this menu and its sub-menus with one of those ids takes a copy of
   // its image. The number of entries that took one.
   int SetEntryImages(HBITMAP strip, const std::vector<UINT>& commands, COLORREF mask);
+  // The menu bar's font, which every menu draws its entries in (and
+  // measures them in when it was given none of its own).
+  static void SetBarFont(const LOGFONTW& font);
   COLORREF BlendColour() const { return m_blend; }
 
  private:

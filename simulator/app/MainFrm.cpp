@@ -31,6 +31,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(WM_FRAME_START, &CMainFrame::OnFrameStart)
   ON_MESSAGE(WM_EXIT_REQUEST, &CMainFrame::OnExitRequest)
   ON_WM_MENUCHAR()
+  ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
@@ -175,7 +176,8 @@ LRESULT CMainFrame::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
   return match ? match : CFrameWnd::OnMenuChar(ch, flags, menu);
 }
 
-void CMainFrame::OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR) {
+void CMainFrame::OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR font) {
+  OnMenuFontText(name, text2, font);
   if (m_appMenu.OnMenuChanged(element, name, text2)) RebuildChildMenus();
 }
 

@@ -79,6 +79,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg LRESULT OnFrameStart(WPARAM, LPARAM);
   afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
+  afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis);
   BOOL PreTranslateMessage(MSG* msg) override;
   void RecalcLayout(BOOL notify = TRUE) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
@@ -135,6 +136,8 @@ class CMainFrame : public CFrameWnd {
   void ForgetElements();
   // The flat menu bar over the client area, docked at the top.
   BOOL CreateMenuBar();
+  void OnMenuFontText(LPCWSTR name, LPCWSTR text2, LPCWSTR fontText);
+  void ApplyMenuFontText(const CString& text);
   void CloseSourceViews();
   // The simulator's own menu (resource 128) on the bar, and its keys.
   void LoadResourceMenu();

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "QzChildDialog.h"
+#include "QzMenuBarLayout.h"
 #include "VelquinSView.h"
+
+#include <qz/QzValue.h>
 
 namespace {
 // Child, visible, flat borders, gripper, at the top with a bottom border,
@@ -14,12 +17,43 @@ const DWORD kMenuBarStyle = 0x51402804;
 const UINT kMenuBarId = 0xE806;
 }  // namespace
 
+// The bar docks at the top; the frame's four sides are flat dock sites, and
+// dragged away from the top the bar floats in a small frame of its own.
 BOOL CMainFrame::CreateMenuBar() {
   if (!m_menuBar.CreateBar(this, kMenuBarStyle, CRect(0, 0, 0, 0), kMenuBarId)) return FALSE;
   m_menuBar.SetWindowSource(&m_barWindows);
   m_appMenu.SetMenuBar(&m_menuBar, FALSE);
+  m_menuBar.EnableFlatDocking(CBRS_ALIGN_TOP);
+  CMenuBar::CreateFlatDockSites(this, CBRS_ALIGN_ANY);
+  EnableDocking(CBRS_ALIGN_ANY);
+  DockControlBar(&m_menuBar, AFX_IDW_DOCKBAR_TOP);
   LoadResourceMenu();
   return TRUE;
+}
+
+// A menu element handed over for this frame (P event 7) brings the menu
+// font with it: a font text as "Face,size,Bold,Italic,UnderLine,StrikeOut".
+void CMainFrame::OnMenuFontText(LPCWSTR name, LPCWSTR text2, LPCWSTR fontText) {
+  const CString n = name ? name : L"";
+  if (!m_frameName.IsEmpty() && n.CompareNoCase(m_frameName) != 0 && n.CompareNoCase(text2 ? text2 : L"") == 0)
+    return;
+  ApplyMenuFontText(fontText ? fontText : L"");
+}
+
+void CMainFrame::ApplyMenuFontText(const CString& text) {
+  if (text.IsEmpty()) return;
+  Qz_FontInfo info;
+  if (!info.SetStr(text)) return;  // not a font text: the menu keeps its font
+  CClientDC dc(this);
+  LOGFONTW font;
+  info.ToLogFont(&font, ::GetDeviceCaps(dc.m_hDC, LOGPIXELSY));
+  if (!QzMenuFontChanged(m_menuBar.MenuFont(), font)) return;
+  m_menuBar.ApplyMenuFont(font);
+}
+
+// Menu entries are measured in the bar's font.
+void CMainFrame::OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis) {
+  if (!m_menuBar.MeasurePopupItem((UINT)id, mis)) CFrameWnd::OnMeasureItem(id, mis);
 }
 
 namespace {
