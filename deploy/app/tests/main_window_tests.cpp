@@ -392,7 +392,16 @@ TEST(ComboTree, APressOnTheArrowLeavesTheClosingToTheButton) {
     ASSERT_TRUE(combo.IsDropped());
     RECT button;
     ::GetWindowRect(combo.ButtonWindow(), &button);
-    ::SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    // The pointer stays on the button: a move still queued from earlier input
+    // must not take it back before the tree hears of the press.
+    const POINT onButton = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    ASSERT_TRUE(vqtest::PumpUntil([&] {
+      POINT at = {};
+      ::GetCursorPos(&at);
+      if (at.x == onButton.x && at.y == onButton.y) return true;
+      ::SetCursorPos(onButton.x, onButton.y);
+      return false;
+    }, 3000));
     BYTE keys[256], pressed[256];
     ::GetKeyboardState(keys);
     memcpy(pressed, keys, sizeof keys);
