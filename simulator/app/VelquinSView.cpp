@@ -568,6 +568,7 @@ void CVelquinSView::OnDestroy() {
   m_children.DeleteAll();
   if (m_labelFont) ::DeleteObject(m_labelFont);
   m_labelFont = nullptr;
+  if (m_tip.m_hWnd) m_tip.DestroyWindow();
   CListCtrl::OnDestroy();
 }
 

@@ -24,9 +24,17 @@ TTTOOLINFOW ItemTool(HWND view) {
 }
 }  // namespace
 
+// The tooltip is a top-most pop-up of its own, owned by no window: made
+// with the view as its parent it would be owned by the frame, and Wine
+// keeps a window's owned windows above it by placing the window right
+// behind them, taking its top-most mark from the windows around it, so the
+// frame could no longer be put on top (Alway on Top). Top-most itself, the
+// tip still shows above the frame in either case; the view destroys it.
 void CVelquinSView::MakeTooltip() {
   if (m_tip.m_hWnd) return;
-  if (!m_tip.Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) return;
+  if (!m_tip.CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr))
+    return;
   const RECT margins = {kTipMargin, kTipMargin, kTipMargin, kTipMargin};
   m_tip.SendMessage(TTM_SETMARGIN, 0, (LPARAM)&margins);
   m_tip.SetMaxTipWidth(400);
