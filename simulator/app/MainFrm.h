@@ -6,6 +6,7 @@
 
 #include "CProgressBar.h"
 #include "CMenuBar.h"
+#include "QzFrameCaption.h"
 #include "QzStartDefinition.h"
 #include "SimulatorAppMenu.h"
 #include "SimulatorSettings.h"
@@ -13,6 +14,9 @@
 
 // The arguments an "OnCopyData" handler takes for a WM_COPYDATA text.
 SAFEARRAY* QzCopyDataArgs(const COPYDATASTRUCT& data);
+
+class Qz_ChildDialog;
+class Qz_UxTheme;
 
 class CMainFrame : public CFrameWnd {
  public:
@@ -50,6 +54,9 @@ class CMainFrame : public CFrameWnd {
   void ShowSourceView(const CString& title, const CString& text);
   void ShowActiveFormSource();
   int SourceViewCount() const;
+  // A child's window state changed: its caption buttons come to or go from
+  // the frame's caption and the menu bar.
+  void SyncChildButtons();
   // The application's requests for further child form windows; the X
   // control window of the new child, or -1.
   long NewWindow(LPCWSTR id, LPCWSTR url, LPCWSTR variables, LPCWSTR options, long x, long y, long width,
@@ -65,6 +72,16 @@ class CMainFrame : public CFrameWnd {
   afx_msg LRESULT OnFrameStart(WPARAM, LPARAM);
   afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
+  // The caption's buttons of a maximised child, and the size event.
+  afx_msg void OnNcPaint();
+  afx_msg BOOL OnNcActivate(BOOL active);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnNcLButtonDown(UINT hit, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnNcLButtonDblClk(UINT hit, CPoint point);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg LRESULT OnCaptionText(WPARAM, LPARAM);
+  afx_msg LRESULT OnIdleCaption(WPARAM, LPARAM);
   BOOL PreTranslateMessage(MSG* msg) override;
   void RecalcLayout(BOOL notify = TRUE) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
@@ -110,6 +127,25 @@ class CMainFrame : public CFrameWnd {
   BOOL CreateMenuBar();
   void CloseSourceViews();
 
+  // The caption's buttons of a maximised child (MainFrmCaption.cpp).
+  struct CaptionLayout;
+  void ReadCaptionOptions();
+  BOOL HasCaption() const;
+  Qz_ChildDialog* ActiveViewChild() const;
+  bool ChildButtonsWanted();
+  QzChildButtonRights ActiveChildRights() const;
+  CaptionLayout LayOutCaption(Qz_UxTheme& theme);
+  BOOL LayOutThemed(Qz_UxTheme& theme, const CRect& window, const QzCaptionMetrics& m, CaptionLayout& l);
+  int ChildButtonAt(CPoint screen);
+  void DrawChildButtons();
+  void DrawChildButtonsIfShown();
+  bool IsFixedMaximisedCaption(UINT hit);
+  void PassCaptionPress();
+  void ActOnChildButton(Qz_ChildDialog* child);
+  RECT DoubleClickStrip();
+  void FitActiveChild();
+  void RaiseSizeEvent(UINT type, int cx, int cy);
+
   // The window popup lists the client view's child form windows.
   class BarWindows : public QzMenuBarWindows {
    public:
@@ -117,6 +153,7 @@ class CMainFrame : public CFrameWnd {
     void Collect(std::vector<QzWindowListWindow>& zOrder, std::vector<QzWindowListEntry>& list,
                  HWND& active) override;
     HWND ActiveChild() override;
+    QzChildButtonRights ChildButtonRights(HWND child) override;
 
    private:
     CMainFrame* m_frame;
@@ -145,6 +182,7 @@ class CMainFrame : public CFrameWnd {
   HICON m_subIcon = nullptr;
   BOOL m_subIconLoaded = FALSE;
   CMenuBar m_menuBar;
+  QzFrameCaptionState m_caption;
   std::vector<HWND> m_sourceViews;
   BarWindows m_barWindows{this};
   SimulatorAppMenu m_appMenu;
