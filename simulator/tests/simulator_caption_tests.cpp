@@ -366,6 +366,24 @@ TEST_F(SimulatorCaption, TheFramesCaptionShowsAndActsOnAMaximisedChildsButtons) 
     EXPECT_STREQ("enabled", LookName(LookOf(*rects[i], kGlyphs[i]))) << "button " << i << " of the maximised child";
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_frame_caption_buttons.png"));
 
+  // A double click between the child's buttons leaves the frame as it is;
+  // one on the rest of the caption maximises it.
+  const POINT between = {(b.restore.right + b.close.left) / 2, (b.close.top + b.close.bottom) / 2};
+  ASSERT_LT(b.restore.right, b.close.left);
+  SendMessageTimeoutW(frame, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(between.x, between.y), SMTO_NORMAL, 5000,
+                      nullptr);
+  vqtest::PumpFor(500);
+  EXPECT_FALSE(IsZoomed(frame)) << "a double click on the child's buttons maximised the frame";
+  RECT frameRect;
+  GetWindowRect(frame, &frameRect);
+  const POINT title = {frameRect.left + 300, between.y};
+  SendMessageTimeoutW(frame, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(title.x, title.y), SMTO_NORMAL, 5000, nullptr);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsZoomed(frame) != FALSE; }, 3000)) << "the caption's double click";
+  SendMessageTimeoutW(frame, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_NORMAL, 5000, nullptr);
+  vqtest::PumpFor(500);
+  ASSERT_FALSE(IsZoomed(frame));
+  b = CaptionButtons(frame);
+
   // Pressed on close, released on restore: nothing.
   vqtest::SendMouseButton(Middle(b.close), true);
   vqtest::PumpFor(200);
