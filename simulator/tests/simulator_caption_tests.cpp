@@ -366,6 +366,19 @@ TEST_F(SimulatorCaption, TheFramesCaptionShowsAndActsOnAMaximisedChildsButtons) 
     EXPECT_STREQ("enabled", LookName(LookOf(*rects[i], kGlyphs[i]))) << "button " << i << " of the maximised child";
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_frame_caption_buttons.png"));
 
+  // While another window is active the buttons are greyed.
+  HWND other = CreateWindowW(L"STATIC", L"other", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
+                             nullptr, nullptr);
+  SetForegroundWindow(other);
+  vqtest::PumpFor(500);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_STREQ("greyed", LookName(LookOf(*rects[i], kGlyphs[i]))) << "button " << i << " of an inactive frame";
+  DestroyWindow(other);
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(500);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_STREQ("enabled", LookName(LookOf(*rects[i], kGlyphs[i]))) << "button " << i << " active again";
+
   // A double click between the child's buttons leaves the frame as it is;
   // one on the rest of the caption maximises it.
   const POINT between = {(b.restore.right + b.close.left) / 2, (b.close.top + b.close.bottom) / 2};
