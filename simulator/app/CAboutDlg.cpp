@@ -54,12 +54,15 @@ CAboutDlg::~CAboutDlg() {
   if (m_logo) ::DeleteObject(m_logo);
 }
 
+// An AboutImage naming an image the application does not have leaves the
+// box without a logo.
 void CAboutDlg::LoadLogo(const CString& aboutImage) {
-  if (!aboutImage.IsEmpty() && m_frame && m_frame->PControl().m_hWnd) {
+  if (!aboutImage.IsEmpty()) {
     const QzAboutImage image = QzAboutImageOf((LPCWSTR)aboutImage, m_logoX, m_logoY);
     m_logoX = image.x, m_logoY = image.y;
-    if (!image.name.empty()) m_logo = CopyApplicationImage(m_frame, image.name.c_str());
-    if (m_logo) return;
+    if (!image.name.empty() && m_frame && m_frame->PControl().m_hWnd)
+      m_logo = CopyApplicationImage(m_frame, image.name.c_str());
+    return;
   }
   m_logo = (HBITMAP)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDB_LOGO), IMAGE_BITMAP, 0, 0,
                                  LR_CREATEDIBSECTION);

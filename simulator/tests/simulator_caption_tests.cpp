@@ -627,7 +627,8 @@ COLORREF ClientPixel(HWND w, int x, int y) {
 }  // namespace
 
 // The about box draws the application's AboutImage at its place, else the
-// built-in logo at (15, 35); the logo's teal is transparent.
+// built-in logo at (15, 35); the logo's teal is transparent. An AboutImage
+// the application does not have gives no logo.
 TEST_F(SimulatorCaption, TheAboutBoxShowsTheLogo) {
   const struct {
     const char* attribute;
@@ -637,6 +638,8 @@ TEST_F(SimulatorCaption, TheAboutBoxShowsTheLogo) {
   } rows[] = {
       {"", {15 + 6, 35 + 24}, {15 + 1, 35 + 1}, RGB(0, 70, 160), L"simulator_about_logo.png"},
       {" AboutImage=\"logo|20|120\"", {20 + 12, 120 + 12}, {18, 120 + 12}, RGB(255, 0, 0), nullptr},
+      // An image the application does not have: no logo at all.
+      {" AboutImage=\"nosuch|20|120\"", {15 + 6, 35 + 24}, {20 + 12, 120 + 12}, CLR_INVALID, nullptr},
   };
   for (const auto& r : rows) {
     const std::string attribute = r.attribute;
@@ -655,10 +658,16 @@ TEST_F(SimulatorCaption, TheAboutBoxShowsTheLogo) {
         [&] { return (box = vqtest::TopWindowOf(sim.pi.dwProcessId, L"About Velquin")) != nullptr; }, 10000));
     SetForegroundWindow(box);
     vqtest::PumpFor(600);
-    EXPECT_EQ(r.colour, ClientPixel(box, r.inside.x, r.inside.y)) << r.attribute;
-    const COLORREF outside = ClientPixel(box, r.outside.x, r.outside.y);
-    EXPECT_NE(RGB(0, 128, 128), outside) << "the transparent colour was drawn " << r.attribute;
-    EXPECT_NE(r.colour, outside) << r.attribute;
+    const COLORREF inside = ClientPixel(box, r.inside.x, r.inside.y), outside = ClientPixel(box, r.outside.x, r.outside.y);
+    if (r.colour == CLR_INVALID) {
+      // Both places show the box's own background.
+      EXPECT_EQ(inside, outside) << r.attribute;
+      EXPECT_NE(RGB(0, 70, 160), inside) << "the built-in logo was drawn " << r.attribute;
+    } else {
+      EXPECT_EQ(r.colour, inside) << r.attribute;
+      EXPECT_NE(RGB(0, 128, 128), outside) << "the transparent colour was drawn " << r.attribute;
+      EXPECT_NE(r.colour, outside) << r.attribute;
+    }
     if (r.screenshot) {
       EXPECT_TRUE(vqtest::CaptureWindowPng(box, TestFolder() + r.screenshot));
     }
