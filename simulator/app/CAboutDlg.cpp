@@ -20,26 +20,10 @@ const COLORREF kLogoKey = RGB(0, 128, 128);  // drawn transparent
 // A copy of the application's named image; the runtime's own is given back
 // at once. Null when the application has no such image.
 HBITMAP CopyApplicationImage(CMainFrame* frame, const CString& image) {
-  using namespace QzRuntime;
-  CWnd& p = frame->PControl();
-  VARIANT object;
-  VariantInit(&object);
-  if (p.InvokeHelper(kPImage, DISPATCH_METHOD, &object, (LPCWSTR)image, (LPCWSTR)frame->FrameName()) != S_OK)
-    VariantClear(&object);
   HBITMAP copy = nullptr;
-  VARIANT back;
-  back.vt = VT_DISPATCH;
-  back.pdispVal = object.vt == VT_DISPATCH ? object.pdispVal : nullptr;
-  if (back.pdispVal) {
-    COleDispatchDriver driver(back.pdispVal, FALSE);
-    VARIANT handle;
-    VariantInit(&handle);
-    driver.InvokeHelper(kImageHandle, DISPATCH_PROPERTYGET, &handle);
-    if (handle.vt == VT_I4 && handle.lVal)
-      copy = (HBITMAP)::CopyImage(QzRuntimeBitmap(handle.lVal), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
-  }
-  p.InvokeHelper(kPGiveImageBack, DISPATCH_METHOD, nullptr, (LPCWSTR)frame->FrameName(), &back);
-  VariantClear(&object);
+  QzRtWithImage(frame->PControl(), frame->FrameName(), image, [&](HBITMAP bitmap, const BITMAP&) {
+    copy = (HBITMAP)::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  });
   return copy;
 }
 }  // namespace
