@@ -275,10 +275,13 @@ void CMainFrame::OnLButtonUp(UINT, CPoint point) {
     return;
   }
   const bool wasPressed = m_caption.pressed;
-  if (!m_caption.noMaximisedChild && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+  // The press's capture ends even when the child left its maximised state
+  // meanwhile; its buttons are then gone, and a release where they were
+  // does nothing.
+  if (wasPressed && ::GetCapture() == m_hWnd) ::ReleaseCapture();
   Default();
   Qz_ChildDialog* child = ActiveViewChild();
-  if (wasPressed && child && child->m_hWnd && HasCaption()) {
+  if (wasPressed && !m_caption.noMaximisedChild && child && child->m_hWnd && HasCaption()) {
     ClientToScreen(&point);
     if (ChildButtonAt(point) == m_caption.button) ActOnChildButton(child);
   }

@@ -434,6 +434,39 @@ TEST_F(SimulatorCaption, TheFramesCaptionShowsAndActsOnAMaximisedChildsButtons) 
   EXPECT_TRUE(sim.Ended());
 }
 
+// A press on a child's button whose child leaves its maximised state
+// before the release: the release frees the pointer and acts on nothing,
+// for the buttons are gone.
+TEST_F(SimulatorCaption, APressWhoseChildIsRestoredMeanwhileEndsWithoutActing) {
+  const std::wstring start = Project(WithoutMenu);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start));
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = Start(sim, start, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = ChildTitled(view, L"Sales");
+  ASSERT_NE(nullptr, sales);
+  ASSERT_TRUE(Maximise(sales));
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(500);
+  const QzFrameButtons b = CaptionButtons(frame);
+  ASSERT_STREQ("enabled", LookName(LookOf(b.close, DFCS_CAPTIONCLOSE)));
+  vqtest::SendMouseButton(Middle(b.close), true);
+  vqtest::PumpFor(300);
+  SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_NORMAL, 10000, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsZoomed(sales); }, 5000));
+  vqtest::PumpFor(800);  // the caption follows at idle time
+  vqtest::SendMouseButton(Middle(b.close), false);
+  vqtest::PumpFor(1200);
+  EXPECT_TRUE(IsWindow(sales)) << "the release closed the child through a button no longer shown";
+  GUITHREADINFO gui = {sizeof gui};
+  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &gui));
+  EXPECT_EQ(nullptr, gui.hwndCapture) << "the frame kept the pointer after the release";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
 // With ShowSubTitleButton false the caption never shows the child's buttons.
 TEST_F(SimulatorCaption, WithoutShowSubTitleButtonTheCaptionShowsNoChildButtons) {
   const std::wstring start = Project([](std::string& s) {
