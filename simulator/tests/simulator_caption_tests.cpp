@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "QzFrameCaption.h"
-#include "SimulatorTrace.h"
+#include "simulator_run_util.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +31,6 @@ class CTestApp : public CWinApp {
 CTestApp theApp;
 
 std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
-std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
 std::wstring TempFolder() {
   wchar_t tmp[MAX_PATH];
@@ -40,28 +39,7 @@ std::wstring TempFolder() {
 }
 
 // The application's trace, as the stand-in designer window gets it.
-std::vector<std::wstring> g_traces;
-std::wstring g_pending;
-LRESULT CALLBACK SinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_COPYDATA) {
-    const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
-    if (cds->cbData == 4628) {
-      const wchar_t* text = (const wchar_t*)((const BYTE*)cds->lpData + 532);
-      for (size_t n = 0; n < 2048 && text[n]; ++n) g_pending += text[n];
-      if (cds->dwData == TraceCopyDataEnd) g_traces.push_back(g_pending), g_pending.clear();
-    }
-    return TRUE;
-  }
-  return DefWindowProcW(w, msg, wp, lp);
-}
-HWND MakeSink() {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = SinkProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"SimulatorCaptionSink";
-  RegisterClassW(&wc);
-  return CreateWindowW(wc.lpszClassName, L"sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-}
+std::vector<std::wstring>& g_traces = simtest::TraceTexts();
 
 // Sales opens at the start; Orders may not be closed, Details not sized.
 const char kMdiInfo[] =
@@ -91,22 +69,12 @@ bool Replace(std::string& s, const std::string& find, const std::string& with) {
 // A copy of the fixture project with the MDIInfo above, its start
 // definition then changed by edit; "" when an edit did not apply.
 std::wstring Project(const std::function<bool(std::string&)>& edit) {
-  const fs::path to = fs::path(TempFolder()) / (L"simulator_caption_" + std::to_wstring(GetCurrentProcessId()));
-  std::error_code ec;
-  fs::remove_all(to, ec);
-  fs::copy(fs::path(TestFolder()) / L"fixture" / L"project", to, fs::copy_options::recursive, ec);
-  const fs::path start = to / L"start.xml";
-  std::ifstream in(start, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
-  std::string s = text.str();
-  const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
-  if (a == std::string::npos || b == std::string::npos) return L"";
-  s.replace(a, b + 10 - a, kMdiInfo);
-  if (!edit(s)) return L"";
-  std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
-  return start.wstring();
+  return simtest::CopyFixtureProject(L"simulator_caption_", [&](std::string& s) {
+    const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
+    if (a == std::string::npos || b == std::string::npos) return false;
+    s.replace(a, b + 10 - a, kMdiInfo);
+    return edit(s);
+  });
 }
 // Without the application's Menu: no menu offers the child's buttons.
 bool WithoutMenu(std::string& s) {
@@ -116,29 +84,7 @@ bool WithoutMenu(std::string& s) {
   return true;
 }
 
-class Simulator {
- public:
-  explicit Simulator(const std::wstring& commandLine) {
-    const std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
-    std::wstring line = L"\"" + path + L"\" " + commandLine;
-    STARTUPINFOW si{sizeof(si)};
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(0);
-    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
-                             &si, &pi) != 0;
-  }
-  ~Simulator() {
-    if (!started) return;
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-  }
-  bool Ended(DWORD ms = 15000) {
-    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
-  }
-  bool started = false;
-  PROCESS_INFORMATION pi{};
-};
+using Simulator = simtest::SimulatorProcess;
 
 HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
 HWND ChildTitled(HWND view, const std::wstring& title) {
@@ -261,7 +207,7 @@ class SimulatorCaption : public ::testing::Test {
  protected:
   void SetUp() override {
     g_traces.clear();
-    m_sink = MakeSink();
+    m_sink = simtest::MakeTraceSink();
     ASSERT_NE(nullptr, m_sink);
   }
   void TearDown() override { DestroyWindow(m_sink); }
