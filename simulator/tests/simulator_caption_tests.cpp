@@ -496,6 +496,30 @@ TEST_F(SimulatorCaption, OnSizeReachesTheApplicationsHandler) {
   EXPECT_TRUE(sim.Ended());
 }
 
+// The fixture's OnSize names a function its script does not have: the
+// frame's size changes then run nothing, report nothing and raise no box.
+TEST_F(SimulatorCaption, AnOnSizeNamingNoFunctionRaisesNothing) {
+  const std::wstring start = Project([](std::string& s) { return s.find("OnSize=\"App_OnSize\"") != std::string::npos; });
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start));
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = Start(sim, start, view);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !g_traces.empty(); }, 5000)) << "the application's load trace";
+  g_traces.clear();
+  for (UINT command : {SC_MAXIMIZE, SC_RESTORE, SC_MINIMIZE, SC_RESTORE}) {
+    SendMessageTimeoutW(frame, WM_SYSCOMMAND, command, 0, SMTO_NORMAL, 10000, nullptr);
+    vqtest::PumpFor(300);
+  }
+  vqtest::PumpFor(500);
+  const std::wstring first = g_traces.empty() ? L"" : g_traces[0];
+  EXPECT_TRUE(g_traces.empty()) << "traced: " << std::string(first.begin(), first.end());
+  EXPECT_TRUE(IsWindowEnabled(frame)) << "a box came up over the frame";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
 namespace {
 const wchar_t kSettingsKey[] = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\velquin320U";
 
