@@ -78,6 +78,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg void OnNcLButtonDown(UINT hit, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnCaptureChanged(CWnd* wnd);
   afx_msg void OnNcLButtonDblClk(UINT hit, CPoint point);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg LRESULT OnCaptionText(WPARAM, LPARAM);

@@ -289,6 +289,15 @@ void CMainFrame::OnLButtonUp(UINT, CPoint point) {
   if (wasPressed) SendMessage(WM_NCPAINT, 1);
 }
 
+// A press whose capture the system takes away (a box coming up) ends
+// there: its button is no longer drawn pushed.
+void CMainFrame::OnCaptureChanged(CWnd* wnd) {
+  Default();
+  if (!m_caption.pressed || (wnd && wnd->m_hWnd == m_hWnd)) return;
+  m_caption.pressed = m_caption.repaintButtons = false;
+  SendMessage(WM_NCPAINT, 1);
+}
+
 // Close and restore act only when the child's form allows them.
 void CMainFrame::ActOnChildButton(Qz_ChildDialog* child) {
   const QzChildButtonRights rights = ActiveChildRights();

@@ -141,8 +141,10 @@ bool Maximise(HWND child) {
 // How a caption button of kind (DFCS_CAPTIONCLOSE, ...) looks on the screen
 // in r: as the system draws it enabled or greyed (into a bitmap of r's size
 // here), or neither (not drawn there).
-enum Look { kEnabled, kGreyed, kNeither };
-const char* LookName(Look l) { return l == kEnabled ? "enabled" : l == kGreyed ? "greyed" : "not drawn"; }
+enum Look { kEnabled, kGreyed, kNeither, kPushed };
+const char* LookName(Look l) {
+  return l == kEnabled ? "enabled" : l == kGreyed ? "greyed" : l == kPushed ? "pushed" : "not drawn";
+}
 int Differences(const vqtest::ScreenImage& screen, UINT kind, UINT state) {
   const int w = screen.width, h = screen.height;
   BITMAPINFO bi = {};
@@ -167,6 +169,12 @@ Look LookOf(const RECT& r, UINT kind) {
   const int enabled = Differences(screen, kind, 0), greyed = Differences(screen, kind, DFCS_INACTIVE);
   if (std::min(enabled, greyed) > screen.width * screen.height / 4) return kNeither;
   return enabled <= greyed ? kEnabled : kGreyed;
+}
+// Whether the button of kind in r looks pushed or enabled on the screen.
+Look PushedOrNot(const RECT& r, UINT kind) {
+  const vqtest::ScreenImage screen = vqtest::GrabScreen(r);
+  if (screen.pixels.empty()) return kNeither;
+  return Differences(screen, kind, DFCS_PUSHED) < Differences(screen, kind, 0) ? kPushed : kEnabled;
 }
 const UINT kGlyphs[] = {DFCS_CAPTIONCLOSE, DFCS_CAPTIONRESTORE, DFCS_CAPTIONMIN};
 
@@ -409,6 +417,37 @@ TEST_F(SimulatorCaption, APressWhoseChildIsRestoredMeanwhileEndsWithoutActing) {
   GUITHREADINFO gui = {sizeof gui};
   ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &gui));
   EXPECT_EQ(nullptr, gui.hwndCapture) << "the frame kept the pointer after the release";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// A press on a child's button that loses the pointer (a box coming up
+// cancels it) does not leave the button drawn pushed.
+TEST_F(SimulatorCaption, APressCancelledByTheSystemLeavesNoPushedButton) {
+  const std::wstring start = Project(WithoutMenu);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start));
+  ASSERT_TRUE(sim.started);
+  HWND view = nullptr;
+  HWND frame = Start(sim, start, view);
+  ASSERT_NE(nullptr, frame);
+  HWND sales = ChildTitled(view, L"Sales");
+  ASSERT_NE(nullptr, sales);
+  ASSERT_TRUE(Maximise(sales));
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(500);
+  const QzFrameButtons b = CaptionButtons(frame);
+  vqtest::SendMouseButton(Middle(b.restore), true);
+  vqtest::PumpFor(300);
+  ASSERT_STREQ("pushed", LookName(PushedOrNot(b.restore, DFCS_CAPTIONRESTORE))) << "the press";
+  SendMessageTimeoutW(frame, WM_CANCELMODE, 0, 0, SMTO_NORMAL, 5000, nullptr);
+  vqtest::PumpFor(300);
+  vqtest::SendMouseButton(Middle(b.restore), false);
+  vqtest::PumpFor(300);
+  vqtest::SendMouseMove(vqtest::ClientToScreenPt(view, {300, 300}));
+  vqtest::PumpFor(500);
+  EXPECT_STREQ("enabled", LookName(PushedOrNot(b.restore, DFCS_CAPTIONRESTORE))) << "after the cancelled press";
+  EXPECT_TRUE(IsZoomed(sales)) << "the cancelled press acted";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
