@@ -153,7 +153,7 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
       case kPStart: QzRtSetBool(result, Start(args.Text(0), args.Text(1))); return S_OK;
       case kPFrameName: QzRtSetText(result, FrameName(args.Text(0)).c_str()); return S_OK;
       case kPElement: return Object(result, ElementOf(args.Text(0)));
-      case kPImage: return Object(result, ImageOf(args.Text(0)));
+      case kPImage: return Object(result, ImageOf(args.Text(1)));  // (frame name, image)
       case kPGiveImageBack: QzRtSetBool(result, GiveBack(args.At(1))); return S_OK;
       case kPFormObject: return Object(result, FormObjectOf(args.Text(0)));
       case kPRunScript: QzRtSetBool(result, RunScript(args.Text(1))); return S_OK;

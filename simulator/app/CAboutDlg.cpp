@@ -6,12 +6,26 @@
 #include "QzRuntimeHost.h"
 #include "SimulatorAboutRes.h"
 
+#include <qz/QzPlatformUtil.h>
+#include <qz/QzRuntimeDispids.h>
+
 namespace {
 // The maker's site behind the "Powered by" line.
 const wchar_t kMakerSite[] = L"https://orvantek.example/";
 const wchar_t kBuiltInText[] = L"Velquin Simulator\nVersion 3.20U";
 
 bool IsTrueText(const CString& s) { return s.CompareNoCase(L"TRUE") == 0 || s == L"1"; }
+const COLORREF kLogoKey = RGB(0, 128, 128);  // drawn transparent
+
+// A copy of the application's named image; the runtime's own is given back
+// at once. Null when the application has no such image.
+HBITMAP CopyApplicationImage(CMainFrame* frame, const CString& image) {
+  HBITMAP copy = nullptr;
+  QzRtWithImage(frame->PControl(), frame->FrameName(), image, [&](HBITMAP bitmap, const BITMAP&) {
+    copy = (HBITMAP)::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  });
+  return copy;
+}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
@@ -19,6 +33,24 @@ BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
 END_MESSAGE_MAP()
 
 CAboutDlg::CAboutDlg(CMainFrame* frame, CWnd* parent) : CDialog(IDD_ABOUTBOX, parent), m_frame(frame) {}
+
+CAboutDlg::~CAboutDlg() {
+  if (m_logo) ::DeleteObject(m_logo);
+}
+
+// An AboutImage naming an image the application does not have leaves the
+// box without a logo.
+void CAboutDlg::LoadLogo(const CString& aboutImage) {
+  if (!aboutImage.IsEmpty()) {
+    const QzAboutImage image = QzAboutImageOf((LPCWSTR)aboutImage, m_logoX, m_logoY);
+    m_logoX = image.x, m_logoY = image.y;
+    if (!image.name.empty() && m_frame && m_frame->PControl().m_hWnd)
+      m_logo = CopyApplicationImage(m_frame, image.name.c_str());
+    return;
+  }
+  m_logo = (HBITMAP)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDB_LOGO), IMAGE_BITMAP, 0, 0,
+                                 LR_CREATEDIBSECTION);
+}
 
 void CAboutDlg::FillAboutText(const CString& text) {
   for (const QzAboutLine& line : QzSplitAboutText((LPCWSTR)text))
@@ -31,6 +63,7 @@ BOOL CAboutDlg::OnInitDialog() {
   m_link.SubclassDlgItem(IDC_ABOUT_LINK, this);
   m_link.SetLink(kMakerSite);
   if (!m_frame || !m_frame->m_hWnd) {
+    LoadLogo(L"");
     FillAboutText(kBuiltInText);
     return TRUE;
   }
@@ -39,6 +72,7 @@ BOOL CAboutDlg::OnInitDialog() {
   m_text.SetNoScroll(!IsTrueText(QzRtFrameAttribute(p, name, L"AboutScroll")));
   const CString text = QzRtFrameAttribute(p, name, L"AboutString");
   FillAboutText(text.IsEmpty() ? CString(kBuiltInText) : text);
+  LoadLogo(QzRtFrameAttribute(p, name, L"AboutImage"));
   const CString version = QzRtFrameAttribute(p, name, L"Version");
   SetDlgItemTextW(IDC_ABOUT_VERSION, L"Ver " + version);
   return TRUE;
@@ -48,6 +82,7 @@ void CAboutDlg::OnPaint() {
   CPaintDC dc(this);
   dc.SetBkMode(OPAQUE);
   dc.SetBkColor(::GetSysColor(COLOR_MENU));
+  if (m_logo) DrawTransparentBitmap(dc.m_hDC, m_logo, m_logoX, m_logoY, kLogoKey);
 }
 
 void SimulatorShowAbout(CMainFrame* frame) {

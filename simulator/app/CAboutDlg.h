@@ -12,6 +12,7 @@ class CAboutDlg : public CDialog {
  public:
   // frame: the running application's frame, or null.
   explicit CAboutDlg(CMainFrame* frame, CWnd* parent = nullptr);
+  ~CAboutDlg() override;
   // The lines of text (each split into text, link and a third item).
   void FillAboutText(const CString& text);
 
@@ -24,7 +25,10 @@ class CAboutDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The application's AboutImage ("name|x|y"), else the built-in logo.
+  void LoadLogo(const CString& aboutImage);
   CMainFrame* m_frame;
+  HBITMAP m_logo = nullptr;  // the box's own: the built-in logo or a copy of the application's image
   int m_logoX = 15, m_logoY = 35;
 };
 

@@ -3,9 +3,11 @@
 #include <qz/QzBaseLib.h>
 
 #include "QzSourceViewLayout.h"
+#include "QzSourceViewStyles.h"
 
 namespace {
 const int kXmlLexer = 5;
+const UINT kStyleClearAll = 2050;  // every style becomes the default style
 SIZE ClientSizeOf(CWnd* w) {
   CRect r(0, 0, 0, 0);
   if (w && w->m_hWnd) w->GetClientRect(&r);
@@ -30,11 +32,37 @@ BOOL CLogView::OnInitDialog() {
     m_editor.SetCodePage((int)QzGetLocaleCP());
     m_editor.SetLexer(kXmlLexer);
     m_editor.GotoPosition(0);
+    ApplyXmlStyles();
   }
   CRect client;
   GetClientRect(&client);
   Layout(client.Width(), client.Height());
   return TRUE;
+}
+
+// The options file's XML entries over the lexer's styles. A colour left to
+// the default and a font without a face or size keep the editor's own.
+void CLogView::ApplyXmlStyles() {
+  if (!m_fonts) return;
+  const std::vector<QzSourceStyleStep> plan = QzSourceStylePlan(*m_fonts);
+  if (plan.empty()) return;
+  m_editor.SendMessage(kStyleClearAll);
+  for (const QzSourceStyleStep& step : plan) {
+    QzSourceFont f;
+    f.font.lfCharSet = DEFAULT_CHARSET;
+    QzSourceFontOf(*m_fonts, step.entry, f);
+    const int s = step.style;
+    if (!step.backOnly) {
+      if (f.font.lfFaceName[0]) m_editor.SetFontname(s, f.font.lfFaceName);
+      if (f.font.lfHeight > 0) m_editor.SetFontheight(s, f.font.lfHeight);
+      m_editor.SetBold(s, f.font.lfWeight != 0);
+      m_editor.SetItalic(s, f.font.lfItalic);
+      m_editor.SetUnderline(s, f.font.lfUnderline);
+      m_editor.SetStrikeOut(s, f.font.lfStrikeOut);
+      if (f.fore != CLR_INVALID) m_editor.SetForeground(s, f.fore);
+    }
+    if (f.back != CLR_INVALID) m_editor.SetBackground(s, f.back);
+  }
 }
 
 void CLogView::ShowText(const CString& title, const CString& text) {

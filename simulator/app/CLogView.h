@@ -12,9 +12,12 @@
 #include <mfclayer.h>
 #include <mossglen/SciTE.h>
 
+#include "SimulatorOptionsFonts.h"
+
 class CLogView : public CDialog {
  public:
-  CLogView() : CDialog(IDD_LOG_VIEW, nullptr) {}
+  // fonts: the options file's text styles (null: the editor's own).
+  explicit CLogView(const SimulatorFontTable* fonts = nullptr) : CDialog(IDD_LOG_VIEW, nullptr), m_fonts(fonts) {}
   // Made hidden; FALSE when the window could not be made.
   BOOL Open();
   // The editor's text becomes text, read-only; the caption title.
@@ -34,6 +37,8 @@ class CLogView : public CDialog {
 
  private:
   void Layout(int width, int height);
+  void ApplyXmlStyles();
+  const SimulatorFontTable* m_fonts;
   CSciTE m_editor;
   CString m_find;
 };

@@ -554,14 +554,17 @@ int CMenuBar::CaptionButtonAt(CPoint point) const {
   const QzCaptionButtons b = CaptionButtons();
   const RECT* rects[] = {&b.close, &b.restore, &b.minimise};
   for (int i = 0; i < 3; ++i)
-    if (::PtInRect(rects[i], point)) return i == 0 && !ChildMayClose() ? -1 : i;
+    if (::PtInRect(rects[i], point)) return ChildAllows(i) ? i : -1;
   return -1;
 }
 
-// A child whose form may not be closed has its close command greyed.
-BOOL CMenuBar::ChildMayClose() const {
-  HMENU menu = ::IsWindow(m_activeChild) ? ::GetSystemMenu(m_activeChild, FALSE) : nullptr;
-  return !menu || !(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+// Close follows the child's CloseFlag and restore its Resize; the buttons
+// it does not allow are greyed and take no click.
+BOOL CMenuBar::ChildAllows(int button) const {
+  if (!m_windows || !::IsWindow(m_activeChild)) return FALSE;
+  const QzChildButtonRights rights = m_windows->ChildButtonRights(m_activeChild);
+  const bool allowed[] = {rights.close, rights.restore, rights.minimise};
+  return button >= 0 && button < 3 && allowed[button];
 }
 
 void CMenuBar::DrawCaptionButtons(CDC* dc) {
@@ -573,7 +576,7 @@ void CMenuBar::DrawCaptionButtons(CDC* dc) {
     RECT r = rects[i];
     UINT state = kinds[i];
     if (m_pressedButton == i && m_pressedInside) state |= DFCS_PUSHED;
-    if (i == 0 && !ChildMayClose()) state |= DFCS_INACTIVE;
+    if (!ChildAllows(i)) state |= DFCS_INACTIVE;
     ::DrawFrameControl(dc->m_hDC, &r, DFC_CAPTION, state);
   }
 }

@@ -12,6 +12,7 @@
 #include "CMenuEx.h"
 #include "CSubclassWnd.h"
 #include "QzMenuBarLayout.h"
+#include "QzFrameCaption.h"
 #include "QzMenuBarRules.h"
 
 // The frame's dock sites: plain dock bars with a message map of their own,
@@ -30,6 +31,9 @@ class QzMenuBarWindows {
                        HWND& active) = 0;
   // The client view's active child form window, or null.
   virtual HWND ActiveChild() = 0;
+  // What the child's form allows its caption buttons (nothing for a window
+  // that is no child form window).
+  virtual QzChildButtonRights ChildButtonRights(HWND child) = 0;
 };
 
 class CMenuBar;
@@ -148,7 +152,8 @@ class CMenuBar : public CControlBar {
   void MakeFonts(const LOGFONTW* source);
   QzCaptionButtons CaptionButtons() const;
   int CaptionButtonAt(CPoint point) const;  // 0 close, 1 restore, 2 minimise, -1 none
-  BOOL ChildMayClose() const;
+  // Whether the active child's form allows button 0 close, 1 restore, 2 minimise.
+  BOOL ChildAllows(int button) const;
   void DrawCaptionButtons(CDC* dc);
 
   std::vector<Item> m_items;

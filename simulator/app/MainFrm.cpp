@@ -32,6 +32,16 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(WM_EXIT_REQUEST, &CMainFrame::OnExitRequest)
   ON_WM_MENUCHAR()
   ON_WM_MEASUREITEM()
+  ON_WM_NCPAINT()
+  ON_WM_NCACTIVATE()
+  ON_WM_NCHITTEST()
+  ON_WM_NCLBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_CAPTURECHANGED()
+  ON_WM_NCLBUTTONDBLCLK()
+  ON_WM_SIZE()
+  ON_MESSAGE(WM_SETTEXT, &CMainFrame::OnCaptionText)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleCaption)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
@@ -119,6 +129,7 @@ BOOL CMainFrame::StartApplication() {
   m_storedTitle = named ? m_frameName : CString(L"VelquinU");
   SetWindowText(m_storedTitle);
   ApplyResize();
+  ReadCaptionOptions();
   const CString subTitle = QzRtFrameAttribute(m_p, m_frameName, L"ShowSubTitleText");
   if (QzIsTrueText((LPCWSTR)subTitle)) m_subTitleText = TRUE;
   else if (QzIsFalseText((LPCWSTR)subTitle)) m_subTitleText = FALSE;

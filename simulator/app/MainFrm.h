@@ -7,6 +7,7 @@
 #include "CProgressBar.h"
 #include "CMenuBar.h"
 #include "QzFrameStart.h"
+#include "QzFrameCaption.h"
 #include "QzStartDefinition.h"
 #include "SimulatorAppMenu.h"
 #include "SimulatorDeviceFlags.h"
@@ -15,6 +16,9 @@
 
 // The arguments an "OnCopyData" handler takes for a WM_COPYDATA text.
 SAFEARRAY* QzCopyDataArgs(const COPYDATASTRUCT& data);
+
+class Qz_ChildDialog;
+class Qz_UxTheme;
 
 class CMainFrame : public CFrameWnd {
  public:
@@ -56,6 +60,9 @@ class CMainFrame : public CFrameWnd {
   // The flags the form windows' Device popup shows and toggles.
   SimulatorDeviceFlags& DeviceFlags() { return m_deviceFlags; }
   SimulatorAppMenu& AppMenu() { return m_appMenu; }
+  // A child's window state changed: its caption buttons come to or go from
+  // the frame's caption and the menu bar.
+  void SyncChildButtons();
   // The application's requests for further child form windows; the X
   // control window of the new child, or -1.
   long NewWindow(LPCWSTR id, LPCWSTR url, LPCWSTR variables, LPCWSTR options, long x, long y, long width,
@@ -80,6 +87,17 @@ class CMainFrame : public CFrameWnd {
   afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
   afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis);
+  // The caption's buttons of a maximised child, and the size event.
+  afx_msg void OnNcPaint();
+  afx_msg BOOL OnNcActivate(BOOL active);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnNcLButtonDown(UINT hit, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnCaptureChanged(CWnd* wnd);
+  afx_msg void OnNcLButtonDblClk(UINT hit, CPoint point);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg LRESULT OnCaptionText(WPARAM, LPARAM);
+  afx_msg LRESULT OnIdleCaption(WPARAM, LPARAM);
   BOOL PreTranslateMessage(MSG* msg) override;
   void RecalcLayout(BOOL notify = TRUE) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
@@ -147,6 +165,25 @@ class CMainFrame : public CFrameWnd {
   BOOL OnFormMenuCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
   void RebuildChildMenus();
 
+  // The caption's buttons of a maximised child (MainFrmCaption.cpp).
+  struct CaptionLayout;
+  void ReadCaptionOptions();
+  BOOL HasCaption() const;
+  Qz_ChildDialog* ActiveViewChild() const;
+  bool ChildButtonsWanted();
+  QzChildButtonRights ActiveChildRights() const;
+  CaptionLayout LayOutCaption(Qz_UxTheme& theme);
+  BOOL LayOutThemed(Qz_UxTheme& theme, const CRect& window, const QzCaptionMetrics& m, CaptionLayout& l);
+  int ChildButtonAt(CPoint screen);
+  void DrawChildButtons();
+  void DrawChildButtonsIfShown();
+  bool IsFixedMaximisedCaption(UINT hit);
+  void PassCaptionPress();
+  void ActOnChildButton(Qz_ChildDialog* child);
+  RECT DoubleClickStrip();
+  void FitActiveChild();
+  void RaiseSizeEvent(UINT type, int cx, int cy);
+
   // The window popup lists the client view's child form windows.
   class BarWindows : public QzMenuBarWindows {
    public:
@@ -154,6 +191,7 @@ class CMainFrame : public CFrameWnd {
     void Collect(std::vector<QzWindowListWindow>& zOrder, std::vector<QzWindowListEntry>& list,
                  HWND& active) override;
     HWND ActiveChild() override;
+    QzChildButtonRights ChildButtonRights(HWND child) override;
 
    private:
     CMainFrame* m_frame;
@@ -184,6 +222,7 @@ class CMainFrame : public CFrameWnd {
   CMenuEx m_resourceMenu;  // shown by the bar until the application's menu is built
   CMenuBar m_menuBar;
   SimulatorDeviceFlags m_deviceFlags;
+  QzFrameCaptionState m_caption;
   std::vector<HWND> m_sourceViews;
   BarWindows m_barWindows{this};
   SimulatorAppMenu m_appMenu;

@@ -99,3 +99,11 @@ HWND CMainFrame::BarWindows::ActiveChild() {
   Qz_ChildDialog* child = view && view->m_hWnd ? view->GetActiveChild() : nullptr;
   return child ? child->m_hWnd : nullptr;
 }
+
+QzChildButtonRights CMainFrame::BarWindows::ChildButtonRights(HWND window) {
+  CVelquinSView* view = m_frame->View();
+  for (int i = 0; view && view->m_hWnd && i < view->ChildCount(); ++i)
+    if (Qz_ChildDialog* child = view->ChildAt(i))
+      if (child->m_hWnd == window) return QzChildButtonRightsOf(child->Form().CloseFlag, child->Form().Resize);
+  return {false, false, false};
+}

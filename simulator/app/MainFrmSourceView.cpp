@@ -33,7 +33,7 @@ bool IsBinaryText(const CString& text) {
 
 void CMainFrame::ShowSourceView(const CString& title, const CString& text) {
   CSciTE::RegisterClasses();
-  CLogView* view = new CLogView;
+  CLogView* view = new CLogView(&m_settings.fonts);
   if (!view->Open()) {
     delete view;
     ::MessageBoxW(m_hWnd, L"Fail to Source View!", L"", MB_OK);

@@ -233,6 +233,7 @@ void Qz_ChildDialog::LayoutControl() {
 
 void Qz_ChildDialog::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
+  m_frame->SyncChildButtons();  // the frame's caption and menu bar follow the window's state
   if (!m_x.m_hWnd) return;
   m_x.InvokeHelper(kXWindowState, DISPATCH_METHOD, nullptr,
                    type == SIZE_MAXIMIZED ? L"Max" : type == SIZE_MINIMIZED ? L"Min" : L"normal");

@@ -107,25 +107,7 @@ void CVelquinSView::PlaceItems() {
 
 // The application's named image as a bitmap for use, given back after.
 BOOL CVelquinSView::WithImage(LPCWSTR image, const std::function<void(HBITMAP, const BITMAP&)>& use) {
-  CWnd& p = m_frame->PControl();
-  VARIANT object;
-  VariantInit(&object);
-  if (!p.m_hWnd || p.InvokeHelper(kPImage, DISPATCH_METHOD, &object, image, (LPCWSTR)m_frame->FrameName()) != S_OK ||
-      object.vt != VT_DISPATCH || !object.pdispVal) {
-    VariantClear(&object);
-    return FALSE;
-  }
-  COleDispatchDriver driver(object.pdispVal, FALSE);
-  VARIANT handle;
-  VariantInit(&handle);
-  driver.InvokeHelper(kImageHandle, DISPATCH_PROPERTYGET, &handle);
-  HBITMAP bitmap = handle.vt == VT_I4 ? QzRuntimeBitmap(handle.lVal) : nullptr;
-  BITMAP bm = {};
-  const BOOL found = bitmap && ::GetObjectW(bitmap, sizeof bm, &bm);
-  if (found) use(bitmap, bm);
-  p.InvokeHelper(kPGiveImageBack, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frame->FrameName(), &object);
-  VariantClear(&object);
-  return found;
+  return QzRtWithImage(m_frame->PControl(), m_frame->FrameName(), image, use);
 }
 
 void CVelquinSView::LoadRecordImage(QzICon* record, const std::wstring& image) {

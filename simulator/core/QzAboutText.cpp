@@ -49,3 +49,14 @@ QzAboutForm QzAboutFormOf(const std::wstring& type, const std::wstring& aboutStr
   about.height = Number(items, 2);
   return about;
 }
+
+QzAboutImage QzAboutImageOf(const std::wstring& aboutImage, int x, int y) {
+  QzAboutImage image;
+  image.x = x, image.y = y;
+  if (aboutImage.empty()) return image;
+  const std::vector<std::wstring> items = Split(aboutImage, L'|', true);
+  image.name = items[0];
+  if (items.size() > 1) image.x = (int)Number(items, 1);
+  if (items.size() > 2) image.y = (int)Number(items, 2);
+  return image;
+}

@@ -18,3 +18,11 @@ struct QzAboutForm {
   long width = 0, height = 0;
 };
 QzAboutForm QzAboutFormOf(const std::wstring& type, const std::wstring& aboutString);
+
+// The about box's logo as AboutImage "name|x|y" gives it: the application's
+// image name and where it is drawn (x and y as given when missing).
+struct QzAboutImage {
+  std::wstring name;
+  int x = 0, y = 0;
+};
+QzAboutImage QzAboutImageOf(const std::wstring& aboutImage, int x, int y);

@@ -17,6 +17,7 @@
 #include "QzStartDefinition.h"
 #include "SimulatorOptionsFonts.h"
 #include "SimulatorTrace.h"
+#include "simulator_run_util.h"
 #include "simulator_test_util.h"
 
 #include <QzDebugLib.h>
@@ -130,34 +131,7 @@ std::wstring AllText(HWND box) {
   return text;
 }
 
-class Simulator {
- public:
-  explicit Simulator(const std::wstring& commandLine) {
-    std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
-    std::wstring line = L"\"" + path + L"\" " + commandLine;
-    STARTUPINFOW si{sizeof(si)};
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(0);
-    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
-                             &si, &pi) != 0;
-  }
-  ~Simulator() {
-    if (!started) return;
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-  }
-  bool Ended(DWORD ms = 15000) {
-    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
-  }
-  DWORD ExitCode() {
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    return code;
-  }
-  bool started = false;
-  PROCESS_INFORMATION pi{};
-};
+using Simulator = simtest::SimulatorProcess;
 
 std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
 
@@ -166,36 +140,21 @@ std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
 // Unless keepMdi, the application runs its start form alone: the MDIInfo
 // (forms and shortcuts of a multi-window application) is left out.
 std::wstring TracingProject(const std::string& find = "", const std::string& replace = "", bool keepMdi = false) {
-  fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  fs::path to = fs::path(tmp) / (L"simulator_project_" + std::to_wstring(GetCurrentProcessId()));
-  std::error_code ec;
-  fs::remove_all(to, ec);
-  fs::copy(from, to, fs::copy_options::recursive, ec);
-  fs::path start = to / L"start.xml";
-  std::ifstream in(start, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
-  std::string s = text.str();
-  const std::string anchor = "function App_OnClosing";
-  size_t at = s.find(anchor);
-  if (at == std::string::npos) return L"";
-  s.insert(at, "function App_OnCopyData(strText, nLen) {\n\ttrace(strText);\n}\n");
-  if (!find.empty()) {
-    size_t f = s.find(find);
-    if (f == std::string::npos) return L"";
-    s.replace(f, find.size(), replace);
-  }
-  if (!keepMdi) {
+  return simtest::CopyFixtureProject(L"simulator_project_", [&](std::string& s) {
+    const size_t at = s.find("function App_OnClosing");
+    if (at == std::string::npos) return false;
+    s.insert(at, "function App_OnCopyData(strText, nLen) {\n\ttrace(strText);\n}\n");
+    if (!find.empty()) {
+      const size_t f = s.find(find);
+      if (f == std::string::npos) return false;
+      s.replace(f, find.size(), replace);
+    }
+    if (keepMdi) return true;
     const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
-    if (mdi == std::string::npos || mdiEnd == std::string::npos) return L"";
+    if (mdi == std::string::npos || mdiEnd == std::string::npos) return false;
     s.erase(mdi, mdiEnd + 10 - mdi);
-  }
-  std::ofstream out(start, std::ios::binary | std::ios::trunc);
-  out << s;
-  return start.wstring();
+    return true;
+  });
 }
 
 class SimulatorProgram : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "SimulatorTrace.h"
+#include "simulator_run_util.h"
 
 #include <qz/QzRuntimeControl.h>
 
@@ -31,35 +32,13 @@ class CTestApp : public CWinApp {
 CTestApp theApp;
 
 std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
-std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 // The shortcuts' image, the project's "logo", is 24 pixels square.
 const int kIcon = 24;
 
 std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
 
 // The trace texts that came to the stand-in designer window.
-std::vector<std::wstring> g_traces;
-std::wstring g_pending;
-LRESULT CALLBACK SinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_COPYDATA) {
-    const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
-    if (cds->cbData == 4628) {
-      const wchar_t* text = (const wchar_t*)((const BYTE*)cds->lpData + 532);
-      for (size_t n = 0; n < 2048 && text[n]; ++n) g_pending += text[n];
-      if (cds->dwData == TraceCopyDataEnd) g_traces.push_back(g_pending), g_pending.clear();
-    }
-    return TRUE;
-  }
-  return DefWindowProcW(w, msg, wp, lp);
-}
-HWND MakeSink() {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = SinkProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"SimulatorWindowsSink";
-  RegisterClassW(&wc);
-  return CreateWindowW(wc.lpszClassName, L"sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-}
+std::vector<std::wstring>& g_traces = simtest::TraceTexts();
 
 const char kMdiInfo[] =
     "<MDIInfo>\n"
@@ -82,62 +61,25 @@ const char kMdiInfo[] =
 std::wstring MdiProject(const std::string& align, const char* mdiInfo = kMdiInfo,
                         const std::vector<std::pair<std::wstring, std::string>>& forms = {},
                         const std::string& globalScript = "") {
-  fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  fs::path to = fs::path(tmp) / (L"simulator_mdi_" + std::to_wstring(GetCurrentProcessId()));
-  std::error_code ec;
-  fs::remove_all(to, ec);
-  fs::copy(from, to, fs::copy_options::recursive, ec);
-  fs::path start = to / L"start.xml";
-  std::ifstream in(start, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
-  std::string s = text.str();
-  const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
-  if (a == std::string::npos || b == std::string::npos) return L"";
   std::string mdi = mdiInfo;
   if (mdi.find("ALIGN") != std::string::npos) mdi.replace(mdi.find("ALIGN"), 5, align);
-  for (const auto& f : forms) std::ofstream(to / L"forms" / f.first, std::ios::binary | std::ios::trunc) << f.second;
-  s.replace(a, b + 10 - a, mdi);
-  if (!globalScript.empty()) {
+  const std::wstring start = simtest::CopyFixtureProject(L"simulator_mdi_", [&](std::string& s) {
+    const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
+    if (a == std::string::npos || b == std::string::npos) return false;
+    s.replace(a, b + 10 - a, mdi);
+    if (globalScript.empty()) return true;
     const size_t at = s.find("function App_OnClosing");
-    if (at == std::string::npos) return L"";
+    if (at == std::string::npos) return false;
     s.insert(at, globalScript);
-  }
-  std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
-  return start.wstring();
+    return true;
+  });
+  if (start.empty()) return L"";
+  const fs::path folder = fs::path(start).parent_path() / L"forms";
+  for (const auto& f : forms) std::ofstream(folder / f.first, std::ios::binary | std::ios::trunc) << f.second;
+  return start;
 }
 
-class Simulator {
- public:
-  explicit Simulator(const std::wstring& commandLine) {
-    std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
-    std::wstring line = L"\"" + path + L"\" " + commandLine;
-    STARTUPINFOW si{sizeof(si)};
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(0);
-    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
-                             &si, &pi) != 0;
-  }
-  ~Simulator() {
-    if (!started) return;
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-  }
-  bool Ended(DWORD ms = 15000) {
-    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
-  }
-  DWORD ExitCode() {
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    return code;
-  }
-  bool started = false;
-  PROCESS_INFORMATION pi{};
-};
+using Simulator = simtest::SimulatorProcess;
 
 HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
 // The menu the frame's own menu bar shows, as the frame answers for it.
@@ -222,7 +164,7 @@ class SimulatorWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     g_traces.clear();
-    m_sink = MakeSink();
+    m_sink = simtest::MakeTraceSink();
     ASSERT_NE(nullptr, m_sink);
   }
   void TearDown() override { DestroyWindow(m_sink); }

@@ -41,6 +41,28 @@ CString QzRtFrameName(CWnd& p, LPCWSTR key, BOOL* answered) {
   return name;
 }
 
+BOOL QzRtWithImage(CWnd& p, LPCWSTR frameName, LPCWSTR image,
+                   const std::function<void(HBITMAP, const BITMAP&)>& use) {
+  VARIANT object;
+  VariantInit(&object);
+  if (!p.m_hWnd || p.InvokeHelper(kPImage, DISPATCH_METHOD, &object, frameName, image) != S_OK ||
+      object.vt != VT_DISPATCH || !object.pdispVal) {
+    VariantClear(&object);
+    return FALSE;
+  }
+  COleDispatchDriver driver(object.pdispVal, FALSE);
+  VARIANT handle;
+  VariantInit(&handle);
+  driver.InvokeHelper(kImageHandle, DISPATCH_PROPERTYGET, &handle);
+  HBITMAP bitmap = handle.vt == VT_I4 ? QzRuntimeBitmap(handle.lVal) : nullptr;
+  BITMAP bm = {};
+  const BOOL found = bitmap && ::GetObjectW(bitmap, sizeof bm, &bm);
+  if (found) use(bitmap, bm);
+  p.InvokeHelper(kPGiveImageBack, DISPATCH_METHOD, nullptr, frameName, &object);
+  VariantClear(&object);
+  return found;
+}
+
 CString QzRtFrameAttribute(CWnd& p, LPCWSTR frameName, LPCWSTR attribute) {
   CString value;
   VARIANT r;

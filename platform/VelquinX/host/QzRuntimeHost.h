@@ -4,6 +4,8 @@
 #pragma once
 #include <mfclayer.h>
 
+#include <functional>
+
 // A BOOL answer of a method; a call that fails counts as the answer def.
 template <class... A>
 BOOL QzRtCallBool(CWnd& control, DISPID id, BOOL def, A&&... args) {
@@ -31,6 +33,12 @@ CString QzRtFrameName(CWnd& p, LPCWSTR key, BOOL* answered = nullptr);
 
 // An attribute of the frame object (P 1 by name, then its attribute); "" when absent.
 CString QzRtFrameAttribute(CWnd& p, LPCWSTR frameName, LPCWSTR attribute);
+
+// P 2 (frame name, image name): the application's image as a bitmap for
+// use while the runtime holds it; the image object is given back (P 3)
+// after. FALSE when the application has no such image.
+BOOL QzRtWithImage(CWnd& p, LPCWSTR frameName, LPCWSTR image,
+                   const std::function<void(HBITMAP, const BITMAP&)>& use);
 
 // What the X control of a form window is given before its form starts.
 struct QzRtFormStart {

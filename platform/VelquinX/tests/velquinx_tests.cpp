@@ -292,7 +292,7 @@ TEST_F(RuntimeControls, PStartsTheApplicationAndHandsOutElementsAndImages) {
 
   // An image object: its value is the bitmap of the project's "logo" (24 by 24).
   VariantInit(&r);
-  ASSERT_EQ(S_OK, p.InvokeHelper(kPImage, DISPATCH_METHOD, &r, L"logo", L""));
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPImage, DISPATCH_METHOD, &r, L"Fixture", L"logo"));
   ASSERT_EQ(VT_DISPATCH, r.vt);
   ASSERT_NE(r.pdispVal, nullptr);
   IDispatch* image = r.pdispVal;
@@ -309,13 +309,13 @@ TEST_F(RuntimeControls, PStartsTheApplicationAndHandsOutElementsAndImages) {
   EXPECT_EQ(24, bm.bmHeight);
   VARIANT back;
   VariantInit(&back);
-  ASSERT_EQ(S_OK, p.InvokeHelper(kPGiveImageBack, DISPATCH_METHOD, &back, L"logo", image));
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPGiveImageBack, DISPATCH_METHOD, &back, L"Fixture", image));
   EXPECT_EQ(VT_BOOL, back.vt);
   EXPECT_EQ(VARIANT_TRUE, back.boolVal);
   EXPECT_EQ(0, GetObjectW(QzRuntimeBitmap(h.lVal), sizeof(bm), &bm)) << "the bitmap given back is deleted";
   image->Release();
   VariantInit(&r);
-  ASSERT_EQ(S_OK, p.InvokeHelper(kPImage, DISPATCH_METHOD, &r, L"NoSuchImage", L""));
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPImage, DISPATCH_METHOD, &r, L"Fixture", L"NoSuchImage"));
   EXPECT_EQ(nullptr, r.pdispVal);
 
   // The close checks: the fixture's OnClosing handler answers 1 (no refusal).
@@ -365,7 +365,7 @@ TEST_F(RuntimeControls, PStartsTheApplicationAndHandsOutElementsAndImages) {
   std::string log = ReadLog();
   for (const char* line : {"P M11(s:Fixture,s:", "P E8(o:elem:MDIInfo)", "P E11(o:elem:DockBars)",
                            "P M12(s:Fixture) -> s:Fixture", "P M1(s:MDIInfo) -> o:elem:MDIInfo",
-                           "P M2(s:logo,s:) -> o:image:logo", "P M3(s:logo,o:image:logo) -> b:1",
+                           "P M2(s:Fixture,s:logo) -> o:image:logo", "P M3(s:Fixture,o:image:logo) -> b:1",
                            "P M1(s:NoSuchSection) -> o:", "P M6(s:text,i:6)", "P M8(s:Fixture,i:1)",
                            "P M15(s:Fixture) -> b:1", "P M9(s:Fixture) -> b:1",
                            "P M16(s:Fixture,s:OnLoad,a:[i:5])", "P E3(o:elem:ConnectGroup,s:loaded)"})

@@ -1,0 +1,112 @@
+// Helpers of the window tests that run the real simulator: its process,
+// the trace texts a stand-in designer window gets from it, and copies of the
+// fixture project with an edited start definition.
+#pragma once
+#include <windows.h>
+
+#include <VqTestSupport.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SimulatorTrace.h"
+
+namespace simtest {
+
+// VqSimulator320U.exe of the program folder (the one above the tests'),
+// started with commandLine; ended by force if it is still running when
+// the object goes.
+class SimulatorProcess {
+ public:
+  explicit SimulatorProcess(const std::wstring& commandLine) {
+    const std::wstring folder = vqtest::FolderAboveTestProgram();
+    const std::wstring path = folder + L"VqSimulator320U.exe";
+    const std::wstring line = L"\"" + path + L"\" " + commandLine;
+    STARTUPINFOW si{sizeof(si)};
+    std::vector<wchar_t> buf(line.begin(), line.end());
+    buf.push_back(0);
+    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                             &pi) != 0;
+  }
+  ~SimulatorProcess() {
+    if (!started) return;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  SimulatorProcess(const SimulatorProcess&) = delete;
+  SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+  bool Ended(DWORD ms = 15000) {
+    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
+  }
+  DWORD ExitCode() {
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    return code;
+  }
+  bool started = false;
+  PROCESS_INFORMATION pi{};
+};
+
+// The whole trace texts a window made by MakeTraceSink was sent (a text
+// longer than one record comes in several).
+inline std::vector<std::wstring>& TraceTexts() {
+  static std::vector<std::wstring> texts;
+  return texts;
+}
+inline LRESULT CALLBACK TraceSinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  static std::wstring pending;
+  if (msg == WM_COPYDATA) {
+    const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
+    if (cds->cbData == 4628) {
+      const wchar_t* text = (const wchar_t*)((const BYTE*)cds->lpData + 532);
+      for (size_t n = 0; n < 2048 && text[n]; ++n) pending += text[n];
+      if (cds->dwData == TraceCopyDataEnd) TraceTexts().push_back(pending), pending.clear();
+    }
+    return TRUE;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+// A hidden window of this thread for the simulator's -Q switch.
+inline HWND MakeTraceSink() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = TraceSinkProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SimulatorTestTraceSink";
+  RegisterClassW(&wc);
+  return CreateWindowW(wc.lpszClassName, L"sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                       nullptr);
+}
+
+// A fresh copy of the tests' fixture project in the temporary folder (its
+// folder named prefix + the process id), its start definition's text then
+// changed by edit; the copy's start.xml, or "" when the copy failed or edit
+// did not apply.
+inline std::wstring CopyFixtureProject(const std::wstring& prefix, const std::function<bool(std::string&)>& edit) {
+  namespace fs = std::filesystem;
+  wchar_t tmp[MAX_PATH];
+  if (!GetTempPathW(MAX_PATH, tmp)) return L"";
+  const fs::path to = fs::path(tmp) / (prefix + std::to_wstring(GetCurrentProcessId()));
+  std::error_code ec;
+  fs::remove_all(to, ec);
+  fs::copy(fs::path(vqtest::TestProgramFolder()) / L"fixture" / L"project", to, fs::copy_options::recursive, ec);
+  if (ec) return L"";
+  const fs::path start = to / L"start.xml";
+  std::ifstream in(start, std::ios::binary);
+  if (!in) return L"";
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string s = text.str();
+  if (!edit(s)) return L"";
+  std::ofstream out(start, std::ios::binary | std::ios::trunc);
+  out << s;
+  out.close();
+  return out ? start.wstring() : L"";
+}
+
+}  // namespace simtest
