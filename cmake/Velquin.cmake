@@ -100,6 +100,8 @@ function(vq_module name kind)
   endif()
 endfunction()
 
+set(VQ_TEST_OPT -O0)
+
 # The test programs' units start from one precompiled header: the system,
 # run-time and test-framework headers nearly all of them include.
 function(vq_test_pch target)
@@ -107,11 +109,15 @@ function(vq_test_pch target)
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vq_test_pch.cpp CONTENT "// The unit that makes the tests' precompiled header.\n")
     add_library(vq_test_pch STATIC ${CMAKE_BINARY_DIR}/vq_test_pch.cpp)
     target_link_libraries(vq_test_pch PRIVATE vq_warnings GTest::gtest GTest::gmock)
+    # Test units are built without optimisation (the code they test is in
+    # the optimised libraries): it nearly halves their compile time.
+    target_compile_options(vq_test_pch PRIVATE ${VQ_TEST_OPT})
     target_precompile_headers(vq_test_pch PRIVATE
       <winsock2.h> <windows.h> <gtest/gtest.h> <gmock/gmock.h>
       <algorithm> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
   endif()
   target_precompile_headers(${target} REUSE_FROM vq_test_pch)
+  target_compile_options(${target} PRIVATE ${VQ_TEST_OPT})
 endfunction()
 
 # vq_framework_pch(<header> TARGETS <target>...)
