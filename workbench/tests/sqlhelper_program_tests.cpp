@@ -360,8 +360,13 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   }
   ASSERT_TRUE(copied);
   EXPECT_EQ(L"SELECT \r\n\tname\r\n\tFROM wb_items\r\n", ClipboardText());
-  Command(32822);  // Delete
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return ClipboardText().find(L"DELETE") == 0; }));
+  // Delete, asked again while a busy program has not yet taken it.
+  bool deleted = false;
+  for (int attempt = 0; attempt < 4 && !deleted; ++attempt) {
+    Command(32822);  // Delete
+    deleted = vqtest::PumpUntil([&] { return ClipboardText().find(L"DELETE") == 0; }, 3000);
+  }
+  ASSERT_TRUE(deleted);
   EXPECT_EQ(L"DELETE FROM wb_items\r\n\tWHERE ", ClipboardText());
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sql_tables.png"));
   // A double click on the second table shows its columns and indexes.

@@ -10,7 +10,10 @@ namespace {
 
 void WriteThroughNull()
 {
-    *static_cast<volatile int*>(nullptr) = 1;
+    // The pointer is read at run time, so no optimisation can see the null
+    // and drop or replace the write: it is a real access violation.
+    volatile int* volatile target = nullptr;
+    *target = 1;
 }
 
 TEST(RunnerExit, PassingCaseEndsTheProgramWithZero)
