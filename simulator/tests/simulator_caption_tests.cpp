@@ -181,18 +181,7 @@ const UINT kGlyphs[] = {DFCS_CAPTIONCLOSE, DFCS_CAPTIONRESTORE, DFCS_CAPTIONMIN}
 POINT Middle(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // The menu bar's caption buttons on the screen: 0 close, 1 restore, 2 minimise.
-RECT BarButton(HWND frame, int which) {
-  HWND bar = FindWindowExW(frame, nullptr, nullptr, L"MenuBar");
-  RECT c = {0, 0, 0, 0};
-  GetClientRect(bar, &c);
-  const int bw = GetSystemMetrics(SM_CYMENU) - 4, bh = GetSystemMetrics(SM_CYMENU) - 8;
-  const int height = c.bottom - 2 * GetSystemMetrics(SM_CYBORDER);
-  const int closeX = c.right - bw, restoreX = closeX - 2 - bw, minX = restoreX - bw;
-  const int x[] = {closeX, restoreX, minX};
-  RECT r = {x[which], height - bh, x[which] + bw, height};
-  MapWindowPoints(bar, nullptr, (POINT*)&r, 2);
-  return r;
-}
+RECT BarButton(HWND frame, int which) { return simtest::MenuBarCaptionButton(frame, which); }
 
 // The child's buttons in the frame's caption on the screen, in the classic
 // places (Wine's frames answer no title-bar information).

@@ -19,6 +19,8 @@
 
 #include <qz/QzRuntimeControl.h>
 
+#include "simulator_run_util.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -523,7 +525,7 @@ TEST_F(SimulatorMenus, TheSimulatorsOwnMenuIsOnTheBarWithoutAnApplicationMenu) {
   HWND frame = nullptr, child = nullptr;
   ASSERT_TRUE(Start(sim, frame, child));
   const DWORD pid = sim.pi.dwProcessId;
-  HWND bar = FindWindowExW(frame, nullptr, nullptr, L"MenuBar");
+  HWND bar = simtest::MenuBarWindow(frame);
   ASSERT_NE(nullptr, bar);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_resource_menu.png"));
   SetForegroundWindow(frame);

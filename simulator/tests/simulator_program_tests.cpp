@@ -575,26 +575,8 @@ bool HasTrace(const std::wstring& text) {
   return false;
 }
 
-// The frame's menu bar (a window named "MenuBar"), in its dock site or floating.
-HWND MenuBarWindow(HWND frame) {
-  struct Find {
-    HWND found = nullptr;
-    static BOOL CALLBACK Visit(HWND w, LPARAM lp) {
-      if (vqtest::WindowText(w) != L"MenuBar") return TRUE;
-      ((Find*)lp)->found = w;
-      return FALSE;
-    }
-  } find;
-  EnumChildWindows(frame, &Find::Visit, (LPARAM)&find);
-  if (find.found) return find.found;
-  DWORD pid = 0;
-  const DWORD thread = GetWindowThreadProcessId(frame, &pid);
-  EnumThreadWindows(thread, [](HWND w, LPARAM lp) -> BOOL {
-    EnumChildWindows(w, &Find::Visit, lp);
-    return ((Find*)lp)->found == nullptr;
-  }, (LPARAM)&find);
-  return find.found;
-}
+// The frame's menu bar, in its dock site or floating.
+using simtest::MenuBarWindow;
 // The frame's own menu bar: its first button lies at its left end.
 HWND MenuBarOf(HWND frame) { return MenuBarWindow(frame); }
 POINT FirstMenuEntry(HWND frame) {

@@ -109,4 +109,42 @@ inline std::wstring CopyFixtureProject(const std::wstring& prefix, const std::fu
   return out ? start.wstring() : L"";
 }
 
+// The frame's menu bar (a window named "MenuBar"), in its dock site or
+// floating in a small frame of the frame's thread; null when there is none.
+inline HWND MenuBarWindow(HWND frame) {
+  struct Find {
+    HWND found = nullptr;
+    static BOOL CALLBACK Visit(HWND w, LPARAM lp) {
+      if (vqtest::WindowText(w) != L"MenuBar") return TRUE;
+      ((Find*)lp)->found = w;
+      return FALSE;
+    }
+  } find;
+  EnumChildWindows(frame, &Find::Visit, (LPARAM)&find);
+  if (find.found) return find.found;
+  DWORD pid = 0;
+  const DWORD thread = GetWindowThreadProcessId(frame, &pid);
+  EnumThreadWindows(thread, [](HWND w, LPARAM lp) -> BOOL {
+    EnumChildWindows(w, &Find::Visit, lp);
+    return ((Find*)lp)->found == nullptr;
+  }, (LPARAM)&find);
+  return find.found;
+}
+
+// A caption button of the menu bar's maximised child on the screen: 0 close,
+// 1 restore, 2 minimise. Close lies at the right end of the bar's client
+// area, restore 2 pixels left of it, minimise next to restore, all at the
+// client area's bottom (the bar's borders lie outside its client area).
+inline RECT MenuBarCaptionButton(HWND frame, int which) {
+  HWND bar = MenuBarWindow(frame);
+  RECT c = {0, 0, 0, 0};
+  GetClientRect(bar, &c);
+  const int bw = GetSystemMetrics(SM_CYMENU) - 4, bh = GetSystemMetrics(SM_CYMENU) - 8;
+  const int closeX = c.right - bw, restoreX = closeX - 2 - bw, minX = restoreX - bw;
+  const int x[] = {closeX, restoreX, minX};
+  RECT r = {x[which], c.bottom - bh, x[which] + bw, c.bottom};
+  MapWindowPoints(bar, nullptr, (POINT*)&r, 2);
+  return r;
+}
+
 }  // namespace simtest

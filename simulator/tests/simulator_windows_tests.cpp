@@ -1628,41 +1628,11 @@ TEST_F(SimulatorWindows, TheWindowPopupListsNineChildrenAndMoreWindows) {
 }
 
 namespace {
-// The frame's menu bar (a window named "MenuBar"), in its dock site or floating.
-HWND MenuBarWindow(HWND frame) {
-  struct Find {
-    HWND found = nullptr;
-    static BOOL CALLBACK Visit(HWND w, LPARAM lp) {
-      if (vqtest::WindowText(w) != L"MenuBar") return TRUE;
-      ((Find*)lp)->found = w;
-      return FALSE;
-    }
-  } find;
-  EnumChildWindows(frame, &Find::Visit, (LPARAM)&find);
-  if (find.found) return find.found;
-  DWORD pid = 0;
-  const DWORD thread = GetWindowThreadProcessId(frame, &pid);
-  EnumThreadWindows(thread, [](HWND w, LPARAM lp) -> BOOL {
-    EnumChildWindows(w, &Find::Visit, lp);
-    return ((Find*)lp)->found == nullptr;
-  }, (LPARAM)&find);
-  return find.found;
-}
-
 // The middle of a caption button of the menu bar, on the screen: 0 close,
-// 1 restore, 2 minimise (close at the right end, restore 2 pixels left of
-// it, minimise next to restore, at the bottom above the bar's border).
+// 1 restore, 2 minimise.
 POINT BarCaptionButton(HWND frame, int which) {
-  HWND bar = MenuBarWindow(frame);
-  RECT c = {0, 0, 0, 0};
-  GetClientRect(bar, &c);
-  const int bw = GetSystemMetrics(SM_CYMENU) - 4, bh = GetSystemMetrics(SM_CYMENU) - 8;
-  const int height = c.bottom - 2 * GetSystemMetrics(SM_CYBORDER);
-  const int closeX = c.right - bw, restoreX = closeX - 2 - bw, minX = restoreX - bw;
-  const int x[] = {closeX, restoreX, minX};
-  POINT p = {x[which] + bw / 2, height - bh / 2};
-  ClientToScreen(bar, &p);
-  return p;
+  const RECT r = simtest::MenuBarCaptionButton(frame, which);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 }  // namespace
 
