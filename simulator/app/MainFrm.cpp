@@ -31,6 +31,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(WM_FRAME_START, &CMainFrame::OnFrameStart)
   ON_MESSAGE(WM_EXIT_REQUEST, &CMainFrame::OnExitRequest)
   ON_WM_MENUCHAR()
+  ON_MESSAGE(WM_FRAME_ADD_DOCKBAR, &CMainFrame::OnFrameAddDockBar)
+  ON_MESSAGE(WM_FRAME_BAR_CLOSED, &CMainFrame::OnFrameBarClosed)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
@@ -45,6 +47,8 @@ BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
   ON_EVENT(CMainFrame, kPId, 17, &CMainFrame::OnPExit)
   ON_EVENT(CMainFrame, kPId, 7, &CMainFrame::OnPMenu)
   ON_EVENT(CMainFrame, kPId, 4, &CMainFrame::OnPBusy)
+  ON_EVENT(CMainFrame, kPId, 30, &CMainFrame::OnPAddBar)
+  ON_EVENT(CMainFrame, kPId, 31, &CMainFrame::OnPAddBarEx)
   ON_EVENT(CMainFrame, kXId, 3, &CMainFrame::OnXTitle)
   ON_EVENT(CMainFrame, kXId, 4, &CMainFrame::OnXStatusText)
   ON_EVENT(CMainFrame, kXId, 40, &CMainFrame::OnXWindowProperty)
@@ -144,6 +148,7 @@ BOOL CMainFrame::StartApplication() {
   }
   m_appMenu.Windows().Add(m_x.m_hWnd, (LPCWSTR)(named ? m_frameName : CString(L"VelquinU")));
   m_appMenu.Start(this, &m_p, m_frameName);
+  CreateAllBars();  // after the start form, whose control stays the first
   return TRUE;
 }
 
@@ -156,6 +161,7 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     ShowActiveFormSource();
     return TRUE;
   }
+  if (HIWORD(wParam) == 0 && OnBarCommand(LOWORD(wParam))) return TRUE;
   return m_appMenu.OnCommand(wParam, lParam) || CFrameWnd::OnCommand(wParam, lParam);
 }
 
@@ -205,7 +211,7 @@ void CMainFrame::OnClose() {
     // The application's modeless dialog forms are asked with its windows.
     const BOOL agreed = m_multiWindow ? QzRtCallBool(m_p, kPCanClose, TRUE, (LPCWSTR)m_frameName) &&
                                             Qz_PlatformDialog::CanCloseAll(m_dialogs) &&
-                                            (!m_view || m_view->CanCloseAll()) &&
+                                            (!m_view || m_view->CanCloseAll()) && BarsCanClose() &&
                                             QzRtCallBool(m_p, kPCanExit, TRUE, (LPCWSTR)m_frameName)
                                       : Qz_PlatformDialog::CanCloseAll(m_dialogs) && QzRtCanClose(m_p, m_x, m_frameName);
     if (!agreed) return;
@@ -214,6 +220,8 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+  m_destroying = TRUE;
+  DestroyBars();
   if (m_progress.m_hWnd) m_progress.DestroyWindow();
   CloseSourceViews();
   m_appMenu.Detach();

@@ -14,6 +14,8 @@
 // The arguments an "OnCopyData" handler takes for a WM_COPYDATA text.
 SAFEARRAY* QzCopyDataArgs(const COPYDATASTRUCT& data);
 
+class QzVelquinXBar;
+
 class CMainFrame : public CFrameWnd {
  public:
   explicit CMainFrame(const SimulatorSettings& settings) : m_settings(settings) {}
@@ -57,6 +59,17 @@ class CMainFrame : public CFrameWnd {
   long NewWindowEx(LPCWSTR id, LPCWSTR startXml, LPCWSTR sessionUrl, LPCWSTR url, LPCWSTR variables,
                    LPCWSTR options, long x, long y, long width, long height);
 
+  // The docking bars: made from a record (the X control's window, or -1),
+  // added at the application's request, shown and hidden, their menu.
+  long CreateBar(QzDockBar* record);
+  long AddRuntimeDockBar(LPCWSTR id, LPCWSTR url, long x, long y, long width, long height, LPCWSTR align,
+                         long index, long subIndex, LPCWSTR style);
+  long AddRuntimeDockBarEx(LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x, long y, long width,
+                           long height, LPCWSTR align, long index, long subIndex, LPCWSTR style);
+  void ShowDockBar(QzVelquinXBar* bar, BOOL show, BOOL delay);
+  void ShowBarMenu(CWnd* owner, int x, int y, const CRect& rect);
+  void DockBarLoaded(QzVelquinXBar* bar);
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnClose();
@@ -83,6 +96,13 @@ class CMainFrame : public CFrameWnd {
   void OnPNewWindowEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, LPCWSTR vars,
                       LPCWSTR options, long x, long y, long w, long h, BOOL* handled, long* result);
   void OnPDockBarsElement(IDispatch* element);
+  afx_msg LRESULT OnFrameAddDockBar(WPARAM wParam, LPARAM);
+  afx_msg LRESULT OnFrameBarClosed(WPARAM wParam, LPARAM);
+  void OnPAddBar(IDispatch* form, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align, long index,
+                 long subIndex, LPCWSTR style, BOOL* handled, long* result);
+  void OnPAddBarEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x, long y,
+                   long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style, BOOL* handled,
+                   long* result);
   void OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR font);
   void OnXTitle(IDispatch* form, LPCWSTR text);
   void OnXClose(IDispatch* form, BOOL* handled);
@@ -109,6 +129,12 @@ class CMainFrame : public CFrameWnd {
   // The flat menu bar over the client area, docked at the top.
   BOOL CreateMenuBar();
   void CloseSourceViews();
+  void CreateAllBars();
+  void CreateAllBarMenu();
+  void DestroyBars();
+  BOOL BarsCanClose();
+  BOOL OnBarCommand(UINT id);
+  long AddDockBarRecord(QzDockBar* record);
 
   // The window popup lists the client view's child form windows.
   class BarWindows : public QzMenuBarWindows {
@@ -150,4 +176,7 @@ class CMainFrame : public CFrameWnd {
   SimulatorAppMenu m_appMenu;
   SimulatorViewWindows m_viewWindows;
   std::vector<HWND> m_dialogs;  // the application's modeless dialog form windows  // the window list in multi-window mode
+  HMENU m_barMenu = nullptr, m_barPopup = nullptr;  // the docking-bar menu and its "DockBar" popup
+  int m_barCount = 0;                               // docking bars made
+  BOOL m_destroying = FALSE;                        // bars are no longer shown or hidden
 };

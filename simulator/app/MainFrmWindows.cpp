@@ -73,6 +73,7 @@ LRESULT CMainFrame::OnFrameStart(WPARAM, LPARAM) {
   m_appMenu.SetWindowList(&m_viewWindows);
   m_appMenu.Start(this, &m_p, m_frameName);
   if (m_view && m_view->m_hWnd && m_settings.form.IsEmpty()) OpenStartForms();
+  CreateAllBars();  // after the start forms, whose controls stay the first
   if (m_view && m_view->m_hWnd) m_view->PlaceItems();
   return 0;
 }

@@ -86,6 +86,8 @@ BEGIN_EVENTSINK_MAP(Qz_ChildDialog, CWnd)
   ON_EVENT(Qz_ChildDialog, kXId, 40, &Qz_ChildDialog::OnXWindowProperty)
   ON_EVENT(Qz_ChildDialog, kXId, 42, &Qz_ChildDialog::OnXDrag)
   ON_EVENT(Qz_ChildDialog, kXId, 43, &Qz_ChildDialog::OnXCanClose)
+  ON_EVENT(Qz_ChildDialog, kXId, 45, &Qz_ChildDialog::OnXAddBar)
+  ON_EVENT(Qz_ChildDialog, kXId, 46, &Qz_ChildDialog::OnXAddBarEx)
 END_EVENTSINK_MAP()
 
 BOOL Qz_ChildDialog::Create(const CRect& rect) {
@@ -562,4 +564,21 @@ void Qz_ChildDialog::OnGetMinMaxInfo(MINMAXINFO* info) {
 LRESULT Qz_ChildDialog::OnNcHitTest(CPoint point) {
   const LRESULT hit = CWnd::OnNcHitTest(point);
   return hit == HTNOWHERE ? HTCAPTION : hit;
+}
+
+// A docking bar the form asks the frame for.
+void Qz_ChildDialog::OnXAddBar(IDispatch*, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
+                               long index, long subIndex, LPCWSTR style, BOOL* handled, long* result) {
+  if (handled) *handled = TRUE;
+  const long r = m_frame->AddRuntimeDockBar(id, url, x, y, w, h, align, index, subIndex, style);
+  if (result) *result = r;
+}
+
+void Qz_ChildDialog::OnXAddBarEx(IDispatch*, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x,
+                                 long y, long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style,
+                                 BOOL* handled, long* result) {
+  if (handled) *handled = TRUE;
+  const long r =
+      m_frame->AddRuntimeDockBarEx(id, startXml, session, url, x, y, w, h, align, index, subIndex, style);
+  if (result) *result = r;
 }

@@ -72,6 +72,11 @@ class Qz_ChildDialog : public CWnd {
   void OnXBusy(IDispatch* form, BOOL busy);
   void OnXWindowProperty(LPCWSTR name, LPCWSTR value);
   void OnXDrag(IDispatch* form, long button, long x, long y);
+  void OnXAddBar(IDispatch* form, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
+                 long index, long subIndex, LPCWSTR style, BOOL* handled, long* result);
+  void OnXAddBarEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x, long y,
+                   long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style, BOOL* handled,
+                   long* result);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg LRESULT OnNcHitTest(CPoint point);
   DECLARE_MESSAGE_MAP()

@@ -164,7 +164,8 @@ std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
 // A copy of the fixture project whose application traces what it is sent;
 // replace, when given, is put in place of the first occurrence of find.
 // Unless keepMdi, the application runs its start form alone: the MDIInfo
-// (forms and shortcuts of a multi-window application) is left out.
+// (forms and shortcuts of a multi-window application) and the docking bar
+// are left out.
 std::wstring TracingProject(const std::string& find = "", const std::string& replace = "", bool keepMdi = false) {
   fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
   wchar_t tmp[MAX_PATH];
@@ -192,6 +193,9 @@ std::wstring TracingProject(const std::string& find = "", const std::string& rep
     const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
     if (mdi == std::string::npos || mdiEnd == std::string::npos) return L"";
     s.erase(mdi, mdiEnd + 10 - mdi);
+    // And its docking bar: the start form alone.
+    const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
+    if (bars != std::string::npos && barsEnd != std::string::npos) s.erase(bars, barsEnd + 11 - bars);
   }
   std::ofstream out(start, std::ios::binary | std::ios::trunc);
   out << s;

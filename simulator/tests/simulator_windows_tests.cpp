@@ -101,6 +101,9 @@ std::wstring MdiProject(const std::string& align, const char* mdiInfo = kMdiInfo
   if (mdi.find("ALIGN") != std::string::npos) mdi.replace(mdi.find("ALIGN"), 5, align);
   for (const auto& f : forms) std::ofstream(to / L"forms" / f.first, std::ios::binary | std::ios::trunc) << f.second;
   s.replace(a, b + 10 - a, mdi);
+  // The fixture's docking bar is left out: these windows are the forms'.
+  const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
+  if (bars != std::string::npos && barsEnd != std::string::npos) s.erase(bars, barsEnd + 11 - bars);
   if (!globalScript.empty()) {
     const size_t at = s.find("function App_OnClosing");
     if (at == std::string::npos) return L"";

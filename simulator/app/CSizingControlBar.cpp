@@ -1,0 +1,422 @@
+#include "CSizingControlBar.h"
+
+#include <algorithm>
+
+#include "SimulatorMessages.h"
+
+IMPLEMENT_DYNAMIC(CSizingControlBar, CControlBar)
+IMPLEMENT_DYNAMIC(CSizingControlBarG, CSizingControlBar)
+
+BEGIN_MESSAGE_MAP(CSizingControlBar, CControlBar)
+  ON_WM_NCCALCSIZE()
+  ON_WM_NCPAINT()
+  ON_WM_NCHITTEST()
+  ON_WM_NCLBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_CAPTURECHANGED()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_WINDOWPOSCHANGED()
+  ON_WM_CLOSE()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+namespace {
+bool IsAcross(QzBarSide side, UINT hit) {
+  return QzBarIsHorz(side) ? (hit == HTTOP || hit == HTBOTTOM) : (hit == HTLEFT || hit == HTRIGHT);
+}
+
+void Draw3dRect(HDC dc, const RECT& r, COLORREF light, COLORREF dark) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  auto fill = [&](int l, int t, int rr, int b, COLORREF c) {
+    RECT x{l, t, rr, b};
+    HBRUSH brush = ::CreateSolidBrush(c);
+    ::FillRect(dc, &x, brush);
+    ::DeleteObject(brush);
+  };
+  fill(r.left, r.top, r.right - 1, r.top + 1, light);
+  fill(r.left, r.top, r.left + 1, r.bottom - 1, light);
+  fill(r.right - 1, r.top, r.right, r.bottom, dark);
+  fill(r.left, r.bottom - 1, r.right, r.bottom, dark);
+}
+}  // namespace
+
+CSizingControlBar::CSizingControlBar() {
+  m_cxLeftBorder = m_cxRightBorder = m_cyTopBorder = m_cyBottomBorder = 0;
+}
+
+BOOL CSizingControlBar::Create(LPCWSTR title, CWnd* parent, UINT id, DWORD style) {
+  m_dwStyle = style & CBRS_ALL;
+  const CString cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
+  return CWnd::Create(cls, title, (style & ~CBRS_ALL) | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent, id);
+}
+
+BOOL CSizingControlBar::IsHorzDocked() const {
+  return !IsFloating() && m_pDockBar && (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM));
+}
+BOOL CSizingControlBar::IsVertDocked() const {
+  return !IsFloating() && m_pDockBar && (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT));
+}
+
+QzBarSide CSizingControlBar::Side() const {
+  if (IsFloating() || !m_pDockBar) return kBarFloating;
+  if (m_dwStyle & CBRS_ALIGN_TOP) return kBarTop;
+  if (m_dwStyle & CBRS_ALIGN_BOTTOM) return kBarBottom;
+  if (m_dwStyle & CBRS_ALIGN_LEFT) return kBarLeft;
+  if (m_dwStyle & CBRS_ALIGN_RIGHT) return kBarRight;
+  return kBarFloating;
+}
+
+int CSizingControlBar::RowBars(CPtrArray& row) const {
+  row.RemoveAll();
+  if (!m_pDockBar || IsFloating()) return -1;
+  CPtrArray all;
+  m_pDockBar->GetRowBars(const_cast<CSizingControlBar*>(this), all);
+  int me = -1;
+  for (INT_PTR i = 0; i < all.GetSize(); ++i) {
+    auto* bar = static_cast<CControlBar*>(all[i]);
+    if (!bar->IsVisible() || !bar->IsKindOf(RUNTIME_CLASS(CSizingControlBar))) continue;
+    if (bar == this) me = (int)row.GetSize();
+    row.Add(bar);
+  }
+  return me;
+}
+
+QzBarFrameLayout CSizingControlBar::FrameLayout(int cx, int cy) const {
+  QzBarFrameState s;
+  s.side = Side();
+  CPtrArray row;
+  const int me = RowBars(row);
+  s.firstInRow = me <= 0;
+  s.lastInRow = me < 0 || me == row.GetSize() - 1;
+  s.closeButton = m_closeButton == 1 && HasGripper();
+  s.left = m_leftEdge, s.top = m_topEdge, s.right = m_rightEdge, s.bottom = m_bottomEdge;
+  return QzBarNonClientLayout(cx, cy, s);
+}
+
+CSize CSizingControlBar::CalcDynamicLayout(int length, DWORD mode) {
+  if (mode & (LM_HORZDOCK | LM_VERTDOCK)) {
+    if (length == -1 && !m_fixedSize) m_parentSizing = TRUE;
+    return CalcFixedLayout((mode & LM_STRETCH) != 0, (mode & LM_HORZ) != 0);
+  }
+  if (length != -1 && !(mode & (LM_MRUWIDTH | LM_COMMIT))) {
+    if (mode & LM_LENGTHY) m_sizes.floating.cy = std::max(length, (int)m_minFloat.cy);
+    else m_sizes.floating.cx = std::max(length, (int)m_minFloat.cx);
+  }
+  return CSize(std::max(m_sizes.floating.cx, m_minFloat.cx), std::max(m_sizes.floating.cy, m_minFloat.cy));
+}
+
+CSize CSizingControlBar::CalcFixedLayout(BOOL stretch, BOOL horz) {
+  if (stretch) return horz ? CSize(32767, m_sizes.horz.cy) : CSize(m_sizes.vert.cx, 32767);
+  CPtrArray row;
+  if (m_parentSizing && IsVisible() && RowBars(row) == 0) NegotiateRow();
+  m_parentSizing = FALSE;
+  const SIZE s = horz ? m_sizes.horz : m_sizes.vert;
+  const SIZE m = horz ? m_minHorz : m_minVert;
+  return CSize(std::max(s.cx, m.cx), std::max(s.cy, m.cy));
+}
+
+// The row's bars share the dock bar's length; with two or more they all
+// take the thickest bar's thickness.
+void CSizingControlBar::NegotiateRow() {
+  const BOOL horz = IsHorzDocked();
+  CRect area = m_pDockBar->m_rectLayout;
+  if (area.IsRectEmpty()) m_pDockBar->GetClientRect(&area);
+  int available = horz ? area.Width() + 2 : area.Height();
+  CPtrArray all;
+  m_pDockBar->GetRowBars(this, all);
+  std::vector<CSizingControlBar*> bars;
+  for (INT_PTR i = 0; i < all.GetSize(); ++i) {
+    auto* bar = static_cast<CControlBar*>(all[i]);
+    if (!bar->IsVisible()) continue;
+    if (bar->IsKindOf(RUNTIME_CLASS(CSizingControlBar))) {
+      bars.push_back(static_cast<CSizingControlBar*>(bar));
+    } else {
+      CRect r;
+      bar->GetWindowRect(&r);
+      available -= (horz ? r.Width() : r.Height()) - 2;
+    }
+  }
+  std::vector<int> lengths, minimums;
+  std::vector<bool> keep;
+  int thickest = 0;
+  for (CSizingControlBar* b : bars) {
+    lengths.push_back(horz ? b->m_sizes.horz.cx : b->m_sizes.vert.cy);
+    minimums.push_back(horz ? b->m_minHorz.cx : b->m_minVert.cy);
+    keep.push_back(b->m_keepSize != FALSE);
+    thickest = std::max(thickest, (int)(horz ? b->m_sizes.horz.cy : b->m_sizes.vert.cx));
+  }
+  QzShareRowLength(lengths, minimums, keep, available);
+  for (size_t i = 0; i < bars.size(); ++i) {
+    CSizingControlBar* b = bars[i];
+    (horz ? b->m_sizes.horz.cx : b->m_sizes.vert.cy) = lengths[i];
+    b->m_keepSize = keep[i];
+    if (bars.size() > 1) (horz ? b->m_sizes.horz.cy : b->m_sizes.vert.cx) = thickest;
+  }
+}
+
+void CSizingControlBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
+  CControlBar::OnUpdateCmdUI(target, disableIfNoHandler);
+}
+
+void CSizingControlBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params) {
+  RECT& r = params->rgrc[0];
+  const QzBarFrameLayout l = FrameLayout(r.right - r.left, r.bottom - r.top);
+  const POINT at{r.left, r.top};
+  r = RECT{at.x + l.client.left, at.y + l.client.top, at.x + l.client.right, at.y + l.client.bottom};
+}
+
+BOOL CSizingControlBar::OnEraseBkgnd(CDC* dc) {
+  CRect r;
+  GetClientRect(&r);
+  ::FillRect(dc->m_hDC, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+  return TRUE;
+}
+
+// Off-screen: the face, the flagged edges raised when the bar shows its
+// edges, then the gripper; copied to the window around the client.
+void CSizingControlBar::OnNcPaint() {
+  CRect window, client;
+  GetWindowRect(&window);
+  GetClientRect(&client);
+  ClientToScreen(&client);
+  client.OffsetRect(-window.left, -window.top);
+  const int cx = window.Width(), cy = window.Height();
+  if (cx <= 0 || cy <= 0) return;
+  const QzBarFrameLayout l = FrameLayout(cx, cy);
+  HDC dc = ::GetWindowDC(m_hWnd);
+  if (!dc) return;
+  HDC mem = ::CreateCompatibleDC(dc);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, cx, cy);
+  HGDIOBJ old = ::SelectObject(mem, bitmap);
+  RECT all{0, 0, cx, cy};
+  ::FillRect(mem, &all, ::GetSysColorBrush(COLOR_BTNFACE));
+  if (l.edges.showEdges)
+    for (int which : {HTLEFT, HTTOP, HTRIGHT, HTBOTTOM})
+      Draw3dRect(mem, QzBarEdgeRect(cx, cy, l.edges, Side(), which), ::GetSysColor(COLOR_BTNHIGHLIGHT),
+                 ::GetSysColor(COLOR_BTNSHADOW));
+  PaintGripper(mem, l);
+  ::ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+  ::BitBlt(dc, 0, 0, cx, cy, mem, 0, 0, SRCCOPY);
+  ::SelectObject(mem, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(mem);
+  ::ReleaseDC(m_hWnd, dc);
+}
+
+LRESULT CSizingControlBar::OnNcHitTest(CPoint point) {
+  CRect window;
+  GetWindowRect(&window);
+  const QzBarFrameLayout l = FrameLayout(window.Width(), window.Height());
+  return QzBarHitTest(POINT{point.x - window.left, point.y - window.top}, window.Width(), window.Height(), l, Side(),
+                      m_fixedMode);
+}
+
+void CSizingControlBar::OnNcLButtonDown(UINT hit, CPoint point) {
+  const bool edge = hit == HTLEFT || hit == HTTOP || hit == HTRIGHT || hit == HTBOTTOM;
+  if (edge && m_fixedMode != 1 && !m_tracking && !IsFloating()) {
+    StartTracking(hit, point);
+    return;
+  }
+  Default();
+}
+
+int CSizingControlBar::FreeRoom() const {
+  CFrameWnd* frame = GetDockingFrame();
+  if (!frame || !frame->m_hWnd) return 0;
+  CRect rest;
+  frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &rest);
+  return IsHorzDocked() ? rest.Height() : rest.Width();
+}
+
+void CSizingControlBar::StartTracking(UINT hit, CPoint screen) {
+  const QzBarSide side = Side();
+  m_trackEdge = hit;
+  m_trackStart = screen;
+  CPtrArray row;
+  RowBars(row);
+  const BOOL horz = QzBarIsHorz(side);
+  if (IsAcross(side, hit)) {
+    m_trackThickness = horz ? m_sizes.horz.cy : m_sizes.vert.cx;
+    int rowMinimum = kBarMinimum;
+    for (INT_PTR i = 0; i < row.GetSize(); ++i) {
+      auto* b = static_cast<CSizingControlBar*>(row[i]);
+      rowMinimum = std::max(rowMinimum, (int)(horz ? b->m_minHorz.cy : b->m_minVert.cx));
+    }
+    m_trackLimits = QzAcrossRowLimits(m_trackThickness, rowMinimum, FreeRoom());
+  } else {
+    m_trackLengths.clear();
+    for (INT_PTR i = 0; i < row.GetSize(); ++i) {
+      auto* b = static_cast<CSizingControlBar*>(row[i]);
+      m_trackLengths.push_back(horz ? b->m_sizes.horz.cx : b->m_sizes.vert.cy);
+    }
+  }
+  m_tracking = TRUE;
+  SetCapture();
+}
+
+void CSizingControlBar::TrackTo(CPoint screen) {
+  const QzBarSide side = Side();
+  const BOOL horz = QzBarIsHorz(side);
+  CPtrArray row;
+  const int me = RowBars(row);
+  if (me < 0) return;
+  if (IsAcross(side, m_trackEdge)) {
+    const int d = horz ? screen.y - m_trackStart.y : screen.x - m_trackStart.x;
+    const int sign = (m_trackEdge == HTBOTTOM || m_trackEdge == HTRIGHT) ? 1 : -1;
+    const int thickness =
+        std::min(std::max(m_trackThickness + sign * d, m_trackLimits.lowest), m_trackLimits.highest);
+    for (INT_PTR i = 0; i < row.GetSize(); ++i) {
+      auto* b = static_cast<CSizingControlBar*>(row[i]);
+      (horz ? b->m_sizes.horz.cy : b->m_sizes.vert.cx) = thickness;
+    }
+  } else {
+    if ((int)m_trackLengths.size() != row.GetSize()) return;
+    std::vector<int> lengths = m_trackLengths, minimums;
+    for (INT_PTR i = 0; i < row.GetSize(); ++i) {
+      auto* b = static_cast<CSizingControlBar*>(row[i]);
+      minimums.push_back(horz ? b->m_minHorz.cx : b->m_minVert.cy);
+    }
+    const int edge = (m_trackEdge == HTRIGHT || m_trackEdge == HTBOTTOM) ? me : me - 1;
+    QzMoveRowEdge(lengths, minimums, edge, horz ? screen.x - m_trackStart.x : screen.y - m_trackStart.y);
+    for (INT_PTR i = 0; i < row.GetSize(); ++i) {
+      auto* b = static_cast<CSizingControlBar*>(row[i]);
+      (horz ? b->m_sizes.horz.cx : b->m_sizes.vert.cy) = lengths[i];
+    }
+  }
+  if (CFrameWnd* frame = GetDockingFrame()) frame->RecalcLayout();
+}
+
+void CSizingControlBar::StopTracking() {
+  if (!m_tracking) return;
+  m_tracking = FALSE;
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  if (CFrameWnd* frame = GetDockingFrame()) frame->DelayRecalcLayout();
+}
+
+void CSizingControlBar::OnMouseMove(UINT, CPoint point) {
+  if (!m_tracking) {
+    Default();
+    return;
+  }
+  ClientToScreen(&point);
+  TrackTo(point);
+}
+
+void CSizingControlBar::OnLButtonUp(UINT, CPoint point) {
+  if (!m_tracking) {
+    Default();
+    return;
+  }
+  ClientToScreen(&point);
+  TrackTo(point);
+  StopTracking();
+}
+
+void CSizingControlBar::OnRButtonDown(UINT, CPoint) {
+  if (m_tracking) StopTracking();
+  else Default();
+}
+
+void CSizingControlBar::OnCaptureChanged(CWnd* wnd) {
+  if (m_tracking && (!wnd || wnd->m_hWnd != m_hWnd)) StopTracking();
+  Default();
+}
+
+// Only a free bar drags or toggles; the others leave the click alone.
+void CSizingControlBar::OnLButtonDown(UINT flags, CPoint point) {
+  if (m_fixedMode == 0) CControlBar::OnLButtonDown(flags, point);
+  else Default();
+}
+
+void CSizingControlBar::OnLButtonDblClk(UINT flags, CPoint point) {
+  if (m_fixedMode == 0) CControlBar::OnLButtonDblClk(flags, point);
+  else Default();
+}
+
+// A new place may change the neighbours its edges face.
+void CSizingControlBar::OnWindowPosChanged(WINDOWPOS* pos) {
+  Default();
+  if (m_inFrameChange || (pos->flags & SWP_NOMOVE && pos->flags & SWP_NOSIZE)) return;
+  m_inFrameChange = TRUE;
+  SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  m_inFrameChange = FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// The bar with a gripper and a close button.
+
+BEGIN_MESSAGE_MAP(CSizingControlBarG, CSizingControlBar)
+  ON_WM_NCLBUTTONUP()
+  ON_WM_NCLBUTTONDOWN()
+END_MESSAGE_MAP()
+
+void CSizingControlBarG::PaintGripper(HDC dc, const QzBarFrameLayout& l) {
+  if (!l.hasGripper) return;
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
+  const RECT& b = l.closeButton;
+  const BOOL horz = IsHorzDocked();
+  for (int line = 0; line < 2; ++line) {
+    const int at = 2 + 3 * line;
+    const RECT r = horz ? RECT{l.client.left - kBarGripper + at, b.bottom + 3, l.client.left - kBarGripper + at + 3,
+                               l.client.bottom - 1}
+                        : RECT{l.client.left + 1, l.client.top - kBarGripper + at, b.left - 3,
+                               l.client.top - kBarGripper + at + 3};
+    Draw3dRect(dc, r, light, dark);
+  }
+  if (m_pushed) Draw3dRect(dc, b, dark, light);
+  else if (m_raised) Draw3dRect(dc, b, light, dark);
+  HDC screen = ::GetDC(nullptr);
+  const int tenths = 60 * 96 / std::max(1, ::GetDeviceCaps(screen, LOGPIXELSX));
+  const int height = -::MulDiv(tenths, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
+  ::ReleaseDC(nullptr, screen);
+  HFONT font = ::CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, L"Marlett");
+  HGDIOBJ old = ::SelectObject(dc, font);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+  ::TextOutW(dc, b.left + 2, b.top + 2, L"r", 1);
+  ::SelectObject(dc, old);
+  ::DeleteObject(font);
+}
+
+void CSizingControlBarG::OnNcLButtonDown(UINT hit, CPoint point) {
+  if (hit == HTCLOSE) {
+    m_pushed = TRUE;
+    SendMessage(WM_NCPAINT);
+    return;
+  }
+  CSizingControlBar::OnNcLButtonDown(hit, point);
+}
+
+// Let go over the close button: hidden through the dock site, and the
+// frame is told.
+void CSizingControlBarG::OnNcLButtonUp(UINT hit, CPoint) {
+  const BOOL pushed = m_pushed;
+  m_pushed = FALSE;
+  if (hit != HTCLOSE || !pushed) {
+    SendMessage(WM_NCPAINT);
+    Default();
+    return;
+  }
+  CFrameWnd* frame = GetDockingFrame();
+  if (!frame) return;
+  frame->ShowControlBar(this, FALSE, FALSE);
+  frame->SendMessage(WM_FRAME_BAR_CLOSED, (WPARAM)this);
+}
+
+// The close button follows the mouse.
+void CSizingControlBarG::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
+  CSizingControlBar::OnUpdateCmdUI(target, disableIfNoHandler);
+  if (!m_hWnd || !IsWindowVisible()) return;
+  CPoint at;
+  ::GetCursorPos(&at);
+  const BOOL over = OnNcHitTest(at) == HTCLOSE;
+  const BOOL pushed = m_pushed && over && (::GetKeyState(VK_LBUTTON) < 0);
+  if (over != m_raised || (m_pushed && !pushed && ::GetKeyState(VK_LBUTTON) >= 0)) {
+    m_raised = over;
+    if (::GetKeyState(VK_LBUTTON) >= 0) m_pushed = FALSE;
+    SendMessage(WM_NCPAINT);
+  }
+}

@@ -1,0 +1,334 @@
+// The docking bars of the real simulator on a copy of the fixture project
+// whose start definition declares bars on two sides: each runs its form in
+// an X control at its side with its size; a drag on a bar's sizing edge
+// with the real mouse sizes it; the close button hides a bar and its menu
+// command shows it again; the form asks the bar's geometry and information
+// by name; a bar the application adds while it runs appears.
+#include <gtest/gtest.h>
+#include <mfclayer.h>
+#include <VqTestFiles.h>
+#include <VqTestProcessWindows.h>
+#include <VqTestSupport.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <qz/QzRuntimeControl.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp(L"SimulatorDockBarTests") {}
+};
+CTestApp theApp;
+
+std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
+std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
+
+const UINT kDockLeft = 0xE81C, kDockRight = 0xE81D, kDockBottom = 0xE81E;
+
+// The Tools bar at the left (edges 4, a close button) running the popup
+// form, the Log bar at the bottom running the orders form; both may be
+// sized but not dragged.
+const char kDockBars[] =
+    "<DockBars Fixed=\"NewDocking\">"
+    "<DockBar Id=\"tools\" InitURL=\"Main::popup\" Text=\"Tools\" Align=\"Left\" Width=\"180\" Height=\"300\" "
+    "XButton=\"1\" LEdge=\"4\" TEdge=\"4\" REdge=\"4\" BEdge=\"4\"/>"
+    "<DockBar Id=\"log\" InitURL=\"Main::orders\" Text=\"Log\" Align=\"Bottom\" Width=\"400\" Height=\"120\" "
+    "TEdge=\"4\"/>"
+    "</DockBars>";
+
+// A copy of the fixture project that runs its start form alone (no
+// MDIInfo) with the dock bars above in place of the fixture's.
+std::wstring DockBarProject() {
+  fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  fs::path to = fs::path(tmp) / (L"simulator_dockbars_" + std::to_wstring(GetCurrentProcessId()));
+  std::error_code ec;
+  fs::remove_all(to, ec);
+  fs::copy(from, to, fs::copy_options::recursive, ec);
+  fs::path start = to / L"start.xml";
+  std::ifstream in(start, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string s = text.str();
+  const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
+  if (mdi == std::string::npos || mdiEnd == std::string::npos) return L"";
+  s.erase(mdi, mdiEnd + 10 - mdi);
+  const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
+  if (bars == std::string::npos || barsEnd == std::string::npos) return L"";
+  s.replace(bars, barsEnd + 11 - bars, kDockBars);
+  std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
+  return start.wstring();
+}
+
+std::wstring Log() {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  return std::wstring(tmp) + L"simulator_dockbar_calls.log";
+}
+std::string LogText() {
+  std::ifstream in(fs::path(Log()), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Simulator {
+ public:
+  explicit Simulator(const std::wstring& commandLine) {
+    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+    std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
+    std::wstring line = L"\"" + path + L"\" " + commandLine;
+    STARTUPINFOW si{sizeof(si)};
+    std::vector<wchar_t> buf(line.begin(), line.end());
+    buf.push_back(0);
+    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
+                             &si, &pi) != 0;
+    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  }
+  ~Simulator() {
+    if (!started) return;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    DeleteFileW(Log().c_str());
+  }
+  bool Ended(DWORD ms = 15000) {
+    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
+  }
+  bool Fire(const std::wstring& command) { return QzRuntimeSendCommand(pi.dwProcessId, command.c_str()) == 1; }
+  bool started = false;
+  PROCESS_INFORMATION pi{};
+};
+
+// The bar of control id in the frame's dock bar of side.
+HWND BarAt(HWND frame, UINT side, UINT id) {
+  HWND dock = GetDlgItem(frame, side);
+  return dock ? GetDlgItem(dock, id) : nullptr;
+}
+RECT InFrame(HWND frame, HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  MapWindowPoints(nullptr, frame, (POINT*)&r, 2);
+  return r;
+}
+// A descendant window of parent of the class.
+HWND DescendantOfClass(HWND parent, const std::wstring& cls) {
+  struct Q {
+    std::wstring cls;
+    HWND hwnd;
+  } q{cls, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM lp) -> BOOL {
+        Q* q = (Q*)lp;
+        if (vqtest::ClassOf(w) != q->cls) return TRUE;
+        q->hwnd = w;
+        return FALSE;
+      },
+      (LPARAM)&q);
+  return q.hwnd;
+}
+
+// The window tree under w, for a failure's message.
+std::string Tree(HWND w, int depth = 0) {
+  std::wstring line(depth * 2, L' ');
+  RECT r;
+  GetWindowRect(w, &r);
+  line += vqtest::ClassOf(w) + L" #" + std::to_wstring(GetDlgCtrlID(w)) + L" '" + vqtest::WindowText(w) + L"' " +
+          std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " + std::to_wstring(r.right - r.left) + L"x" +
+          std::to_wstring(r.bottom - r.top) + (IsWindowVisible(w) ? L"" : L" hidden") + L"\n";
+  std::string out(line.begin(), line.end());
+  if (depth < 7)
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out += Tree(c, depth + 1);
+  return out;
+}
+LONG Width(const RECT& r) { return r.right - r.left; }
+LONG Height(const RECT& r) { return r.bottom - r.top; }
+
+void Mouse(DWORD flags) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+// A press at from, moves in steps to to, and the release, with the real mouse.
+void Drag(POINT from, POINT to) {
+  SetCursorPos(from.x, from.y);
+  vqtest::PumpFor(100);
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  vqtest::PumpFor(150);
+  for (int step = 1; step <= 5; ++step) {
+    SetCursorPos(from.x + (to.x - from.x) * step / 5, from.y + (to.y - from.y) * step / 5);
+    vqtest::PumpFor(80);
+  }
+  Mouse(MOUSEEVENTF_LEFTUP);
+  vqtest::PumpFor(400);
+}
+
+class SimulatorDockBars : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::wstring start = DockBarProject();
+    ASSERT_FALSE(start.empty());
+    sim.reset(new Simulator(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700"));
+    ASSERT_TRUE(sim->started);
+    ASSERT_TRUE(vqtest::PumpUntil(
+        [&] { return (frame = vqtest::TopWindowOf(sim->pi.dwProcessId, L"Fixture")) != nullptr; }, 20000));
+    ASSERT_TRUE(vqtest::PumpUntil([&] {
+      tools = BarAt(frame, kDockLeft, 10000);
+      log = BarAt(frame, kDockBottom, 10001);
+      return tools && log && vqtest::ChildByText(tools, L"Close") && DescendantOfClass(log, L"SysTabControl32");
+    }, 20000)) << "the bars with their forms did not come:\n" << (frame ? Tree(frame) : std::string("no frame"));
+    vqtest::PumpFor(300);
+  }
+  void TearDown() override {
+    if (!sim || !sim->started) return;
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(sim->Ended());
+  }
+  std::unique_ptr<Simulator> sim;
+  HWND frame = nullptr, tools = nullptr, log = nullptr;
+};
+
+}  // namespace
+
+// Both bars stand at their sides with their sizes and run their forms; the
+// start form takes what is left between them.
+TEST_F(SimulatorDockBars, TheStartDefinitionsBarsStandAtTheirSidesWithTheirForms) {
+  EXPECT_EQ(L"Tools", vqtest::WindowText(tools));
+  EXPECT_EQ(L"Log", vqtest::WindowText(log));
+  const RECT t = InFrame(frame, tools), l = InFrame(frame, log);
+  RECT client;
+  GetClientRect(frame, &client);
+  // Tools: 180 wide with its edges and border (4 + 4 + 2); Log: 120 high
+  // with its top edge and border (4 + 2); each the whole length of its side.
+  EXPECT_EQ(190, Width(t));
+  EXPECT_EQ(126, Height(l));
+  EXPECT_GE(Width(l), client.right) << "the bottom bar spans the frame";
+  EXPECT_LE(t.bottom, l.top + 2) << "the left bar stands above the bottom one";
+  EXPECT_GT(Height(t), 300) << "the left bar takes its side's whole length";
+  // The form of each bar fills the bar's client area.
+  HWND toolsForm = GetDlgItem(tools, 1000), logForm = GetDlgItem(log, 1000);
+  ASSERT_NE(nullptr, toolsForm);
+  ASSERT_NE(nullptr, logForm);
+  EXPECT_TRUE(IsWindowVisible(toolsForm));
+  RECT inside, form;
+  GetClientRect(tools, &inside);
+  GetClientRect(toolsForm, &form);
+  EXPECT_EQ((std::vector<LONG>{inside.right, inside.bottom}), (std::vector<LONG>{form.right, form.bottom}));
+  EXPECT_EQ(178, inside.right) << "the client lies 6 inside each side edge";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_dockbars.png"));
+}
+
+// The left bar's right edge dragged 60 pixels right with the real mouse:
+// the bar is 60 wider and the start form 60 narrower; dragged far left, it
+// stops at the smallest size.
+TEST_F(SimulatorDockBars, ADragOnTheSizingEdgeResizesTheBar) {
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  HWND start = GetDlgItem(frame, 1000);
+  ASSERT_NE(nullptr, start) << "the start form's control";
+  const RECT before = InFrame(frame, tools), formBefore = InFrame(frame, start);
+  RECT screen;
+  GetWindowRect(tools, &screen);
+  // The right edge's strip: 4 pixels inside the bar's 1-pixel rim.
+  const POINT at = {screen.right - 3, (screen.top + screen.bottom) / 2};
+  EXPECT_EQ(HTRIGHT, (int)SendMessageW(tools, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)));
+  Drag(at, POINT{at.x + 60, at.y + 5});
+  const RECT after = InFrame(frame, tools), formAfter = InFrame(frame, start);
+  EXPECT_EQ(Width(before) + 60, Width(after)) << "the bar did not follow the edge";
+  EXPECT_EQ(formBefore.left + 60, formAfter.left) << "the start form did not give way";
+  EXPECT_EQ(Height(before), Height(after));
+  GetWindowRect(tools, &screen);
+  const POINT edge = {screen.right - 3, (screen.top + screen.bottom) / 2};
+  Drag(edge, POINT{edge.x - 600, edge.y});
+  EXPECT_EQ(8, Width(InFrame(frame, tools))) << "the bar went below its smallest size";
+}
+
+// The close button hides the bar; its menu entry's command shows it again
+// and then hides it, and the form hears of both (OnUiStateChanged).
+TEST_F(SimulatorDockBars, TheCloseButtonHidesTheBarAndItsCommandShowsItAgain) {
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  HWND start = GetDlgItem(frame, 1000);
+  const RECT formBefore = InFrame(frame, start);
+  RECT screen;
+  GetWindowRect(tools, &screen);
+  // The button: 11 pixels square at the top right of the vertical gripper.
+  const POINT button = {screen.right - 6 - 12 + 5, screen.top + 6 - 1 + 5};
+  ASSERT_EQ(HTCLOSE, (int)SendMessageW(tools, WM_NCHITTEST, 0, MAKELPARAM(button.x, button.y)));
+  SetCursorPos(button.x, button.y);
+  vqtest::PumpFor(150);
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  vqtest::PumpFor(100);
+  Mouse(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(tools); }, 3000)) << "the bar stayed";
+  vqtest::PumpFor(300);
+  EXPECT_LT(InFrame(frame, start).left, formBefore.left) << "the start form did not take the bar's room";
+  PostMessageW(frame, WM_COMMAND, 512, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(tools) != FALSE; }, 3000)) << "the command did not show it";
+  vqtest::PumpFor(300);
+  EXPECT_EQ(formBefore.left, InFrame(frame, start).left);
+  PostMessageW(frame, WM_COMMAND, 512, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(tools); }, 3000)) << "the command did not hide it";
+  vqtest::PumpFor(300);
+  const std::string calls = LogText();
+  const std::string hidden = "X#1001 M58(s:OnUiStateChanged,a:[s:visible,i:0])",
+                    shown = "X#1001 M58(s:OnUiStateChanged,a:[s:visible,i:1])";
+  const size_t first = calls.find(shown);
+  ASSERT_NE(std::string::npos, first) << calls;
+  const size_t again = calls.find(shown, first + 1);
+  EXPECT_NE(std::string::npos, again) << "shown once, at the load, only";
+  EXPECT_NE(std::string::npos, calls.find(hidden, again == std::string::npos ? first : again));
+  PostMessageW(frame, WM_COMMAND, 513, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(log); }, 3000)) << "the command did not hide the log bar";
+}
+
+// The form asks its bar's place and size, its information by name, and
+// sets its height (X events 34, 35, 37).
+TEST_F(SimulatorDockBars, TheFormAsksAndSetsItsBarsGeometryByName) {
+  ASSERT_TRUE(sim->Fire(L"fire X#1001 34 s:width"));
+  ASSERT_TRUE(sim->Fire(L"fire X#1001 37 s:align s:"));
+  ASSERT_TRUE(sim->Fire(L"fire X#1001 37 s:Vertcx s:"));
+  ASSERT_TRUE(sim->Fire(L"fire X#1002 37 s:Align s:"));
+  ASSERT_TRUE(sim->Fire(L"fire X#1002 35 s:height i:200"));
+  vqtest::PumpFor(400);
+  const std::string calls = LogText();
+  EXPECT_NE(std::string::npos, calls.find("X#1001 E34(s:width,out) => i:190")) << calls;
+  EXPECT_NE(std::string::npos, calls.find("X#1001 E37(s:align,s:,out) => s:Left"));
+  EXPECT_NE(std::string::npos, calls.find("X#1001 E37(s:Vertcx,s:,out) => s:190"));
+  EXPECT_NE(std::string::npos, calls.find("X#1002 E37(s:Align,s:,out) => s:Bottom"));
+  EXPECT_EQ(200, Height(InFrame(frame, log))) << "the bottom bar did not take the asked height";
+}
+
+// The application adds a bar at the right while it runs (P event 30): it
+// appears with its form, and the event answers its control's window.
+TEST_F(SimulatorDockBars, ABarAddedWhileTheApplicationRunsAppears) {
+  ASSERT_TRUE(sim->Fire(L"fire P 30 o:form s:extra s:Main::popup i:0 i:0 i:150 i:200 s:Right i:0 i:0 "
+                        L"s:\"text=Extra xbutton=1 redge=3 ledge=3\""));
+  HWND extra = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    extra = BarAt(frame, kDockRight, 10002);
+    return extra && vqtest::ChildByText(extra, L"Close");
+  }, 10000)) << "no bar at the right with its form";
+  vqtest::PumpFor(300);
+  EXPECT_EQ(L"Extra", vqtest::WindowText(extra));
+  EXPECT_EQ(150 + 3 + 3 + 2, Width(InFrame(frame, extra)));
+  RECT client;
+  GetClientRect(frame, &client);
+  EXPECT_EQ(client.right, InFrame(frame, extra).right + 0) << "the bar stands at the right side";
+  const std::string calls = LogText();
+  const std::string answer = " => b:1 i:" + std::to_string((int)(INT_PTR)GetDlgItem(extra, 1000));
+  EXPECT_NE(std::string::npos, calls.find(answer)) << calls;
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_dockbars_added.png"));
+}
