@@ -6,6 +6,7 @@
 
 IMPLEMENT_DYNAMIC(CSizingControlBar, CControlBar)
 IMPLEMENT_DYNAMIC(CSizingControlBarG, CSizingControlBar)
+IMPLEMENT_DYNCREATE(CSCBMiniDockFrameWnd, CMiniDockFrameWnd)
 
 BEGIN_MESSAGE_MAP(CSizingControlBar, CControlBar)
   ON_WM_NCCALCSIZE()
@@ -51,6 +52,11 @@ BOOL CSizingControlBar::Create(LPCWSTR title, CWnd* parent, UINT id, DWORD style
   m_dwStyle = style & CBRS_ALL;
   const CString cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
   return CWnd::Create(cls, title, (style & ~CBRS_ALL) | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent, id);
+}
+
+void CSizingControlBar::EnableDocking(DWORD dockStyle) {
+  if (!m_pDockContext) m_pDockContext = new CSCBDockContext(this);
+  CControlBar::EnableDocking(dockStyle);
 }
 
 BOOL CSizingControlBar::IsHorzDocked() const {
@@ -419,4 +425,56 @@ void CSizingControlBarG::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandle
     if (::GetKeyState(VK_LBUTTON) >= 0) m_pushed = FALSE;
     SendMessage(WM_NCPAINT);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Dragging, docking and floating.
+
+CSCBDockContext::CSCBDockContext(CControlBar* bar) : CDockContext(bar) {}
+
+DWORD CSCBDockContext::CanDock() {
+  auto* bar = DYNAMIC_DOWNCAST(CSizingControlBar, m_pBar);
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  if (bar && !bar->MayDockAt(cursor)) return 0;
+  return CDockContext::CanDock();
+}
+
+void CSCBDockContext::EndDrag() {
+  const BOOL wasDocked = m_docked;
+  CDockContext::EndDrag();
+  auto* bar = DYNAMIC_DOWNCAST(CSizingControlBar, m_pBar);
+  if (!bar || !bar->m_hWnd) return;
+  if (!bar->IsFloating()) {
+    m_docked = TRUE;
+    bar->OnDockChanged(FALSE);
+  } else {
+    m_docked = FALSE;
+    if (wasDocked) bar->OnDockChanged(TRUE);
+  }
+}
+
+void CSCBDockContext::ToggleDocking() {
+  CDockContext::ToggleDocking();
+  auto* bar = DYNAMIC_DOWNCAST(CSizingControlBar, m_pBar);
+  if (!bar || !bar->m_hWnd) return;
+  m_docked = !bar->IsFloating();
+  bar->OnDockChanged(bar->IsFloating());
+}
+
+BEGIN_MESSAGE_MAP(CSCBMiniDockFrameWnd, CMiniDockFrameWnd)
+  ON_WM_CLOSE()
+  ON_WM_MOVE()
+END_MESSAGE_MAP()
+
+void CSCBMiniDockFrameWnd::OnClose() {
+  CControlBar* bar = GetContainedBar();
+  CMiniDockFrameWnd::OnClose();
+  if (bar && bar->m_pDockSite && bar->m_pDockSite->m_hWnd)
+    bar->m_pDockSite->SendMessage(WM_FRAME_BAR_CLOSED, (WPARAM)bar);
+}
+
+void CSCBMiniDockFrameWnd::OnMove(int x, int y) {
+  CMiniDockFrameWnd::OnMove(x, y);
+  if (CControlBar* bar = GetContainedBar()) bar->SendMessage(WM_MOVE, 0, 0);
 }

@@ -16,6 +16,12 @@ class CSizingControlBar : public CControlBar {
   // The control-bar bits of style stay the bar's style; the window takes
   // the rest with WS_CLIPCHILDREN, at an empty rectangle.
   virtual BOOL Create(LPCWSTR title, CWnd* parent, UINT id, DWORD style);
+  // The sides it may dock at; its drag context is a CSCBDockContext.
+  void EnableDocking(DWORD dockStyle);
+  // A drag may dock the bar only where this says (the cursor on the screen).
+  virtual BOOL MayDockAt(CPoint) const { return TRUE; }
+  // The bar has been docked or floated by a drag or a toggle.
+  virtual void OnDockChanged(BOOL floating) {}
 
   BOOL IsHorzDocked() const;
   BOOL IsVertDocked() const;
@@ -97,4 +103,27 @@ class CSizingControlBarG : public CSizingControlBar {
   DECLARE_MESSAGE_MAP()
 
   BOOL m_pushed = FALSE, m_raised = FALSE;
+};
+
+// The drag context of resizable bars: a drag docks only where the bar lets
+// it, and the bar hears when it has docked or floated.
+class CSCBDockContext : public CDockContext {
+ public:
+  explicit CSCBDockContext(CControlBar* bar);
+  DWORD CanDock() override;
+  void EndDrag() override;
+  void ToggleDocking() override;
+  // Set while the bar is docked (from its creation docked), cleared once a
+  // drag floats it: a drag that ends floating tells the bar only then.
+  BOOL m_docked = TRUE;
+};
+
+// The small frame of a floating resizable bar: its close box also tells
+// the main frame (WM_FRAME_BAR_CLOSED), and its moves reach the bar.
+class CSCBMiniDockFrameWnd : public CMiniDockFrameWnd {
+  DECLARE_DYNCREATE(CSCBMiniDockFrameWnd)
+ protected:
+  afx_msg void OnClose();
+  afx_msg void OnMove(int x, int y);
+  DECLARE_MESSAGE_MAP()
 };

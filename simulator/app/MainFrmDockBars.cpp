@@ -43,6 +43,7 @@ long CMainFrame::CreateBar(QzDockBar* record) {
     return -1;
   }
   EnableDocking(CBRS_ALIGN_ANY);
+  m_pFloatingFrameClass = RUNTIME_CLASS(CSCBMiniDockFrameWnd);
   const DWORD sides = record->Fixed != 1              ? CBRS_ALIGN_ANY
                       : IsVerticalSide(record->Align) ? CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT
                                                       : CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM;
@@ -59,6 +60,7 @@ long CMainFrame::CreateBar(QzDockBar* record) {
       }
   if (record->Fixed != 1 && record->Float == 1) FloatControlBar(bar, CPoint(record->Left, record->Top), CBRS_ALIGN_TOP);
   else DockControlBar(bar, (UINT)record->Align, placed ? &place : nullptr);
+  if (bar->m_pDockContext) static_cast<CSCBDockContext*>(bar->m_pDockContext)->m_docked = !bar->IsFloating();
   record->BarWindow = bar;
   record->CommandId = kFirstBarCommand + m_barCount;
   if (record->AddMenu == 1 && m_barPopup)

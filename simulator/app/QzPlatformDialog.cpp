@@ -42,6 +42,8 @@ BEGIN_EVENTSINK_MAP(Qz_PlatformDialog, CDialog)
   ON_EVENT(Qz_PlatformDialog, kXId, 34, &Qz_PlatformDialog::OnXGetPosition)
   ON_EVENT(Qz_PlatformDialog, kXId, 35, &Qz_PlatformDialog::OnXSetPosition)
   ON_EVENT(Qz_PlatformDialog, kXId, 36, &Qz_PlatformDialog::OnXMove)
+  ON_EVENT(Qz_PlatformDialog, kXId, 45, &Qz_PlatformDialog::OnXAddBar)
+  ON_EVENT(Qz_PlatformDialog, kXId, 46, &Qz_PlatformDialog::OnXAddBarEx)
 END_EVENTSINK_MAP()
 
 Qz_PlatformDialog::~Qz_PlatformDialog() { VariantClear(&m_return); }
@@ -423,4 +425,22 @@ void Qz_PlatformDialog::OnXWindowProperty(LPCWSTR name, LPCWSTR value) {
                {L"Show", SW_SHOW},         {L"Hide", SW_HIDE}};
   for (const auto& s : shows)
     if (_wcsicmp(value, s.value) == 0) ShowWindow(s.show);
+}
+
+// A docking bar the form asks the dialog's frame for.
+void Qz_PlatformDialog::OnXAddBar(IDispatch*, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
+                                  long index, long subIndex, LPCWSTR style, BOOL* handled, long* result) {
+  if (handled) *handled = TRUE;
+  const long r = m_frame ? m_frame->AddRuntimeDockBar(id, url, x, y, w, h, align, index, subIndex, style) : -1;
+  if (result) *result = r;
+}
+
+void Qz_PlatformDialog::OnXAddBarEx(IDispatch*, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x,
+                                    long y, long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style,
+                                    BOOL* handled, long* result) {
+  if (handled) *handled = TRUE;
+  const long r = m_frame ? m_frame->AddRuntimeDockBarEx(id, startXml, session, url, x, y, w, h, align, index,
+                                                         subIndex, style)
+                         : -1;
+  if (result) *result = r;
 }

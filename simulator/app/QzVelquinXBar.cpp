@@ -23,6 +23,7 @@ BEGIN_MESSAGE_MAP(QzVelquinXBar, CSizingControlBarG)
   ON_WM_NCCALCSIZE()
   ON_WM_RBUTTONDOWN()
   ON_WM_SETFOCUS()
+  ON_WM_MOVE()
   ON_MESSAGE(WM_EXIT_REQUEST, &QzVelquinXBar::OnExitRequest)
   ON_MESSAGE(WM_BAR_SHOW_CONTROL, &QzVelquinXBar::OnBarShowControl)
 END_MESSAGE_MAP()
@@ -129,6 +130,18 @@ void QzVelquinXBar::OnSize(UINT type, int cx, int cy) {
   CSizingControlBarG::OnSize(type, cx, cy);
   FitControl();
   if (m_frame && m_frame->m_hWnd) m_frame->SendMessage(WM_NCPAINT);
+}
+
+BOOL QzVelquinXBar::MayDockAt(CPoint cursor) const {
+  if (!m_frame || !m_frame->m_hWnd) return FALSE;
+  CRect frame;
+  m_frame->GetWindowRect(&frame);
+  return frame.PtInRect(cursor);
+}
+
+// Its small frame moved (or the bar itself): the form hears of it.
+void QzVelquinXBar::OnMove(int, int) {
+  if (m_x.m_hWnd) m_x.InvokeHelper(kXMoved, DISPATCH_METHOD, nullptr);
 }
 
 void QzVelquinXBar::OnSetFocus(CWnd*) {

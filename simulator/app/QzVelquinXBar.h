@@ -27,6 +27,9 @@ class QzVelquinXBar : public CSizingControlBarG {
   // Its modeless dialog forms first (the last opened first), then its form.
   BOOL CanClose();
   QzBarState State() const;
+  // It docks only while the cursor lies inside the frame's window.
+  BOOL MayDockAt(CPoint cursor) const override;
+  void OnDockChanged(BOOL floating) override { RaiseScriptEvent(floating ? 11 : 12); }
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -37,6 +40,7 @@ class QzVelquinXBar : public CSizingControlBarG {
   afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnBarShowControl(WPARAM shown, LPARAM);
   afx_msg void OnSetFocus(CWnd* old);
+  afx_msg void OnMove(int x, int y);
   void PostNcDestroy() override {}
 
   void OnXTitle(IDispatch* form, LPCWSTR text);

@@ -44,9 +44,9 @@ const char kDockBars[] =
     "TEdge=\"4\"/>"
     "</DockBars>";
 
-// A copy of the fixture project that runs its start form alone (no
-// MDIInfo) with the dock bars above in place of the fixture's.
-std::wstring DockBarProject() {
+// A copy of the fixture project with the dock bars above in place of the
+// fixture's; without an MDIInfo of its own it runs its start form alone.
+std::wstring DockBarProject(const char* dockBars = kDockBars, const char* mdiInfo = "") {
   fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
@@ -62,10 +62,10 @@ std::wstring DockBarProject() {
   std::string s = text.str();
   const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
   if (mdi == std::string::npos || mdiEnd == std::string::npos) return L"";
-  s.erase(mdi, mdiEnd + 10 - mdi);
+  s.replace(mdi, mdiEnd + 10 - mdi, mdiInfo);
   const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
   if (bars == std::string::npos || barsEnd == std::string::npos) return L"";
-  s.replace(bars, barsEnd + 11 - bars, kDockBars);
+  s.replace(bars, barsEnd + 11 - bars, dockBars);
   std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
   return start.wstring();
 }
@@ -331,4 +331,168 @@ TEST_F(SimulatorDockBars, ABarAddedWhileTheApplicationRunsAppears) {
   const std::string answer = " => b:1 i:" + std::to_string((int)(INT_PTR)GetDlgItem(extra, 1000));
   EXPECT_NE(std::string::npos, calls.find(answer)) << calls;
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_dockbars_added.png"));
+}
+
+namespace {
+// A free bar at the top (it may be dragged), with a close button.
+const char kFreeBar[] =
+    "<DockBars Fixed=\"false\">"
+    "<DockBar Id=\"free\" InitURL=\"Main::popup\" Text=\"Free\" Align=\"Top\" Width=\"300\" Height=\"90\" "
+    "XButton=\"1\" BEdge=\"4\"/>"
+    "</DockBars>";
+
+HWND MiniFrameOf(HWND bar) {
+  HWND top = GetAncestor(bar, GA_ROOT);
+  return top;
+}
+}  // namespace
+
+// A free bar dragged by its gripper with the real mouse into the middle of
+// the frame floats in a small frame of its own ("OnFloat"); a double click
+// on that frame's caption docks it again ("OnDock"); dropped with the
+// cursor outside the frame it floats even over a side.
+TEST(SimulatorFreeDockBar, AFreeBarFloatsWhenDraggedAndDocksAgainOnACaptionDoubleClick) {
+  const std::wstring start = DockBarProject(kFreeBar);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, free = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    free = frame ? BarAt(frame, 0xE81B, 10000) : nullptr;
+    return free && vqtest::ChildByText(free, L"Close");
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(400);
+  RECT bar, client;
+  GetWindowRect(free, &bar);
+  GetWindowRect(frame, &client);
+  // The gripper: the strip left of the client area, below the close button.
+  const POINT grip = {bar.left + 8, bar.top + 40};
+  EXPECT_EQ(HTCLIENT, (int)SendMessageW(free, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)));
+  Drag(grip, POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2});
+  HWND mini = MiniFrameOf(free);
+  ASSERT_NE(frame, mini) << "the bar did not float:\n" << Tree(frame);
+  EXPECT_EQ(L"Free", vqtest::WindowText(mini));
+  EXPECT_TRUE(IsWindowVisible(mini));
+  std::string calls = LogText();
+  EXPECT_NE(std::string::npos, calls.find("X#1001 M58(s:OnFloat,a:[v:empty])")) << calls;
+  EXPECT_TRUE(vqtest::CaptureWindowPng(mini, TestFolder() + L"simulator_dockbar_floating.png"));
+  // A double click on the small frame's caption docks it again.
+  TITLEBARINFO title = {sizeof title};
+  GetTitleBarInfo(mini, &title);
+  const POINT caption = {(title.rcTitleBar.left + title.rcTitleBar.right) / 2 - 20,
+                         (title.rcTitleBar.top + title.rcTitleBar.bottom) / 2};
+  SetCursorPos(caption.x, caption.y);
+  vqtest::PumpFor(150);
+  for (int click = 0; click < 2; ++click) {
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    vqtest::PumpFor(30);
+    Mouse(MOUSEEVENTF_LEFTUP);
+    vqtest::PumpFor(60);
+  }
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return GetAncestor(free, GA_ROOT) == frame; }, 3000))
+      << "the bar did not dock again";
+  vqtest::PumpFor(300);
+  calls = LogText();
+  EXPECT_NE(std::string::npos, calls.find("X#1001 M58(s:OnDock,a:[v:empty])")) << calls;
+  // Dropped with the cursor just above the frame, where the bar's outline
+  // still covers the top side: outside the frame it can only float.
+  GetWindowRect(free, &bar);
+  GetWindowRect(frame, &client);
+  Drag(POINT{bar.left + 8, bar.top + 40}, POINT{(client.left + client.right) / 2, client.top - 5});
+  EXPECT_NE(frame, GetAncestor(free, GA_ROOT)) << "the bar docked with the cursor outside the frame";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// A bar that may not be dragged (NewDocking) stays where it is.
+TEST_F(SimulatorDockBars, ABarThatMayNotBeDraggedStaysDocked) {
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  RECT bar, client;
+  GetWindowRect(tools, &bar);
+  GetWindowRect(frame, &client);
+  const RECT before = InFrame(frame, tools);
+  // The gripper strip above the client, left of the close button.
+  Drag(POINT{bar.left + 40, bar.top + 10}, POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2});
+  EXPECT_EQ(frame, GetAncestor(tools, GA_ROOT)) << "the bar floated";
+  const RECT after = InFrame(frame, tools);
+  EXPECT_EQ((std::vector<LONG>{before.left, before.top, before.right, before.bottom}),
+            (std::vector<LONG>{after.left, after.top, after.right, after.bottom}));
+  EXPECT_EQ(std::string::npos, LogText().find("OnFloat"));
+}
+
+namespace {
+const char kOneForm[] =
+    "<MDIInfo><Forms><Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"10\" Top=\"10\" "
+    "Width=\"400\" Height=\"250\"/></Forms></MDIInfo>";
+const char kLeftBar[] =
+    "<DockBars><DockBar Id=\"tools\" InitURL=\"Main::popup\" Text=\"Tools\" Align=\"Left\" Width=\"160\" "
+    "Height=\"200\" REdge=\"4\"/></DockBars>";
+}  // namespace
+
+// In multi-window mode the client view takes what the bars leave; a child
+// form asks for another bar (X event 45); the docking-bar popup opened by a
+// bar's form (X event 18) lists the bars, and its entry hides the bar.
+TEST(SimulatorMultiWindowDockBars, BarsStandBesideTheViewAndTheirMenuHidesThem) {
+  const std::wstring start = DockBarProject(kLeftBar, kOneForm);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, tools = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture - Sales");
+    tools = frame ? BarAt(frame, kDockLeft, 10000) : nullptr;
+    return tools && vqtest::ChildByText(tools, L"Close");
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  HWND view = FindWindowExW(frame, nullptr, L"SysListView32", nullptr);
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(300);
+  EXPECT_EQ(InFrame(frame, tools).right, InFrame(frame, view).left) << "the view lies under the bar";
+
+  // The child's form (the first X control) asks for a bar at the bottom.
+  ASSERT_TRUE(sim.Fire(L"fire X#1000 45 o:form s:log s:Main::popup i:0 i:0 i:300 i:80 s:Bottom i:0 i:0 "
+                       L"s:\"text=Log tedge=2\""));
+  HWND log = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    log = BarAt(frame, kDockBottom, 10001);
+    return log && vqtest::ChildByText(log, L"Close");
+  }, 10000)) << Tree(frame);
+  vqtest::PumpFor(300);
+  EXPECT_EQ(InFrame(frame, log).top, InFrame(frame, view).bottom) << "the view lies over the bottom bar";
+
+  // The Tools bar's form opens the docking-bar popup; Enter on its first
+  // entry (Tools) hides the bar.
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(200);
+  const std::wstring fire = L"fire X#1001 18 o:form i:2 i:20 i:20";
+  COPYDATASTRUCT cd{QZ_RUNTIME_CHANNEL_DATA, (DWORD)(fire.size() * sizeof(wchar_t)), (void*)fire.c_str()};
+  wchar_t title[64];
+  wsprintfW(title, L"%s%lu", QZ_RUNTIME_CHANNEL_TITLE, sim.pi.dwProcessId);
+  HWND channel = FindWindowW(nullptr, title);
+  ASSERT_NE(nullptr, channel);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(channel, WM_COPYDATA, 0, (LPARAM)&cd, SMTO_NORMAL, 300, &answer);  // the popup runs inside
+  HWND popup = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (popup = vqtest::TopWindowOf(sim.pi.dwProcessId, L"", L"#32768")); },
+                                5000))
+      << "no popup";
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_dockbar_menu.png"));
+  INPUT keys[4] = {};
+  for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_DOWN;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  keys[2].ki.wVk = keys[3].ki.wVk = VK_RETURN;
+  keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+  vqtest::PumpFor(150);
+  SendInput(2, keys + 2, sizeof(INPUT));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(tools); }, 3000)) << "the entry did not hide the bar";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(IsWindowVisible(log));
+  EXPECT_EQ(InFrame(frame, view).left, 0) << "the view did not take the hidden bar's room";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
 }
