@@ -30,7 +30,8 @@ int AlignOf(LPCWSTR text) {
 
 void CMainFrame::CreateAllBars() {
   if (!m_barPopup) CreateAllBarMenu();
-  for (int i = 0; i < m_definition.bars.GetCount(); ++i) CreateBar(m_definition.bars.GetItem(i));
+  for (int i = 0; i < m_definition.bars.GetCount(); ++i)
+    if (!BarOf(m_definition.bars.GetItem(i))) CreateBar(m_definition.bars.GetItem(i));  // one the application added has its bar
 }
 
 // The record's bar docked at its side (beside or below the bar of the

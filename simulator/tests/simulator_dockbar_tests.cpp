@@ -46,7 +46,8 @@ const char kDockBars[] =
 
 // A copy of the fixture project with the dock bars above in place of the
 // fixture's; without an MDIInfo of its own it runs its start form alone.
-std::wstring DockBarProject(const char* dockBars = kDockBars, const char* mdiInfo = "") {
+std::wstring DockBarProject(const char* dockBars = kDockBars, const char* mdiInfo = "",
+                            const std::vector<std::pair<std::wstring, std::string>>& forms = {}) {
   fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
@@ -66,6 +67,7 @@ std::wstring DockBarProject(const char* dockBars = kDockBars, const char* mdiInf
   const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
   if (bars == std::string::npos || barsEnd == std::string::npos) return L"";
   s.replace(bars, barsEnd + 11 - bars, dockBars);
+  for (const auto& f : forms) std::ofstream(to / L"forms" / f.first, std::ios::binary | std::ios::trunc) << f.second;
   std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
   return start.wstring();
 }
@@ -493,6 +495,45 @@ TEST(SimulatorMultiWindowDockBars, BarsStandBesideTheViewAndTheirMenuHidesThem) 
   vqtest::PumpFor(300);
   EXPECT_TRUE(IsWindowVisible(log));
   EXPECT_EQ(InFrame(frame, view).left, 0) << "the view did not take the hidden bar's room";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+namespace {
+// A bar's form that refuses to close until its button is pressed.
+const char kGuardBar[] =
+    "<DockBars><DockBar Id=\"guard\" InitURL=\"Main::guard\" Text=\"Guard\" Align=\"Right\" Width=\"160\" "
+    "Height=\"200\"/></DockBars>";
+const char kGuard[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"guard\" Title=\"Guard\" Width=\"160\" Height=\"100\" OnClosing=\"guard_OnClosing\">\n"
+    "\t\t<Button Id=\"Allow\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Allow\" OnClick=\"Allow_OnClick\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\n"
+    "var allowed = 0;\n"
+    "function Allow_OnClick(obj, nX, nY) {\n\tallowed = 1;\n}\n"
+    "function guard_OnClosing(obj) {\n\tif (allowed == 0) { return -1; }\n\treturn true;\n}\n"
+    "]]></Script>\n</Window>\n";
+}  // namespace
+
+// Closing the frame asks every bar's form: one that refuses keeps the
+// application open; once it agrees the program ends.
+TEST(SimulatorMultiWindowDockBars, ABarsFormThatRefusesKeepsTheApplicationOpen) {
+  const std::wstring start = DockBarProject(kGuardBar, kOneForm, {{L"guard.xml", kGuard}});
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, guard = nullptr, allow = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture - Sales");
+    guard = frame ? BarAt(frame, kDockRight, 10000) : nullptr;
+    return guard && (allow = vqtest::ChildByText(guard, L"Allow")) != nullptr;
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(sim.Ended(2000)) << "the bar's form was not asked";
+  ASSERT_TRUE(IsWindow(frame));
+  SendMessageTimeoutW(allow, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
+  vqtest::PumpFor(300);
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
