@@ -537,3 +537,58 @@ TEST(SimulatorMultiWindowDockBars, ABarsFormThatRefusesKeepsTheApplicationOpen) 
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+namespace {
+// Two bars in one row at the top: the second (sub-index 1) beside the first.
+const char kRow[] =
+    "<DockBars Fixed=\"NewDocking\">"
+    "<DockBar Id=\"one\" InitURL=\"Main::popup\" Text=\"One\" Align=\"Top\" Index=\"0\" SubIndex=\"0\" Width=\"300\" "
+    "Height=\"80\" LEdge=\"4\" REdge=\"4\"/>"
+    "<DockBar Id=\"two\" InitURL=\"Main::popup\" Text=\"Two\" Align=\"Top\" Index=\"0\" SubIndex=\"1\" Width=\"300\" "
+    "Height=\"120\" LEdge=\"4\" REdge=\"4\"/>"
+    "</DockBars>";
+}  // namespace
+
+// The bar of sub-index 1 docks beside the first in the same row; the row's
+// bars share its length (each giving up a pixel in turn) and take the
+// thicker one's height; the edge between
+// them dragged with the real mouse moves length from one to the other.
+TEST(SimulatorDockBarRow, BarsOfOneRowShareItsLengthAndTheirCommonEdge) {
+  const std::wstring start = DockBarProject(kRow);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, one = nullptr, two = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    one = frame ? BarAt(frame, 0xE81B, 10000) : nullptr;
+    two = frame ? BarAt(frame, 0xE81B, 10001) : nullptr;
+    return one && two && vqtest::ChildByText(one, L"Close") && vqtest::ChildByText(two, L"Close");
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  vqtest::PumpFor(300);
+  RECT a = InFrame(frame, one), b = InFrame(frame, two), client;
+  GetClientRect(frame, &client);
+  EXPECT_EQ(a.top, b.top) << "not one row:\n" << Tree(frame);
+  EXPECT_EQ(a.right - 2, b.left) << "the second bar does not follow the first";
+  EXPECT_EQ(Height(a), Height(b)) << "the row's bars take one height";
+  EXPECT_EQ(122, Height(b));
+  EXPECT_GE(b.right, client.right) << "the row does not fill the side";
+  // The first bar had the whole row; both gave up length, a pixel in turn.
+  EXPECT_EQ(client.right + 2 - (a.left + 2), Width(a) + Width(b) - 4) << "the row's length is not shared";
+  EXPECT_LT(Width(b), 310) << "the second bar gave up nothing";
+  // The first bar's right edge, the one between them.
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  RECT screen;
+  GetWindowRect(one, &screen);
+  const POINT edge = {screen.right - 3, (screen.top + screen.bottom) / 2};
+  ASSERT_EQ(HTRIGHT, (int)SendMessageW(one, WM_NCHITTEST, 0, MAKELPARAM(edge.x, edge.y)));
+  Drag(edge, POINT{edge.x + 50, edge.y});
+  const RECT a2 = InFrame(frame, one), b2 = InFrame(frame, two);
+  EXPECT_EQ(Width(a) + 50, Width(a2));
+  EXPECT_EQ(Width(b) - 50, Width(b2));
+  EXPECT_EQ(b.right, b2.right) << "the row's end moved";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_dockbar_row.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
