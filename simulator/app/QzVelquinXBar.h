@@ -64,6 +64,7 @@ class QzVelquinXBar : public CSizingControlBarG {
   void OnXMove(long x, long y, long width, long height);
   void OnXInfo(LPCWSTR name, LPCWSTR unused, BSTR* answer);
   void OnXGetTitle(BSTR* answer);
+  void OnXSetTitle(LPCWSTR text) { OnXTitle(nullptr, text); }
   void OnXAddBar(IDispatch* form, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
                  long index, long subIndex, LPCWSTR style, BOOL* handled, long* result);
   void OnXAddBarEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x, long y,

@@ -313,6 +313,22 @@ TEST_F(SimulatorDockBars, TheFormAsksAndSetsItsBarsGeometryByName) {
   EXPECT_EQ(200, Height(InFrame(frame, log))) << "the bottom bar did not take the asked height";
 }
 
+// The form renames its bar (X events 39 and 38, and the information's
+// Text) and hides and shows it (X event 32).
+TEST_F(SimulatorDockBars, TheFormRenamesHidesAndShowsItsBar) {
+  ASSERT_TRUE(sim->Fire(L"fire X#1001 39 s:Renamed"));
+  ASSERT_TRUE(sim->Fire(L"fire X#1001 38"));
+  ASSERT_TRUE(sim->Fire(L"fire X#1001 37 s:text s:"));
+  EXPECT_EQ(L"Renamed", vqtest::WindowText(tools));
+  const std::string calls = LogText();
+  EXPECT_NE(std::string::npos, calls.find("X#1001 E38(out) => s:Renamed")) << calls;
+  EXPECT_NE(std::string::npos, calls.find("X#1001 E37(s:text,s:,out) => s:Renamed"));
+  ASSERT_TRUE(sim->Fire(L"fire X#1001 32 b:0"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(tools); }, 3000));
+  ASSERT_TRUE(sim->Fire(L"fire X#1001 32 b:1"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(tools) != FALSE; }, 3000));
+}
+
 // The application adds a bar at the right while it runs (P event 30): it
 // appears with its form, and the event answers its control's window.
 TEST_F(SimulatorDockBars, ABarAddedWhileTheApplicationRunsAppears) {
