@@ -22,9 +22,29 @@ BEGIN_MESSAGE_MAP(CSizingControlBar, CControlBar)
   ON_WM_WINDOWPOSCHANGED()
   ON_WM_CLOSE()
   ON_WM_ERASEBKGND()
+  ON_WM_CREATE()
+  ON_WM_SETTINGCHANGE()
 END_MESSAGE_MAP()
 
 namespace {
+BOOL ShowsContentWhileDragging() {
+  BOOL full = TRUE;
+  if (!::SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &full, 0)) full = TRUE;
+  return full;
+}
+
+HBRUSH HalftoneBrush() {
+  static HBRUSH brush = nullptr;
+  if (!brush) {
+    WORD bits[8];
+    for (int i = 0; i < 8; ++i) bits[i] = (WORD)(0x5555 << (i & 1));
+    HBITMAP pattern = ::CreateBitmap(8, 8, 1, 1, bits);
+    brush = ::CreatePatternBrush(pattern);
+    ::DeleteObject(pattern);
+  }
+  return brush;
+}
+
 bool IsAcross(QzBarSide side, UINT hit) {
   return QzBarIsHorz(side) ? (hit == HTTOP || hit == HTBOTTOM) : (hit == HTLEFT || hit == HTRIGHT);
 }
@@ -174,6 +194,17 @@ void CSizingControlBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params) {
   r = RECT{at.x + l.client.left, at.y + l.client.top, at.x + l.client.right, at.y + l.client.bottom};
 }
 
+int CSizingControlBar::OnCreate(LPCREATESTRUCT cs) {
+  if (CControlBar::OnCreate(cs) == -1) return -1;
+  m_showContent = ShowsContentWhileDragging();
+  return 0;
+}
+
+void CSizingControlBar::OnSettingChange(UINT, LPCWSTR) {
+  m_showContent = ShowsContentWhileDragging();
+  Default();
+}
+
 BOOL CSizingControlBar::OnEraseBkgnd(CDC* dc) {
   CRect r;
   GetClientRect(&r);
@@ -259,7 +290,19 @@ void CSizingControlBar::StartTracking(UINT hit, CPoint screen) {
       m_trackLengths.push_back(horz ? b->m_sizes.horz.cx : b->m_sizes.vert.cy);
     }
   }
+  CRect window;
+  GetWindowRect(&window);
+  const QzBarFrameLayout l = FrameLayout(window.Width(), window.Height());
+  m_trackEdgeRect = QzBarEdgeRect(window.Width(), window.Height(), l.edges, side, (int)hit);
+  m_trackEdgeRect.OffsetRect(window.TopLeft());
+  if (IsAcross(side, hit) && m_pDockBar) {  // as long as the dock bar, less a pixel at each end
+    CRect dock;
+    m_pDockBar->GetWindowRect(&dock);
+    if (horz) m_trackEdgeRect.left = dock.left + 1, m_trackEdgeRect.right = dock.right - 1;
+    else m_trackEdgeRect.top = dock.top + 1, m_trackEdgeRect.bottom = dock.bottom - 1;
+  }
   m_tracking = TRUE;
+  if (!m_showContent) ::UpdateWindow(GetDockingFrame() ? GetDockingFrame()->m_hWnd : m_hWnd);
   SetCapture();
 }
 
@@ -269,6 +312,7 @@ void CSizingControlBar::TrackTo(CPoint screen) {
   CPtrArray row;
   const int me = RowBars(row);
   if (me < 0) return;
+  int offset = 0;  // how far the edge has moved
   if (IsAcross(side, m_trackEdge)) {
     const int d = horz ? screen.y - m_trackStart.y : screen.x - m_trackStart.x;
     const int sign = (m_trackEdge == HTBOTTOM || m_trackEdge == HTRIGHT) ? 1 : -1;
@@ -278,6 +322,7 @@ void CSizingControlBar::TrackTo(CPoint screen) {
       auto* b = static_cast<CSizingControlBar*>(row[i]);
       (horz ? b->m_sizes.horz.cy : b->m_sizes.vert.cx) = thickness;
     }
+    offset = sign * (thickness - m_trackThickness);
   } else {
     if ((int)m_trackLengths.size() != row.GetSize()) return;
     std::vector<int> lengths = m_trackLengths, minimums;
@@ -286,18 +331,68 @@ void CSizingControlBar::TrackTo(CPoint screen) {
       minimums.push_back(horz ? b->m_minHorz.cx : b->m_minVert.cy);
     }
     const int edge = (m_trackEdge == HTRIGHT || m_trackEdge == HTBOTTOM) ? me : me - 1;
-    QzMoveRowEdge(lengths, minimums, edge, horz ? screen.x - m_trackStart.x : screen.y - m_trackStart.y);
+    offset = QzMoveRowEdge(lengths, minimums, edge, horz ? screen.x - m_trackStart.x : screen.y - m_trackStart.y);
     for (INT_PTR i = 0; i < row.GetSize(); ++i) {
       auto* b = static_cast<CSizingControlBar*>(row[i]);
       (horz ? b->m_sizes.horz.cx : b->m_sizes.vert.cy) = lengths[i];
     }
   }
+  if (!m_showContent) {
+    DrawTrackMarker(offset);
+    return;
+  }
   if (CFrameWnd* frame = GetDockingFrame()) frame->RecalcLayout();
+}
+
+CRect CSizingControlBar::TrackMarkerRect(int offset) const {
+  CRect r = m_trackEdgeRect;
+  // Along x for a left or right edge, along y for a top or bottom one.
+  if (m_trackEdge == HTLEFT || m_trackEdge == HTRIGHT) r.OffsetRect(offset, 0);
+  else r.OffsetRect(0, offset);
+  return r;
+}
+
+void CSizingControlBar::DrawTrackMarker(int offset) {
+  CFrameWnd* frame = GetDockingFrame();
+  if (!frame || !frame->m_hWnd) return;
+  const CRect at = TrackMarkerRect(offset);
+  if (m_markerDrawn && at == m_markerDrawnAt) return;
+  EraseTrackMarker();
+  HDC dc = ::GetDCEx(frame->m_hWnd, nullptr, DCX_WINDOW | DCX_CACHE);
+  if (!dc) return;
+  CRect window;
+  frame->GetWindowRect(&window);
+  CRect r = at;
+  r.OffsetRect(-window.left, -window.top);
+  HGDIOBJ old = ::SelectObject(dc, HalftoneBrush());
+  ::PatBlt(dc, r.left, r.top, std::max(1, r.Width()), std::max(1, r.Height()), PATINVERT);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(frame->m_hWnd, dc);
+  m_markerDrawn = TRUE;
+  m_markerDrawnAt = at;
+}
+
+void CSizingControlBar::EraseTrackMarker() {
+  if (!m_markerDrawn) return;
+  m_markerDrawn = FALSE;
+  CFrameWnd* frame = GetDockingFrame();
+  if (!frame || !frame->m_hWnd) return;
+  HDC dc = ::GetDCEx(frame->m_hWnd, nullptr, DCX_WINDOW | DCX_CACHE);
+  if (!dc) return;
+  CRect window;
+  frame->GetWindowRect(&window);
+  CRect r = m_markerDrawnAt;
+  r.OffsetRect(-window.left, -window.top);
+  HGDIOBJ old = ::SelectObject(dc, HalftoneBrush());
+  ::PatBlt(dc, r.left, r.top, std::max(1, r.Width()), std::max(1, r.Height()), PATINVERT);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(frame->m_hWnd, dc);
 }
 
 void CSizingControlBar::StopTracking() {
   if (!m_tracking) return;
   m_tracking = FALSE;
+  EraseTrackMarker();
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   if (CFrameWnd* frame = GetDockingFrame()) frame->DelayRecalcLayout();
 }

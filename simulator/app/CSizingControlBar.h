@@ -65,6 +65,8 @@ class CSizingControlBar : public CControlBar {
   afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
   afx_msg void OnClose() {}
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnSettingChange(UINT flags, LPCWSTR section);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -73,10 +75,20 @@ class CSizingControlBar : public CControlBar {
   void StopTracking();
   void TrackTo(CPoint screen);
   int FreeRoom() const;
+  // The half-tone strip that stands for the edge while the bar's contents
+  // are not shown during a drag: drawn at the edge moved by offset, or
+  // taken away again.
+  void DrawTrackMarker(int offset);
+  void EraseTrackMarker();
+  CRect TrackMarkerRect(int offset) const;
 
   BOOL m_parentSizing = FALSE;
   BOOL m_keepSize = FALSE;
   BOOL m_inFrameChange = FALSE;
+  BOOL m_showContent = TRUE;  // the system shows window contents while dragging
+  BOOL m_markerDrawn = FALSE;
+  CRect m_markerDrawnAt;
+  CRect m_trackEdgeRect;  // the edge's strip on the screen when tracking began
   // Edge tracking: the edge, where the mouse went down, and what the row
   // had then.
   BOOL m_tracking = FALSE;

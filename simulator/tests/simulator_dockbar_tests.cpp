@@ -608,3 +608,46 @@ TEST(SimulatorDockBarRow, BarsOfOneRowShareItsLengthAndTheirCommonEdge) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+// Without window contents shown while dragging, the bar keeps its size
+// while its edge is dragged (a half-tone strip stands for the edge) and
+// takes the new size when the button is let go.
+TEST(SimulatorDockBarMarker, WithoutContentsWhileDraggingTheBarSizesWhenLetGo) {
+  struct Setting {  // the system's setting, put back however the test ends
+    BOOL full = TRUE;
+    Setting() { SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &full, 0); }
+    ~Setting() { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, full, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE); }
+  } setting;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, FALSE, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE));
+  const std::wstring start = DockBarProject();
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, tools = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    tools = frame ? BarAt(frame, kDockLeft, 10000) : nullptr;
+    return tools && vqtest::ChildByText(tools, L"Close");
+  }, 20000));
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  const LONG before = Width(InFrame(frame, tools));
+  RECT screen;
+  GetWindowRect(tools, &screen);
+  const POINT at = {screen.right - 3, (screen.top + screen.bottom) / 2};
+  SetCursorPos(at.x, at.y);
+  vqtest::PumpFor(100);
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  vqtest::PumpFor(150);
+  for (int step = 1; step <= 5; ++step) {
+    SetCursorPos(at.x + 12 * step, at.y);
+    vqtest::PumpFor(80);
+  }
+  vqtest::PumpFor(200);
+  EXPECT_EQ(before, Width(InFrame(frame, tools))) << "the bar followed the edge while it was dragged";
+  Mouse(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return Width(InFrame(frame, tools)) == before + 60; }, 3000))
+      << "the bar did not take the size when let go: " << Width(InFrame(frame, tools));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
