@@ -560,6 +560,8 @@ void CSCBDockContext::ToggleDocking() {
 BEGIN_MESSAGE_MAP(CSCBMiniDockFrameWnd, CMiniDockFrameWnd)
   ON_WM_CLOSE()
   ON_WM_MOVE()
+  ON_WM_SIZE()
+  ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
 void CSCBMiniDockFrameWnd::OnClose() {
@@ -572,4 +574,25 @@ void CSCBMiniDockFrameWnd::OnClose() {
 void CSCBMiniDockFrameWnd::OnMove(int x, int y) {
   CMiniDockFrameWnd::OnMove(x, y);
   if (CControlBar* bar = GetContainedBar()) bar->SendMessage(WM_MOVE, 0, 0);
+}
+
+// A resizable bar inside takes the small frame's new size as its floating
+// size (the floating dock bar keeps 2 pixels of it outside on each side).
+void CSCBMiniDockFrameWnd::OnSize(UINT type, int cx, int cy) {
+  auto* bar = DYNAMIC_DOWNCAST(CSizingControlBar, GetContainedBar());
+  if (bar && bar->IsVisible() && type != SIZE_MINIMIZED && cx > 0 && cy > 0)
+    bar->m_sizes.floating = SIZE{cx + 4, cy + 4};  // before the layout, which sizes the frame to the bar
+  CMiniDockFrameWnd::OnSize(type, cx, cy);
+}
+
+// No smaller than the bar's smallest floating size, with a captioned
+// sizing frame around it.
+void CSCBMiniDockFrameWnd::OnGetMinMaxInfo(MINMAXINFO* info) {
+  CMiniDockFrameWnd::OnGetMinMaxInfo(info);
+  auto* bar = DYNAMIC_DOWNCAST(CSizingControlBar, GetContainedBar());
+  if (!bar) return;
+  RECT r{0, 0, bar->m_minFloat.cx - 4, bar->m_minFloat.cy - 4};
+  ::AdjustWindowRectEx(&r, GetStyle() | WS_CAPTION | WS_THICKFRAME, FALSE, GetExStyle());
+  info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, r.right - r.left);
+  info->ptMinTrackSize.y = std::max(info->ptMinTrackSize.y, r.bottom - r.top);
 }

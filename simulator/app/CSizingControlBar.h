@@ -137,5 +137,7 @@ class CSCBMiniDockFrameWnd : public CMiniDockFrameWnd {
  protected:
   afx_msg void OnClose();
   afx_msg void OnMove(int x, int y);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   DECLARE_MESSAGE_MAP()
 };

@@ -105,8 +105,10 @@ void QzVelquinXBar::StartControl() {
 }
 
 void QzVelquinXBar::OnDestroy() {
+  // Its modeless dialog forms go with it, the last first (only those still ours).
   for (auto at = m_dialogs.rbegin(); at != m_dialogs.rend(); ++at)
-    if (::IsWindow(*at)) ::DestroyWindow(*at);
+    if (::IsWindow(*at))
+      if (auto* dialog = dynamic_cast<Qz_PlatformDialog*>(CWnd::FromHandlePermanent(*at))) dialog->DestroyWindow();
   m_dialogs.clear();
   if (m_x.m_hWnd) m_x.DestroyWindow();
   CSizingControlBarG::OnDestroy();

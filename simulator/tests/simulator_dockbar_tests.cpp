@@ -396,6 +396,18 @@ TEST(SimulatorFreeDockBar, AFreeBarFloatsWhenDraggedAndDocksAgainOnACaptionDoubl
   std::string calls = LogText();
   EXPECT_NE(std::string::npos, calls.find("X#1001 M58(s:OnFloat,a:[v:empty])")) << calls;
   EXPECT_TRUE(vqtest::CaptureWindowPng(mini, TestFolder() + L"simulator_dockbar_floating.png"));
+  // The small frame made wider: the bar's floating size follows it.
+  RECT miniRect, clientBefore;
+  GetWindowRect(mini, &miniRect);
+  GetClientRect(mini, &clientBefore);
+  SetWindowPos(mini, nullptr, 0, 0, Width(miniRect) + 60, Height(miniRect), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  vqtest::PumpFor(300);
+  RECT miniClient;
+  GetClientRect(mini, &miniClient);
+  EXPECT_EQ(clientBefore.right + 60, miniClient.right) << "the small frame went back to the bar's old size";
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 37 s:Floatcx s:"));
+  EXPECT_NE(std::string::npos, LogText().find("E37(s:Floatcx,s:,out) => s:" + std::to_string(miniClient.right + 4)))
+      << "client " << miniClient.right << "\n" << LogText();
   // A double click on the small frame's caption docks it again.
   TITLEBARINFO title = {sizeof title};
   GetTitleBarInfo(mini, &title);
