@@ -459,10 +459,13 @@ const char kOneForm[] =
     "Width=\"400\" Height=\"250\"/></Forms></MDIInfo>";
 const char kLeftBar[] =
     "<DockBars><DockBar Id=\"tools\" InitURL=\"Main::popup\" Text=\"Tools\" Align=\"Left\" Width=\"160\" "
-    "Height=\"200\" REdge=\"4\"/></DockBars>";
+    "Height=\"200\" REdge=\"4\"/>"
+    "<DockBar Id=\"hidden\" InitURL=\"Main::popup\" Text=\"Hidden\" Align=\"Right\" Width=\"120\" "
+    "Height=\"200\" Visible=\"false\"/></DockBars>";
 }  // namespace
 
-// In multi-window mode the client view takes what the bars leave; a child
+// In multi-window mode the client view takes what the bars leave (a bar
+// that is not Visible leaves its room until its command shows it); a child
 // form asks for another bar (X event 45); the docking-bar popup opened by a
 // bar's form (X event 18) lists the bars, and its entry hides the bar.
 TEST(SimulatorMultiWindowDockBars, BarsStandBesideTheViewAndTheirMenuHidesThem) {
@@ -480,13 +483,26 @@ TEST(SimulatorMultiWindowDockBars, BarsStandBesideTheViewAndTheirMenuHidesThem) 
   ASSERT_NE(nullptr, view);
   vqtest::PumpFor(300);
   EXPECT_EQ(InFrame(frame, tools).right, InFrame(frame, view).left) << "the view lies under the bar";
+  // A bar that is not Visible is made but hidden; its menu command shows it.
+  HWND hidden = BarAt(frame, kDockRight, 10001);
+  ASSERT_NE(nullptr, hidden) << Tree(frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::ChildByText(hidden, L"Close") != nullptr; }, 10000));
+  vqtest::PumpFor(300);
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  RECT client;
+  GetClientRect(frame, &client);
+  EXPECT_EQ(client.right, InFrame(frame, view).right) << "a hidden bar took room";
+  PostMessageW(frame, WM_COMMAND, 513, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(hidden) != FALSE; }, 3000));
+  vqtest::PumpFor(300);
+  EXPECT_EQ(InFrame(frame, hidden).left, InFrame(frame, view).right);
 
   // The child's form (the first X control) asks for a bar at the bottom.
   ASSERT_TRUE(sim.Fire(L"fire X#1000 45 o:form s:log s:Main::popup i:0 i:0 i:300 i:80 s:Bottom i:0 i:0 "
                        L"s:\"text=Log tedge=2\""));
   HWND log = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] {
-    log = BarAt(frame, kDockBottom, 10001);
+    log = BarAt(frame, kDockBottom, 10002);
     return log && vqtest::ChildByText(log, L"Close");
   }, 10000)) << Tree(frame);
   vqtest::PumpFor(300);
