@@ -298,8 +298,8 @@ void QzVelquinXBar::OnXClose(IDispatch*, BOOL* handled) {
 // record's Visible.
 void QzVelquinXBar::OnXLoaded(IDispatch*, LPCWSTR, LPCWSTR, LPCWSTR) {
   if (m_frame) m_frame->DockBarLoaded(this);
+  m_x.ShowWindow(SW_SHOW);  // a hidden bar shows its form once it is shown
   if (!m_record || m_record->Visible) {
-    m_x.ShowWindow(SW_SHOW);
     if (m_frame) m_frame->ShowDockBar(this, TRUE, FALSE);
   } else {
     if (m_frame) m_frame->ShowDockBar(this, FALSE, TRUE);

@@ -496,6 +496,7 @@ TEST(SimulatorMultiWindowDockBars, BarsStandBesideTheViewAndTheirMenuHidesThem) 
   EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(hidden) != FALSE; }, 3000));
   vqtest::PumpFor(300);
   EXPECT_EQ(InFrame(frame, hidden).left, InFrame(frame, view).right);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(hidden, 1000))) << "the shown bar's form stayed hidden";
 
   // The child's form (the first X control) asks for a bar at the bottom.
   ASSERT_TRUE(sim.Fire(L"fire X#1000 45 o:form s:log s:Main::popup i:0 i:0 i:300 i:80 s:Bottom i:0 i:0 "
