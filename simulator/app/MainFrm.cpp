@@ -213,7 +213,8 @@ void CMainFrame::OnClose() {
                                             Qz_PlatformDialog::CanCloseAll(m_dialogs) &&
                                             (!m_view || m_view->CanCloseAll()) && BarsCanClose() &&
                                             QzRtCallBool(m_p, kPCanExit, TRUE, (LPCWSTR)m_frameName)
-                                      : Qz_PlatformDialog::CanCloseAll(m_dialogs) && QzRtCanClose(m_p, m_x, m_frameName);
+                                      : Qz_PlatformDialog::CanCloseAll(m_dialogs) && BarsCanClose() &&
+                                            QzRtCanClose(m_p, m_x, m_frameName);
     if (!agreed) return;
   }
   DestroyWindow();

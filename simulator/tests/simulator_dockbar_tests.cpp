@@ -561,26 +561,30 @@ const char kGuard[] =
     "]]></Script>\n</Window>\n";
 }  // namespace
 
-// Closing the frame asks every bar's form: one that refuses keeps the
-// application open; once it agrees the program ends.
+// Closing the frame asks every bar's form, in multi-window mode and with
+// the start form alone: one that refuses keeps the application open; once
+// it agrees the program ends.
 TEST(SimulatorMultiWindowDockBars, ABarsFormThatRefusesKeepsTheApplicationOpen) {
-  const std::wstring start = DockBarProject(kGuardBar, kOneForm, {{L"guard.xml", kGuard}});
-  ASSERT_FALSE(start.empty());
-  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
-  ASSERT_TRUE(sim.started);
-  HWND frame = nullptr, guard = nullptr, allow = nullptr;
-  ASSERT_TRUE(vqtest::PumpUntil([&] {
-    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture - Sales");
-    guard = frame ? BarAt(frame, kDockRight, 10000) : nullptr;
-    return guard && (allow = vqtest::ChildByText(guard, L"Allow")) != nullptr;
-  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
-  PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_FALSE(sim.Ended(2000)) << "the bar's form was not asked";
-  ASSERT_TRUE(IsWindow(frame));
-  SendMessageTimeoutW(allow, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
-  vqtest::PumpFor(300);
-  PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(sim.Ended());
+  for (const char* mdi : {kOneForm, ""}) {
+    SCOPED_TRACE(*mdi ? "multi-window" : "single form");
+    const std::wstring start = DockBarProject(kGuardBar, mdi, {{L"guard.xml", kGuard}});
+    ASSERT_FALSE(start.empty());
+    Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+    ASSERT_TRUE(sim.started);
+    HWND frame = nullptr, guard = nullptr, allow = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] {
+      frame = vqtest::TopWindowOf(sim.pi.dwProcessId, *mdi ? L"Fixture - Sales" : L"Fixture");
+      guard = frame ? BarAt(frame, kDockRight, 10000) : nullptr;
+      return guard && (allow = vqtest::ChildByText(guard, L"Allow")) != nullptr;
+    }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(sim.Ended(2000)) << "the bar's form was not asked";
+    ASSERT_TRUE(IsWindow(frame));
+    SendMessageTimeoutW(allow, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
+    vqtest::PumpFor(300);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(sim.Ended());
+  }
 }
 
 namespace {
