@@ -213,8 +213,10 @@ void CMainFrame::OnClose() {
                                             Qz_PlatformDialog::CanCloseAll(m_dialogs) &&
                                             (!m_view || m_view->CanCloseAll()) && BarsCanClose() &&
                                             QzRtCallBool(m_p, kPCanExit, TRUE, (LPCWSTR)m_frameName)
-                                      : Qz_PlatformDialog::CanCloseAll(m_dialogs) && BarsCanClose() &&
-                                            QzRtCanClose(m_p, m_x, m_frameName);
+                                      : Qz_PlatformDialog::CanCloseAll(m_dialogs) &&
+                                            QzRtCallBool(m_p, kPCanClose, TRUE, (LPCWSTR)m_frameName) &&
+                                            QzRtCallBool(m_x, kXCanClose, TRUE) && BarsCanClose() &&
+                                            QzRtCallBool(m_p, kPCanExit, TRUE, (LPCWSTR)m_frameName);
     if (!agreed) return;
   }
   DestroyWindow();

@@ -287,10 +287,12 @@ void QzVelquinXBar::OnXModalDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPC
   VariantCopy(result, const_cast<VARIANT*>(&dialog.ReturnValue()));
 }
 
-// A docking bar does not close: in single-form mode the application ends.
+// A docking bar does not close: in single-form mode the application is
+// closed as the start form's own close request closes it, asking every
+// form first (ending it unasked would lose the other forms' work).
 void QzVelquinXBar::OnXClose(IDispatch*, BOOL* handled) {
   if (handled) *handled = FALSE;
-  if (m_frame && !m_frame->IsMultiWindowMode()) PostMessage(WM_EXIT_REQUEST);
+  if (m_frame && !m_frame->IsMultiWindowMode()) m_frame->PostMessage(WM_CLOSE);
   else SendMessage(WM_CLOSE);
 }
 
@@ -377,10 +379,12 @@ void QzVelquinXBar::ApplyRect(const CRect& rect) {
   if (side == kBarFloating) {
     CWnd* mini = GetParentFrame();
     if (!IsFloating() || !mini || !mini->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) return;
+    // The floating size follows the small frame (its size change sets
+    // it); the sizes the bar has docked stay as they are.
     CRect now;
     mini->GetWindowRect(&now);
-    m_sizes.horz.cx += rect.Width() - now.Width();
-    m_sizes.horz.cy += rect.Height() - now.Height();
+    m_sizes.floating.cx += rect.Width() - now.Width();
+    m_sizes.floating.cy += rect.Height() - now.Height();
     mini->MoveWindow(rect, TRUE);
     return;
   }

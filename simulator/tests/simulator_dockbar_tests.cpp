@@ -684,3 +684,111 @@ TEST(SimulatorDockBarMarker, WithoutContentsWhileDraggingTheBarSizesWhenLetGo) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+namespace {
+// The last answer the log holds to a question such as
+// "X#1001 E37(s:Horzcy,s:,out)"; "" when there is none.
+std::string LastAnswer(const std::string& calls, const std::string& question) {
+  const size_t at = calls.rfind(question + " => ");
+  if (at == std::string::npos) return "";
+  const size_t from = at + question.size() + 4;
+  return calls.substr(from, calls.find_first_of("\r\n", from) - from);
+}
+}  // namespace
+
+// With the start form alone, a bar's form that asks to close (X event 9)
+// closes the application as the start form's own request does: every form
+// is asked first, and a bar's form that refuses keeps it open.
+TEST(SimulatorSingleFormDockBars, ABarsCloseRequestAsksTheFormsBeforeTheApplicationEnds) {
+  const std::wstring start = DockBarProject(kGuardBar, "", {{L"guard.xml", kGuard}});
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, guard = nullptr, allow = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    guard = frame ? BarAt(frame, kDockRight, 10000) : nullptr;
+    return guard && (allow = vqtest::ChildByText(guard, L"Allow")) != nullptr;
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 9 o:form"));
+  EXPECT_FALSE(sim.Ended(2000)) << "the application ended without asking its forms";
+  EXPECT_NE(std::string::npos, LogText().find("X#1001 M45(")) << LogText();
+  SendMessageTimeoutW(allow, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
+  vqtest::PumpFor(300);
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 9 o:form"));
+  EXPECT_TRUE(sim.Ended());
+}
+
+// With the start form alone, the application's own closing check comes
+// first: when it refuses, no bar's form is asked.
+TEST(SimulatorSingleFormDockBars, TheApplicationsRefusalIsHeardBeforeTheBarsFormsAreAsked) {
+  const std::wstring start = DockBarProject(kGuardBar, "", {{L"guard.xml", kGuard}});
+  ASSERT_FALSE(start.empty());
+  {
+    std::ifstream in(fs::path(start), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string s = text.str();
+    const std::string agrees = "function App_OnClosing(obj) { return 1; }";
+    const size_t at = s.find(agrees);
+    ASSERT_NE(std::string::npos, at);
+    s.replace(at, agrees.size(), "function App_OnClosing(obj) { return -1; }");
+    std::ofstream(fs::path(start), std::ios::binary | std::ios::trunc) << s;
+  }
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, guard = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    guard = frame ? BarAt(frame, kDockRight, 10000) : nullptr;
+    return guard && vqtest::ChildByText(guard, L"Allow") != nullptr;
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(sim.Ended(2000)) << "the application's refusal was not heard";
+  const std::string calls = LogText();
+  EXPECT_NE(std::string::npos, calls.find("P M15(")) << calls;
+  EXPECT_EQ(std::string::npos, calls.find("X#1001 M45(")) << "the bar's form was asked after the application refused";
+}
+
+// A floating bar's form sets the bar's rectangle (X event 36): the small
+// frame takes it, and the sizes the bar has docked stay as they were.
+TEST(SimulatorFreeDockBar, AFloatingBarsNewRectangleLeavesItsDockedSizes) {
+  const std::wstring start = DockBarProject(kFreeBar);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, free = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    free = frame ? BarAt(frame, 0xE81B, 10000) : nullptr;
+    return free && vqtest::ChildByText(free, L"Close");
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(400);
+  RECT bar, client;
+  GetWindowRect(free, &bar);
+  GetWindowRect(frame, &client);
+  Drag(POINT{bar.left + 8, bar.top + 40}, POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2});
+  HWND mini = GetAncestor(free, GA_ROOT);
+  ASSERT_NE(frame, mini) << "the bar did not float:\n" << Tree(frame);
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 37 s:Horzcx s:"));
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 37 s:Horzcy s:"));
+  std::string calls = LogText();
+  const std::string cx = LastAnswer(calls, "X#1001 E37(s:Horzcx,s:,out)"),
+                    cy = LastAnswer(calls, "X#1001 E37(s:Horzcy,s:,out)");
+  ASSERT_FALSE(cx.empty()) << calls;
+  ASSERT_FALSE(cy.empty()) << calls;
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 36 i:120 i:140 i:420 i:260"));
+  vqtest::PumpFor(400);
+  RECT r;
+  GetWindowRect(mini, &r);
+  EXPECT_EQ((std::vector<LONG>{120, 140, 540, 400}), (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 37 s:Horzcx s:"));
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 37 s:Horzcy s:"));
+  calls = LogText();
+  EXPECT_EQ(cx, LastAnswer(calls, "X#1001 E37(s:Horzcx,s:,out)")) << "the docked width changed";
+  EXPECT_EQ(cy, LastAnswer(calls, "X#1001 E37(s:Horzcy,s:,out)")) << "the docked height changed";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
