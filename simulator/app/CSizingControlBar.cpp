@@ -437,9 +437,11 @@ void CSizingControlBar::OnLButtonDblClk(UINT flags, CPoint point) {
   else Default();
 }
 
-// A new place may change the neighbours its edges face.
+// A new place may change the neighbours its edges face. A docked bar
+// shown again keeps its length: its row's other bars make the room.
 void CSizingControlBar::OnWindowPosChanged(WINDOWPOS* pos) {
   Default();
+  if ((pos->flags & SWP_SHOWWINDOW) && !IsFloating()) m_keepSize = TRUE;
   if (m_inFrameChange || (pos->flags & SWP_NOMOVE && pos->flags & SWP_NOSIZE)) return;
   m_inFrameChange = TRUE;
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);

@@ -792,3 +792,34 @@ TEST(SimulatorFreeDockBar, AFloatingBarsNewRectangleLeavesItsDockedSizes) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+// A bar of a row hidden and shown again by its command comes back with its
+// length; the other bar of the row makes the room.
+TEST(SimulatorDockBarRow, ABarShownAgainKeepsItsLengthInItsRow) {
+  const std::wstring start = DockBarProject(kRow);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, one = nullptr, two = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    one = frame ? BarAt(frame, 0xE81B, 10000) : nullptr;
+    two = frame ? BarAt(frame, 0xE81B, 10001) : nullptr;
+    return one && two && vqtest::ChildByText(one, L"Close") && vqtest::ChildByText(two, L"Close");
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  vqtest::PumpFor(300);
+  const RECT a = InFrame(frame, one), b = InFrame(frame, two);
+  PostMessageW(frame, WM_COMMAND, 513, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(two); }, 3000));
+  vqtest::PumpFor(300);
+  EXPECT_GT(Width(InFrame(frame, one)), Width(a)) << "the first bar did not take the row";
+  PostMessageW(frame, WM_COMMAND, 513, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(two) != FALSE; }, 3000));
+  vqtest::PumpFor(400);
+  const RECT a2 = InFrame(frame, one), b2 = InFrame(frame, two);
+  EXPECT_EQ(Width(b), Width(b2)) << "the bar shown again lost length";
+  EXPECT_EQ(Width(a), Width(a2));
+  EXPECT_EQ(b.right, b2.right);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
