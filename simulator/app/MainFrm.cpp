@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "QzChildDialog.h"
 #include "QzPlatformDialog.h"
 #include "QzRuntimeHost.h"
 #include "SimulatorMessages.h"
@@ -200,7 +201,11 @@ void CMainFrame::RecalcLayout(BOOL notify) {
   CFrameWnd::RecalcLayout(notify);
   CRect rest;
   RepositionBars(0, 0xFFFF, kXId, reposQuery, &rest);
-  if (m_view && m_view->m_hWnd) m_view->MoveWindow(rest);
+  if (m_view && m_view->m_hWnd) {
+    m_view->MoveWindow(rest);
+    // The view may have changed size (a docking bar took or gave room).
+    if (Qz_ChildDialog* child = m_multiWindow ? m_view->GetActiveChild() : nullptr) child->FitMaximised();
+  }
   if (!m_x.m_hWnd) return;
   m_x.MoveWindow(rest);
   m_x.InvokeHelper(kXMoved, DISPATCH_METHOD, nullptr);

@@ -547,17 +547,30 @@ void Qz_ChildDialog::OnXDrag(IDispatch*, long, long x, long y) {
 // outside it.
 void Qz_ChildDialog::OnGetMinMaxInfo(MINMAXINFO* info) {
   CWnd::OnGetMinMaxInfo(info);
+  const SimulatorMaximisedPlace p = MaximisedPlace(info->ptMaxTrackSize);
+  info->ptMaxPosition = p.position;
+  info->ptMaxSize = p.size;
+  info->ptMaxTrackSize = p.track;
+}
+
+SimulatorMaximisedPlace Qz_ChildDialog::MaximisedPlace(POINT track) const {
   CRect client;
   m_view->GetClientRect(&client);
   const int edgeX = m_form.Overlapped ? ::GetSystemMetrics(SM_CXEDGE) : 0;
   const int edgeY = m_form.Overlapped ? ::GetSystemMetrics(SM_CYEDGE) : 0;
-  const SimulatorMaximisedPlace p =
-      SimulatorMaximisedChild(client.Size(), ::GetSystemMetrics(SM_CXFRAME) + edgeX,
-                              ::GetSystemMetrics(SM_CYFRAME) + edgeY, HasFullCaption(m_hWnd) != 0,
-                              ::GetSystemMetrics(SM_CYCAPTION), info->ptMaxTrackSize);
-  info->ptMaxPosition = p.position;
-  info->ptMaxSize = p.size;
-  info->ptMaxTrackSize = p.track;
+  return SimulatorMaximisedChild(client.Size(), ::GetSystemMetrics(SM_CXFRAME) + edgeX,
+                                 ::GetSystemMetrics(SM_CYFRAME) + edgeY, HasFullCaption(m_hWnd) != 0,
+                                 ::GetSystemMetrics(SM_CYCAPTION), track);
+}
+
+// Maximised, it covers the view's client area again once the view's size
+// changed (a docking bar took or gave room).
+void Qz_ChildDialog::FitMaximised() {
+  if (!m_hWnd || !IsZoomed()) return;
+  const POINT track{::GetSystemMetrics(SM_CXMAXTRACK), ::GetSystemMetrics(SM_CYMAXTRACK)};
+  const SimulatorMaximisedPlace p = MaximisedPlace(track);
+  SetWindowPos(nullptr, p.position.x, p.position.y, p.size.x, p.size.y,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 // Parts of the window that are neither client nor frame drag it.

@@ -9,6 +9,7 @@
 
 #include "CProgressBar.h"
 #include "QzStartRecords.h"
+#include "SimulatorViewLayout.h"
 
 class CMainFrame;
 class CVelquinSView;
@@ -29,6 +30,8 @@ class Qz_ChildDialog : public CWnd {
   int WindowState() const;
   QzICon* IconRecord() const { return m_icon; }
   const QzForm& Form() const { return m_form; }
+  // Maximised, it is fitted to the view's client area again.
+  void FitMaximised();
   CWnd& Control() { return m_x; }
   // The form's own close checks (its X control's can-close).
   BOOL CanClose();
@@ -78,6 +81,7 @@ class Qz_ChildDialog : public CWnd {
                    long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style, BOOL* handled,
                    long* result);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  SimulatorMaximisedPlace MaximisedPlace(POINT track) const;
   afx_msg LRESULT OnNcHitTest(CPoint point);
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()

@@ -823,3 +823,88 @@ TEST(SimulatorDockBarRow, ABarShownAgainKeepsItsLengthInItsRow) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+// A floating bar dragged by its small frame's caption onto the frame's
+// left side docks there ("OnDock").
+TEST(SimulatorFreeDockBar, AFloatingBarDraggedOntoASideDocksThere) {
+  const std::wstring start = DockBarProject(kFreeBar);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, free = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    free = frame ? BarAt(frame, 0xE81B, 10000) : nullptr;
+    return free && vqtest::ChildByText(free, L"Close");
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(400);
+  RECT bar, outer;
+  GetWindowRect(free, &bar);
+  GetWindowRect(frame, &outer);
+  Drag(POINT{bar.left + 8, bar.top + 40}, POINT{(outer.left + outer.right) / 2, (outer.top + outer.bottom) / 2});
+  HWND mini = GetAncestor(free, GA_ROOT);
+  ASSERT_NE(frame, mini) << "the bar did not float:\n" << Tree(frame);
+  TITLEBARINFO title = {sizeof title};
+  GetTitleBarInfo(mini, &title);
+  const POINT caption = {title.rcTitleBar.left + 30, (title.rcTitleBar.top + title.rcTitleBar.bottom) / 2};
+  RECT client;
+  GetClientRect(frame, &client);
+  MapWindowPoints(frame, nullptr, (POINT*)&client, 2);
+  Drag(caption, POINT{client.left + 6, (client.top + client.bottom) / 2});
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return BarAt(frame, kDockLeft, 10000) != nullptr; }, 3000))
+      << "the bar did not dock at the left:\n" << Tree(frame);
+  vqtest::PumpFor(300);
+  EXPECT_NE(std::string::npos, LogText().find("X#1001 M58(s:OnDock,a:[v:empty])")) << LogText();
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+namespace {
+const char kMaxForm[] =
+    "<MDIInfo><Forms><Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" OpenStyle=\"Max\" Left=\"10\" "
+    "Top=\"10\" Width=\"400\" Height=\"250\"/></Forms></MDIInfo>";
+// The child form window of the view: the top-level child that is not the list's header.
+HWND ChildFormOf(HWND view) {
+  for (HWND c = GetWindow(view, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (vqtest::ClassOf(c) != L"SysHeader32" && IsWindowVisible(c)) return c;
+  return nullptr;
+}
+}  // namespace
+
+// A maximised child form fills the view that the bars leave, also after a
+// bar's edge is dragged.
+TEST(SimulatorMultiWindowDockBars, AMaximisedChildFillsWhatTheBarsLeave) {
+  const std::wstring start = DockBarProject(kLeftBar, kMaxForm);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, tools = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    for (const wchar_t* caption : {L"Fixture - [Sales]", L"Fixture - Sales", L"Fixture"})
+      if ((frame = vqtest::TopWindowOf(sim.pi.dwProcessId, caption)) != nullptr) break;
+    tools = frame ? BarAt(frame, kDockLeft, 10000) : nullptr;
+    return tools && vqtest::ChildByText(tools, L"Close");
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  HWND view = FindWindowExW(frame, nullptr, L"SysListView32", nullptr);
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(500);
+  HWND child = ChildFormOf(view);
+  ASSERT_NE(nullptr, child) << Tree(frame);
+  // The child's client area (its frame lies outside the view) covers the view's.
+  auto fills = [&] {
+    RECT inside, form;
+    GetClientRect(view, &inside);
+    GetClientRect(child, &form);
+    MapWindowPoints(child, view, (POINT*)&form, 2);
+    return std::vector<LONG>{form.left, form.top, form.right, form.bottom} ==
+           std::vector<LONG>{0, 0, inside.right, inside.bottom};
+  };
+  EXPECT_TRUE(IsZoomed(child));
+  EXPECT_TRUE(fills()) << "after the bars were made:\n" << Tree(frame);
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 35 s:width i:300"));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(fills()) << "after the bar's width was set:\n" << Tree(frame);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
