@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "QzChildDialog.h"
 #include "QzPlatformDialog.h"
 #include "QzRuntimeHost.h"
 #include "SimulatorMessages.h"
@@ -42,6 +43,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_SIZE()
   ON_MESSAGE(WM_SETTEXT, &CMainFrame::OnCaptionText)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleCaption)
+  ON_MESSAGE(WM_FRAME_ADD_DOCKBAR, &CMainFrame::OnFrameAddDockBar)
+  ON_MESSAGE(WM_FRAME_BAR_CLOSED, &CMainFrame::OnFrameBarClosed)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
@@ -57,6 +60,8 @@ BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
   ON_EVENT(CMainFrame, kPId, 7, &CMainFrame::OnPMenu)
   ON_EVENT(CMainFrame, kPId, 4, &CMainFrame::OnPBusy)
   ON_EVENT(CMainFrame, kPId, 14, &CMainFrame::OnPLoadFinished)
+  ON_EVENT(CMainFrame, kPId, 30, &CMainFrame::OnPAddBar)
+  ON_EVENT(CMainFrame, kPId, 31, &CMainFrame::OnPAddBarEx)
   ON_EVENT(CMainFrame, kXId, 3, &CMainFrame::OnXTitle)
   ON_EVENT(CMainFrame, kXId, 4, &CMainFrame::OnXStatusText)
   ON_EVENT(CMainFrame, kXId, 40, &CMainFrame::OnXWindowProperty)
@@ -165,6 +170,7 @@ BOOL CMainFrame::StartApplication() {
   }
   m_appMenu.Windows().Add(m_x.m_hWnd, (LPCWSTR)(named ? m_frameName : CString(L"VelquinU")));
   m_appMenu.Start(this, &m_p, m_frameName);
+  CreateAllBars();  // after the start form, whose control stays the first
   return TRUE;
 }
 
@@ -179,6 +185,7 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     ShowActiveFormSource();
     return TRUE;
   }
+  if (HIWORD(wParam) == 0 && OnBarCommand(LOWORD(wParam))) return TRUE;
   return m_appMenu.OnCommand(wParam, lParam) || CFrameWnd::OnCommand(wParam, lParam);
 }
 
@@ -218,7 +225,11 @@ void CMainFrame::RecalcLayout(BOOL notify) {
   CFrameWnd::RecalcLayout(notify);
   CRect rest;
   RepositionBars(0, 0xFFFF, kXId, reposQuery, &rest);
-  if (m_view && m_view->m_hWnd) m_view->MoveWindow(rest);
+  if (m_view && m_view->m_hWnd) {
+    m_view->MoveWindow(rest);
+    // The view may have changed size (a docking bar took or gave room).
+    if (Qz_ChildDialog* child = m_multiWindow ? m_view->GetActiveChild() : nullptr) child->FitMaximised();
+  }
   if (!m_x.m_hWnd) return;
   m_x.MoveWindow(rest);
   m_x.InvokeHelper(kXMoved, DISPATCH_METHOD, nullptr);
@@ -237,15 +248,20 @@ void CMainFrame::OnClose() {
     // The application's modeless dialog forms are asked with its windows.
     const BOOL agreed = m_multiWindow ? QzRtCallBool(m_p, kPCanClose, TRUE, (LPCWSTR)m_frameName) &&
                                             Qz_PlatformDialog::CanCloseAll(m_dialogs) &&
-                                            (!m_view || m_view->CanCloseAll()) &&
+                                            (!m_view || m_view->CanCloseAll()) && BarsCanClose() &&
                                             QzRtCallBool(m_p, kPCanExit, TRUE, (LPCWSTR)m_frameName)
-                                      : Qz_PlatformDialog::CanCloseAll(m_dialogs) && QzRtCanClose(m_p, m_x, m_frameName);
+                                      : Qz_PlatformDialog::CanCloseAll(m_dialogs) &&
+                                            QzRtCallBool(m_p, kPCanClose, TRUE, (LPCWSTR)m_frameName) &&
+                                            QzRtCallBool(m_x, kXCanClose, TRUE) && BarsCanClose() &&
+                                            QzRtCallBool(m_p, kPCanExit, TRUE, (LPCWSTR)m_frameName);
     if (!agreed) return;
   }
   DestroyWindow();
 }
 
 void CMainFrame::OnDestroy() {
+  m_destroying = TRUE;
+  DestroyBars();
   if (m_progress.m_hWnd) m_progress.DestroyWindow();
   CloseSourceViews();
   m_appMenu.Detach();

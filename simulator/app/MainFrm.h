@@ -19,6 +19,7 @@ SAFEARRAY* QzCopyDataArgs(const COPYDATASTRUCT& data);
 
 class Qz_ChildDialog;
 class Qz_UxTheme;
+class QzVelquinXBar;
 
 class CMainFrame : public CFrameWnd {
  public:
@@ -78,6 +79,17 @@ class CMainFrame : public CFrameWnd {
   // The runtime reported the application loaded before the start ended.
   BOOL MainLoaded() const { return m_mainLoaded; }
 
+  // The docking bars: made from a record (the X control's window, or -1),
+  // added at the application's request, shown and hidden, their menu.
+  long CreateBar(QzDockBar* record);
+  long AddRuntimeDockBar(LPCWSTR id, LPCWSTR url, long x, long y, long width, long height, LPCWSTR align,
+                         long index, long subIndex, LPCWSTR style);
+  long AddRuntimeDockBarEx(LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x, long y, long width,
+                           long height, LPCWSTR align, long index, long subIndex, LPCWSTR style);
+  void ShowDockBar(QzVelquinXBar* bar, BOOL show, BOOL delay);
+  void ShowBarMenu(CWnd* owner, int x, int y, const CRect& rect);
+  void DockBarLoaded(QzVelquinXBar* bar);
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnClose();
@@ -116,6 +128,13 @@ class CMainFrame : public CFrameWnd {
   void OnPNewWindowEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, LPCWSTR vars,
                       LPCWSTR options, long x, long y, long w, long h, BOOL* handled, long* result);
   void OnPDockBarsElement(IDispatch* element);
+  afx_msg LRESULT OnFrameAddDockBar(WPARAM wParam, LPARAM);
+  afx_msg LRESULT OnFrameBarClosed(WPARAM wParam, LPARAM);
+  void OnPAddBar(IDispatch* form, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align, long index,
+                 long subIndex, LPCWSTR style, BOOL* handled, long* result);
+  void OnPAddBarEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x, long y,
+                   long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style, BOOL* handled,
+                   long* result);
   void OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR font);
   void OnXTitle(IDispatch* form, LPCWSTR text);
   void OnXClose(IDispatch* form, BOOL* handled);
@@ -183,6 +202,12 @@ class CMainFrame : public CFrameWnd {
   RECT DoubleClickStrip();
   void FitActiveChild();
   void RaiseSizeEvent(UINT type, int cx, int cy);
+  void CreateAllBars();
+  void CreateAllBarMenu();
+  void DestroyBars();
+  BOOL BarsCanClose();
+  BOOL OnBarCommand(UINT id);
+  long AddDockBarRecord(QzDockBar* record);
 
   // The window popup lists the client view's child form windows.
   class BarWindows : public QzMenuBarWindows {
@@ -237,4 +262,7 @@ class CMainFrame : public CFrameWnd {
   BOOL m_inStart = FALSE;
   class Qz_PlatformDialog* m_startDialog = nullptr;
   std::vector<HWND> m_dialogs;  // the application's modeless dialog form windows  // the window list in multi-window mode
+  HMENU m_barMenu = nullptr, m_barPopup = nullptr;  // the docking-bar menu and its "DockBar" popup
+  int m_barCount = 0;                               // docking bars made
+  BOOL m_destroying = FALSE;                        // bars are no longer shown or hidden
 };

@@ -72,12 +72,13 @@ LRESULT CMainFrame::OnFrameStart(WPARAM, LPARAM) {
   m_viewWindows.SetView(m_view);
   m_appMenu.SetWindowList(&m_viewWindows);
   m_appMenu.Start(this, &m_p, m_frameName);
-  if (!m_view || !m_view->m_hWnd || !m_settings.form.IsEmpty()) return 0;
+  const bool started = m_view && m_view->m_hWnd && m_settings.form.IsEmpty();
   // The session URL runs only when no AutoStart form opened.
-  if (!OpenStartForms() && !RunSession()) {
+  if (started && !OpenStartForms() && !RunSession()) {
     OnXEndApplication();  // the session ended the application
     return 0;
   }
+  CreateAllBars();  // after the start forms, whose controls stay the first
   if (m_view && m_view->m_hWnd) m_view->PlaceItems();
   return 0;
 }

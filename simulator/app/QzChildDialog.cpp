@@ -96,6 +96,8 @@ BEGIN_EVENTSINK_MAP(Qz_ChildDialog, CWnd)
   ON_EVENT(Qz_ChildDialog, kXId, 40, &Qz_ChildDialog::OnXWindowProperty)
   ON_EVENT(Qz_ChildDialog, kXId, 42, &Qz_ChildDialog::OnXDrag)
   ON_EVENT(Qz_ChildDialog, kXId, 43, &Qz_ChildDialog::OnXCanClose)
+  ON_EVENT(Qz_ChildDialog, kXId, 45, &Qz_ChildDialog::OnXAddBar)
+  ON_EVENT(Qz_ChildDialog, kXId, 46, &Qz_ChildDialog::OnXAddBarEx)
 END_EVENTSINK_MAP()
 
 BOOL Qz_ChildDialog::Create(const CRect& rect) {
@@ -556,17 +558,30 @@ void Qz_ChildDialog::OnXDrag(IDispatch*, long, long x, long y) {
 // outside it.
 void Qz_ChildDialog::OnGetMinMaxInfo(MINMAXINFO* info) {
   CWnd::OnGetMinMaxInfo(info);
+  const SimulatorMaximisedPlace p = MaximisedPlace(info->ptMaxTrackSize);
+  info->ptMaxPosition = p.position;
+  info->ptMaxSize = p.size;
+  info->ptMaxTrackSize = p.track;
+}
+
+SimulatorMaximisedPlace Qz_ChildDialog::MaximisedPlace(POINT track) const {
   CRect client;
   m_view->GetClientRect(&client);
   const int edgeX = m_form.Overlapped ? ::GetSystemMetrics(SM_CXEDGE) : 0;
   const int edgeY = m_form.Overlapped ? ::GetSystemMetrics(SM_CYEDGE) : 0;
-  const SimulatorMaximisedPlace p =
-      SimulatorMaximisedChild(client.Size(), ::GetSystemMetrics(SM_CXFRAME) + edgeX,
-                              ::GetSystemMetrics(SM_CYFRAME) + edgeY, HasFullCaption(m_hWnd) != 0,
-                              ::GetSystemMetrics(SM_CYCAPTION), info->ptMaxTrackSize);
-  info->ptMaxPosition = p.position;
-  info->ptMaxSize = p.size;
-  info->ptMaxTrackSize = p.track;
+  return SimulatorMaximisedChild(client.Size(), ::GetSystemMetrics(SM_CXFRAME) + edgeX,
+                                 ::GetSystemMetrics(SM_CYFRAME) + edgeY, HasFullCaption(m_hWnd) != 0,
+                                 ::GetSystemMetrics(SM_CYCAPTION), track);
+}
+
+// Maximised, it covers the view's client area again once the view's size
+// changed (a docking bar took or gave room).
+void Qz_ChildDialog::FitMaximised() {
+  if (!m_hWnd || !IsZoomed()) return;
+  const POINT track{::GetSystemMetrics(SM_CXMAXTRACK), ::GetSystemMetrics(SM_CYMAXTRACK)};
+  const SimulatorMaximisedPlace p = MaximisedPlace(track);
+  SetWindowPos(nullptr, p.position.x, p.position.y, p.size.x, p.size.y,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 // Parts of the window that are neither client nor frame drag it.
@@ -602,4 +617,21 @@ void Qz_ChildDialog::OnXFormMenu(IDispatch*) { m_formMenu.OnFormMenu(m_frame, m_
 LRESULT Qz_ChildDialog::OnRebuildMenu(WPARAM, LPARAM) {
   m_formMenu.Rebuild(m_frame);
   return 0;
+}
+
+// A docking bar the form asks the frame for.
+void Qz_ChildDialog::OnXAddBar(IDispatch*, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
+                               long index, long subIndex, LPCWSTR style, BOOL* handled, long* result) {
+  if (handled) *handled = TRUE;
+  const long r = m_frame->AddRuntimeDockBar(id, url, x, y, w, h, align, index, subIndex, style);
+  if (result) *result = r;
+}
+
+void Qz_ChildDialog::OnXAddBarEx(IDispatch*, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x,
+                                 long y, long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style,
+                                 BOOL* handled, long* result) {
+  if (handled) *handled = TRUE;
+  const long r =
+      m_frame->AddRuntimeDockBarEx(id, startXml, session, url, x, y, w, h, align, index, subIndex, style);
+  if (result) *result = r;
 }

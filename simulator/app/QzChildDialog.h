@@ -10,6 +10,7 @@
 #include "CProgressBar.h"
 #include "QzChildMenu.h"
 #include "QzStartRecords.h"
+#include "SimulatorViewLayout.h"
 
 class CMainFrame;
 class CVelquinSView;
@@ -31,6 +32,8 @@ class Qz_ChildDialog : public CWnd {
   int WindowState() const;
   QzICon* IconRecord() const { return m_icon; }
   const QzForm& Form() const { return m_form; }
+  // Maximised, it is fitted to the view's client area again.
+  void FitMaximised();
   CWnd& Control() { return m_x; }
   // The form's own close checks (its X control's can-close).
   BOOL CanClose();
@@ -85,7 +88,13 @@ class Qz_ChildDialog : public CWnd {
   afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
   void OnXFormMenu(IDispatch* form);
   afx_msg LRESULT OnRebuildMenu(WPARAM, LPARAM);
+  void OnXAddBar(IDispatch* form, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
+                 long index, long subIndex, LPCWSTR style, BOOL* handled, long* result);
+  void OnXAddBarEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x, long y,
+                   long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style, BOOL* handled,
+                   long* result);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  SimulatorMaximisedPlace MaximisedPlace(POINT track) const;
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
   afx_msg void OnNcPaint();

@@ -49,6 +49,8 @@ BEGIN_EVENTSINK_MAP(Qz_PlatformDialog, CDialog)
   ON_EVENT(Qz_PlatformDialog, kXId, 36, &Qz_PlatformDialog::OnXMove)
   ON_EVENT(Qz_PlatformDialog, kXId, 27, &Qz_PlatformDialog::OnXContextMenu)
   ON_EVENT(Qz_PlatformDialog, kXId, 42, &Qz_PlatformDialog::OnXDrag)
+  ON_EVENT(Qz_PlatformDialog, kXId, 45, &Qz_PlatformDialog::OnXAddBar)
+  ON_EVENT(Qz_PlatformDialog, kXId, 46, &Qz_PlatformDialog::OnXAddBarEx)
 END_EVENTSINK_MAP()
 
 Qz_PlatformDialog::~Qz_PlatformDialog() { VariantClear(&m_return); }
@@ -498,4 +500,22 @@ void Qz_PlatformDialog::OnXDrag(IDispatch*, long, long x, long y) {
 LRESULT Qz_PlatformDialog::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
   const LRESULT match = CMenuEx::MatchMnemonic(ch, flags, menu);
   return match ? match : CDialog::OnMenuChar(ch, flags, menu);
+}
+
+// A docking bar the form asks the dialog's frame for.
+void Qz_PlatformDialog::OnXAddBar(IDispatch*, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
+                                  long index, long subIndex, LPCWSTR style, BOOL* handled, long* result) {
+  if (handled) *handled = TRUE;
+  const long r = m_frame ? m_frame->AddRuntimeDockBar(id, url, x, y, w, h, align, index, subIndex, style) : -1;
+  if (result) *result = r;
+}
+
+void Qz_PlatformDialog::OnXAddBarEx(IDispatch*, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x,
+                                    long y, long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style,
+                                    BOOL* handled, long* result) {
+  if (handled) *handled = TRUE;
+  const long r = m_frame ? m_frame->AddRuntimeDockBarEx(id, startXml, session, url, x, y, w, h, align, index,
+                                                         subIndex, style)
+                         : -1;
+  if (result) *result = r;
 }

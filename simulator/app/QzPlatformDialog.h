@@ -84,6 +84,11 @@ class Qz_PlatformDialog : public CDialog {
   void OnXDrag(IDispatch* form, long button, long x, long y);
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
+  void OnXAddBar(IDispatch* form, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
+                 long index, long subIndex, LPCWSTR style, BOOL* handled, long* result);
+  void OnXAddBarEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x, long y,
+                   long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style, BOOL* handled,
+                   long* result);
   DECLARE_EVENTSINK_MAP()
 
  private:

@@ -83,7 +83,7 @@ double RunOnce(const std::wstring& exe, const std::wstring& args, const std::wst
 
 }  // namespace
 
-// The fixture's Start XML without its MDIInfo, beside it: an application
+// The fixture's Start XML without its MDIInfo and DockBars, beside it: an application
 // that runs its start form alone in both programs. "" when it cannot be made.
 std::wstring SingleFormStart(const std::wstring& projectFolder) {
   std::ifstream in(std::filesystem::path(projectFolder + L"start.xml"), std::ios::binary);
@@ -93,6 +93,8 @@ std::wstring SingleFormStart(const std::wstring& projectFolder) {
   const size_t mdi = s.find("<MDIInfo>"), end = s.find("</MDIInfo>");
   if (mdi == std::string::npos || end == std::string::npos) return L"";
   s.erase(mdi, end + 10 - mdi);
+  const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");  // the runtime program shows no bars
+  if (bars != std::string::npos && barsEnd != std::string::npos) s.erase(bars, barsEnd + 11 - bars);
   const std::wstring path = projectFolder + L"bench_single_form.xml";
   std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
   out << s;

@@ -138,7 +138,8 @@ std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
 // A copy of the fixture project whose application traces what it is sent;
 // replace, when given, is put in place of the first occurrence of find.
 // Unless keepMdi, the application runs its start form alone: the MDIInfo
-// (forms and shortcuts of a multi-window application) is left out.
+// (forms and shortcuts of a multi-window application) and the docking bar
+// are left out.
 std::wstring TracingProject(const std::string& find = "", const std::string& replace = "", bool keepMdi = false) {
   return simtest::CopyFixtureProject(L"simulator_project_", [&](std::string& s) {
     const size_t at = s.find("function App_OnClosing");
@@ -153,6 +154,9 @@ std::wstring TracingProject(const std::string& find = "", const std::string& rep
     const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
     if (mdi == std::string::npos || mdiEnd == std::string::npos) return false;
     s.erase(mdi, mdiEnd + 10 - mdi);
+    // And its docking bar: the start form alone.
+    const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
+    if (bars != std::string::npos && barsEnd != std::string::npos) s.erase(bars, barsEnd + 11 - bars);
     return true;
   });
 }
