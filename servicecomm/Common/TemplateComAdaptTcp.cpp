@@ -190,39 +190,30 @@ int Qz_TemplateComAdaptTcp::SendPacket(const Qz_Buffer& packet)
   }
   const char* data = packet.GetData();
   int remaining = packet.GetLength(), offset = 0;
-  // Chunks with their headers are gathered up to 64 at a time (512 KB) and
-  // sent together: the same bytes, fewer calls into the system.
-  const int kChunk = QZ_LINK_CHUNK_HEADER + QZ_LINK_CHUNK_MAX, kGather = 64;
-  const int chunks = (remaining + QZ_LINK_CHUNK_MAX - 1) / QZ_LINK_CHUNK_MAX;
-  Qz_Buffer gather;
-  char* out = gather.GetRawBuffer(kChunk * (chunks < kGather ? chunks : kGather));
-  if (!out) {
-    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"SendPacket");
-    return Report(result);
-  }
-  // The most gathered is the gather buffer's length, so that its release
-  // clears what it held.
-  int most = 0;
+  // Chunks go out up to 64 at a time (512 KB) as their headers and their
+  // bytes where they lie in the message: the same bytes, fewer calls into
+  // the system, nothing copied.
+  enum { kGather = 64 };
+  char heads[kGather][8];
+  const char* pieces[2 * kGather];
+  int lengths[2 * kGather];
   while (remaining > 0) {
-    int used = 0;
+    int n = 0;
     for (int k = 0; k < kGather && remaining > 0; ++k) {
       const int len = remaining < QZ_LINK_CHUNK_MAX ? remaining : QZ_LINK_CHUNK_MAX;
-      char head[8];
-      snprintf(head, sizeof(head), "%.4d%.1ld", len, (long)(remaining > QZ_LINK_CHUNK_MAX ? 1 : 0));
-      memcpy(out + used, head, QZ_LINK_CHUNK_HEADER);
-      memcpy(out + used + QZ_LINK_CHUNK_HEADER, data + offset, len);
-      used += QZ_LINK_CHUNK_HEADER + len;
+      snprintf(heads[k], sizeof(heads[k]), "%.4d%.1ld", len, (long)(remaining > QZ_LINK_CHUNK_MAX ? 1 : 0));
+      pieces[n] = heads[k];
+      lengths[n++] = QZ_LINK_CHUNK_HEADER;
+      pieces[n] = data + offset;
+      lengths[n++] = len;
       offset += len;
       remaining -= len;
     }
-    if (used > most) most = used;
-    if (m_peer.SendPacket(out, used) < 0) {
-      gather.ReleaseBuffer(most);
+    if (m_peer.SendPieces(pieces, lengths, n) < 0) {
       result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"SendPacket");
       return Report(result);
     }
   }
-  gather.ReleaseBuffer(most);
   return 0;
 }
 
