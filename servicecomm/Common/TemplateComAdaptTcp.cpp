@@ -229,18 +229,12 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
   // byte now and then is cut off.
   const int wait = Wait(timeout);
   const ULONGLONG deadline = GetTickCount64() + (ULONGLONG)wait * 1000;
-  char head[QZ_LINK_CHUNK_HEADER];
-  if (m_peer.RecvPacket(head, QZ_LINK_CHUNK_HEADER, wait, deadline) < 1) {
-    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
-    return Report(result);
-  }
   // Chunks go straight into the message's buffer: it gets the length the
-  // message's header announces as soon as that is known (it grows by
-  // doubling until then), left uncleared, so that what a header announces
-  // but never comes takes no memory that is touched. Each receive takes
-  // what is there of the message (never more than it still certainly
-  // holds), and the chunk headers in it are walked in place: the data
-  // moves up behind the message's bytes.
+  // message's header announces as soon as that is known, left uncleared,
+  // so that what a header announces but never comes takes no memory that
+  // is touched. Each receive takes what is there of the message (never
+  // more than it still certainly holds), and the chunk headers in it are
+  // walked in place: the data moves up behind the message's bytes.
   char* data = nullptr;
   int have = 0;  // the message's bytes, from the buffer's start
   int at = 0;    // where the received bytes not yet walked begin
@@ -253,6 +247,27 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
     if (data) packet.ReleaseBuffer(end);
     packet.Empty();
   };
+  // The first receive takes the first chunk header and what has come of
+  // the message header after it: every message starts with those bytes,
+  // so none of them can be the next message's, and the message's length is
+  // known after one receive.
+  const int first = QZ_LINK_CHUNK_HEADER + QZ_LINK_HEADER;
+  data = packet.GetRawBuffer(first);
+  if (!data) {
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
+    return Report(result);
+  }
+  room = first;
+  end = m_peer.RecvSome(data, QZ_LINK_CHUNK_HEADER, first, wait, deadline);
+  if (end < QZ_LINK_CHUNK_HEADER) {
+    end = 0;
+    drop();
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
+    return Report(result);
+  }
+  char head[QZ_LINK_CHUNK_HEADER];
+  memcpy(head, data, QZ_LINK_CHUNK_HEADER);
+  at = QZ_LINK_CHUNK_HEADER;
   for (;;) {
     int len = 0, digits = 1;
     for (int i = 0; i < 4; ++i) {

@@ -217,6 +217,42 @@ TEST(LinkTcp, ChunksOfEverySizeArriveWholeAndTheNextMessageIsLeftForItsReceive)
   }
 }
 
+// The shortest message there is (its header alone, 25 bytes with its chunk
+// header) followed at once by the next: the first receive takes no byte of
+// the next message, however the shortest one is chunked.
+TEST(LinkTcp, TheShortestMessageLeavesTheNextOneWhole)
+{
+  const Qz_Buffer tiny = Msg("XML", '1', "", "");
+  const Qz_Buffer second = Msg("XML", '0', "grp;svc;NORMAL", XmlParams("<param id=\"q\">last</param>"));
+  const std::vector<std::vector<int>> chunkings = {{8187}, {1, 19}, {19, 1}, {5, 5, 5, 5}};
+  for (const std::vector<int>& sizes : chunkings) {
+    SCOPED_TRACE(sizes.size());
+    const std::string wire = ChunkedBy(tiny, sizes) + ChunkedBy(second, {8187});
+    Qz_Socket listen;
+    ASSERT_EQ(listen.Create(0, L"127.0.0.1", 2), 0);
+    const int port = BoundPort(listen.GetHandle());
+    std::thread server([&] {
+      Qz_WString peer;
+      Qz_Socket p;
+      p.Attach(listen.Accept(peer, 5));
+      if (!p.IsOpen()) return;
+      p.SendPacket(wire.data(), (int)wire.size());
+      char none;
+      p.RecvPacket(&none, 1, 5);  // until the client closes
+    });
+    Client c;
+    ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
+    Sleep(50);  // both messages wait in the socket
+    Qz_Buffer got1, got2;
+    EXPECT_EQ(c.a.RecvPacket(got1, 5), 0) << c.a.GetFailText().GetString();
+    EXPECT_EQ(c.a.RecvPacket(got2, 5), 0) << c.a.GetFailText().GetString();
+    c.a.DestroyConnection();
+    server.join();
+    EXPECT_TRUE(got1 == tiny);
+    EXPECT_TRUE(got2 == second);
+  }
+}
+
 TEST(LinkTcp, ListenOnlyWithMonitorZeroAndMissingPortReported)
 {
   Server s;
