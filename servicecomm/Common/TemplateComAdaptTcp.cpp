@@ -316,6 +316,19 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
       }
     }
     if (last) {
+      if (at < end) {
+        // Bytes past the message's end were taken with it (a message
+        // shorter than its own header, or one whose header announces more
+        // than its chunks hold): they begin the next message, so the
+        // connection is out of step and is ended rather than read from
+        // inside that message.
+        result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
+        result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__,
+                      L"the message ends before the bytes received with it; the connection is ended");
+        drop();
+        shutdown((SOCKET)m_peer.GetHandle(), SD_BOTH);
+        return Report(result);
+      }
       if (end > have) packet.ReleaseBuffer(end);  // bytes past the message are cleared too
       packet.ReleaseBuffer(have);
       return 0;
