@@ -717,8 +717,8 @@ class ByteSink {
     int Widen(const char* s, int n, wchar_t* out) const
     {
         if (!m_asciiAsIs || !IsAscii(s, n)) return QzBytesToWide(m_cp, s, n, out);
-        for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s[i]);
-        return n;
+        // ASCII bytes read as UTF-8 are the same units.
+        return QzUtf8ToWide(reinterpret_cast<const unsigned char*>(s), n, out);
     }
     static int IsAscii(const char* s, int n)
     {
