@@ -190,39 +190,30 @@ int Qz_TemplateComAdaptTcp::SendPacket(const Qz_Buffer& packet)
   }
   const char* data = packet.GetData();
   int remaining = packet.GetLength(), offset = 0;
-  // Chunks with their headers are gathered up to 64 at a time (512 KB) and
-  // sent together: the same bytes, fewer calls into the system.
-  const int kChunk = QZ_LINK_CHUNK_HEADER + QZ_LINK_CHUNK_MAX, kGather = 64;
-  const int chunks = (remaining + QZ_LINK_CHUNK_MAX - 1) / QZ_LINK_CHUNK_MAX;
-  Qz_Buffer gather;
-  char* out = gather.GetRawBuffer(kChunk * (chunks < kGather ? chunks : kGather));
-  if (!out) {
-    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"SendPacket");
-    return Report(result);
-  }
-  // The most gathered is the gather buffer's length, so that its release
-  // clears what it held.
-  int most = 0;
+  // Chunks go out up to 64 at a time (512 KB) as their headers and their
+  // bytes where they lie in the message: the same bytes, fewer calls into
+  // the system, nothing copied.
+  enum { kGather = 64 };
+  char heads[kGather][8];
+  const char* pieces[2 * kGather];
+  int lengths[2 * kGather];
   while (remaining > 0) {
-    int used = 0;
+    int n = 0;
     for (int k = 0; k < kGather && remaining > 0; ++k) {
       const int len = remaining < QZ_LINK_CHUNK_MAX ? remaining : QZ_LINK_CHUNK_MAX;
-      char head[8];
-      snprintf(head, sizeof(head), "%.4d%.1ld", len, (long)(remaining > QZ_LINK_CHUNK_MAX ? 1 : 0));
-      memcpy(out + used, head, QZ_LINK_CHUNK_HEADER);
-      memcpy(out + used + QZ_LINK_CHUNK_HEADER, data + offset, len);
-      used += QZ_LINK_CHUNK_HEADER + len;
+      snprintf(heads[k], sizeof(heads[k]), "%.4d%.1ld", len, (long)(remaining > QZ_LINK_CHUNK_MAX ? 1 : 0));
+      pieces[n] = heads[k];
+      lengths[n++] = QZ_LINK_CHUNK_HEADER;
+      pieces[n] = data + offset;
+      lengths[n++] = len;
       offset += len;
       remaining -= len;
     }
-    if (used > most) most = used;
-    if (m_peer.SendPacket(out, used) < 0) {
-      gather.ReleaseBuffer(most);
+    if (m_peer.SendPieces(pieces, lengths, n) < 0) {
       result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"SendPacket");
       return Report(result);
     }
   }
-  gather.ReleaseBuffer(most);
   return 0;
 }
 
@@ -238,18 +229,12 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
   // byte now and then is cut off.
   const int wait = Wait(timeout);
   const ULONGLONG deadline = GetTickCount64() + (ULONGLONG)wait * 1000;
-  char head[QZ_LINK_CHUNK_HEADER];
-  if (m_peer.RecvPacket(head, QZ_LINK_CHUNK_HEADER, wait, deadline) < 1) {
-    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
-    return Report(result);
-  }
   // Chunks go straight into the message's buffer: it gets the length the
-  // message's header announces as soon as that is known (it grows by
-  // doubling until then), left uncleared, so that what a header announces
-  // but never comes takes no memory that is touched. Each receive takes
-  // what is there of the message (never more than it still certainly
-  // holds), and the chunk headers in it are walked in place: the data
-  // moves up behind the message's bytes.
+  // message's header announces as soon as that is known, left uncleared,
+  // so that what a header announces but never comes takes no memory that
+  // is touched. Each receive takes what is there of the message (never
+  // more than it still certainly holds), and the chunk headers in it are
+  // walked in place: the data moves up behind the message's bytes.
   char* data = nullptr;
   int have = 0;  // the message's bytes, from the buffer's start
   int at = 0;    // where the received bytes not yet walked begin
@@ -262,6 +247,27 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
     if (data) packet.ReleaseBuffer(end);
     packet.Empty();
   };
+  // The first receive takes the first chunk header and what has come of
+  // the message header after it: every message starts with those bytes,
+  // so none of them can be the next message's, and the message's length is
+  // known after one receive.
+  const int first = QZ_LINK_CHUNK_HEADER + QZ_LINK_HEADER;
+  data = packet.GetRawBuffer(first);
+  if (!data) {
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
+    return Report(result);
+  }
+  room = first;
+  end = m_peer.RecvSome(data, QZ_LINK_CHUNK_HEADER, first, wait, deadline);
+  if (end < QZ_LINK_CHUNK_HEADER) {
+    end = 0;
+    drop();
+    result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket2");
+    return Report(result);
+  }
+  char head[QZ_LINK_CHUNK_HEADER];
+  memcpy(head, data, QZ_LINK_CHUNK_HEADER);
+  at = QZ_LINK_CHUNK_HEADER;
   for (;;) {
     int len = 0, digits = 1;
     for (int i = 0; i < 4; ++i) {
@@ -310,6 +316,19 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
       }
     }
     if (last) {
+      if (at < end) {
+        // Bytes past the message's end were taken with it (a message
+        // shorter than its own header, or one whose header announces more
+        // than its chunks hold): they begin the next message, so the
+        // connection is out of step and is ended rather than read from
+        // inside that message.
+        result.AddMsg(QZ_LINK_ERR_CLASS_OP, kSource, __LINE__, kClass, L"RecvPacket3");
+        result.AddMsg(QZ_LINK_ERR_READ_MSG, kSource, __LINE__,
+                      L"the message ends before the bytes received with it; the connection is ended");
+        drop();
+        shutdown((SOCKET)m_peer.GetHandle(), SD_BOTH);
+        return Report(result);
+      }
       if (end > have) packet.ReleaseBuffer(end);  // bytes past the message are cleared too
       packet.ReleaseBuffer(have);
       return 0;

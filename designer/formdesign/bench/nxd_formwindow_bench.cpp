@@ -5,7 +5,9 @@
 // list), all selected, the selection shown in the property bar, saved, and
 // 100 buttons more created with the toolbox's tool. The baseline of each
 // line is measured in the same run:
-//   open       the plain XML parse of the same file
+//   open       the plain platform form built from the same file: its
+//              window made, the bytes parsed and the form built from them
+//              in design mode
 //   select_all the same trackers made straight, one per component
 //   bar_multi  the values of the shown rows read straight from each object
 //   save       the write of the same bytes to another file
@@ -171,6 +173,27 @@ double ReadRowsStraight(CChildView* view, CBarProperty& bar)
   return read > 0 ? seconds : -1;
 }
 
+// The baseline of the open: a plain platform form in design mode, built
+// from the same bytes under the main frame; the seconds, or -1 when it
+// does not hold every component.
+double PlainFormOpen(Qz_PlatformGlobal* global, const std::string& text, int count)
+{
+  Qz_MainForm form;
+  form.Init(global, nullptr);
+  form.SetDesign(1);
+  RECT rect{0, 0, 1640, 8 + (count / 25 + 1) * 24};
+  double t = Now();
+  if (form.Create(g_pMainFrame->m_hWnd, rect, -1, 1) != 0) return -1;
+  Qz_WString cacheType;
+  const int built = form.GetXmlDOM()->LoadXML(Qz_Buffer(text.data(), (int)text.size())) &&
+                    form.MakeInfo(*form.GetXmlDOM(), cacheType) == 0;
+  const double seconds = Now() - t;
+  const int made = form.GetWrapperList()->Count();
+  form.Destroy();
+  vqtest::PumpFor(50);
+  return built && made == count ? seconds : -1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -189,14 +212,12 @@ int wmain(int argc, wchar_t** argv)
 
   int rc = 0;
   {
-    // Baseline of the open: the plain parse of the same bytes.
-    BenchBest parse;
+    // Baseline of the open: the plain platform form of the same bytes.
+    BenchBest plain;
     for (int i = 0; i < 3; ++i) {
-      Qz_XmlDOM doc;
-      double t = Now();
-      int ok = doc.LoadXML(Qz_Buffer(text.data(), (int)text.size()));
-      parse.Take(Now() - t);
-      if (!ok) return Fail("the form file does not parse");
+      const double seconds = PlainFormOpen(record->m_pGlobal, text, count);
+      if (seconds < 0) return Fail("the plain form of the file was not built whole");
+      plain.Take(seconds);
     }
 
     // Baseline of the creations: a small form's window.
@@ -265,10 +286,10 @@ int wmain(int argc, wchar_t** argv)
     if (view->GetObjectList()->Count() != count + kCreated + 1) return Fail("the created buttons are not listed");
     CloseWithoutSaving(view);
 
-    std::printf("# %d components; seconds; baselines: the plain XML parse, trackers made straight, the rows' values "
+    std::printf("# %d components; seconds; baselines: the plain platform form of the same file, trackers made straight, the rows' values "
                 "read straight, the write of the same %d bytes, %d creations on a small form\n",
                 count, (int)bytes.size(), kCreated);
-    Line("open", open, parse.t);
+    Line("open", open, plain.t);
     Line("select_all", selectAll, trackers);
     Line("bar_multi", barMulti, barRows);
     Line("save", save, write.t);

@@ -659,12 +659,20 @@ class Reader {
     }
     case QZ_VT_STRING: {
       // A text the block size can hold goes from the bytes straight into
-      // the value.
+      // the value; a short one is shared with an equal text read shortly
+      // before (the names and codes that repeat down a column).
       if (Left() >= 4) {
         const UINT32 n = m_p[m_at] | (UINT32)m_p[m_at + 1] << 8 | (UINT32)m_p[m_at + 2] << 16 |
                          (UINT32)m_p[m_at + 3] << 24;
         if (n > 0 && n <= (UINT32)(QZ_BLOCK_MAX / 2) && (UINT64)n * 2 <= Left() - 4) {
-          out.SetStr(reinterpret_cast<const wchar_t*>(m_p + m_at + 4), (int)n);
+          const wchar_t* text = reinterpret_cast<const wchar_t*>(m_p + m_at + 4);
+          if (n <= (UINT32)kShareMost) {
+            Qz_WString shared;
+            QzInternText(m_recent, kRecentSlots, text, (int)n, shared);
+            out.SetStr(shared);
+          } else {
+            out.SetStr(text, (int)n);
+          }
           if (out.GetStr().GetLength() != (int)n) m_failed = true;
           m_at += 4 + (size_t)n * 2;
           break;
@@ -687,10 +695,13 @@ class Reader {
   }
 
  private:
+  // The recent short texts, by a hash of their units (see QzInternText).
+  enum { kRecentSlots = 256, kShareMost = 32 };
   const unsigned char* m_p;
   size_t m_n;
   size_t m_at;
   bool m_failed;
+  Qz_WString m_recent[kRecentSlots];
 };
 
 // Least bytes of an item: a variable (name, type), a dataset (id and three

@@ -2,6 +2,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <limits.h>
 #include <stdio.h>
 
 #include <qz/QzNet.h>
@@ -260,6 +261,48 @@ int Qz_Socket::SendPacket(const void* buf, int n)
     done += sent;
   }
   return n;
+}
+
+int Qz_Socket::SendPieces(const char* const* bytes, const int* lengths, int count)
+{
+  if (m_handle == -1) return Fail(WSAENOTSOCK);
+  if (count < 0 || (count > 0 && (!bytes || !lengths))) return Fail(WSAEINVAL);
+  // A few dozen pieces per call into the system: the pieces of a call are
+  // described on the stack.
+  enum { kPerCall = 128 };
+  WSABUF pieces[kPerCall];
+  INT64 total = 0;
+  for (int i = 0; i < count; ++i) {
+    if (lengths[i] < 0 || (!bytes[i] && lengths[i] > 0)) return Fail(WSAEINVAL);
+    total += lengths[i];
+  }
+  if (total > INT_MAX) return Fail(WSAEINVAL);
+  if (!ApplySendTimeout()) return -1;
+  int next = 0, offset = 0;  // the first piece not yet sent whole, and its bytes sent
+  while (next < count) {
+    int n = 0;
+    for (int i = next; i < count && n < kPerCall; ++i) {
+      const int skip = i == next ? offset : 0;
+      if (lengths[i] - skip == 0) continue;
+      pieces[n].buf = const_cast<char*>(bytes[i]) + skip;
+      pieces[n].len = (ULONG)(lengths[i] - skip);
+      ++n;
+    }
+    if (n == 0) break;
+    DWORD sent = 0;
+    if (WSASend(AsSocket(m_handle), pieces, (DWORD)n, &sent, 0, nullptr, nullptr) == SOCKET_ERROR)
+      return Fail(WSAGetLastError());
+    if (sent == 0) return Fail(WSAECONNABORTED);  // nothing taken: no progress to wait for
+    // A partial send goes on where it stopped.
+    INT64 left = sent;
+    while (next < count && left >= lengths[next] - offset) {
+      left -= lengths[next] - offset;
+      offset = 0;
+      ++next;
+    }
+    if (next < count) offset += (int)left;
+  }
+  return (int)total;
 }
 
 int Qz_Socket::RecvPacket(void* buf, int n, int timeoutSec, ULONGLONG deadline)

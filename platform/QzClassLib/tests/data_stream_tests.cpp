@@ -346,6 +346,50 @@ TEST(DataStream, LargeDatasetRoundTrips)
     EXPECT_TRUE(b == dss);
 }
 
+// Short texts that repeat down and across columns share their blocks when
+// read; texts that look alike to the table of recent texts (same length,
+// same first, middle and last unit) and texts at its length limit must
+// still read back each as it was written.
+TEST(DataStream, BinaryStreamRepeatedAndAlikeTextsReadBackExactly)
+{
+    const std::wstring texts[] = {
+        L"Kim", L"Kim", L"AXYB", L"AZYB", L"AXYB", L"\xBC15\xC601\xD76C", L"\xBC15\xC602\xD76C",
+        std::wstring(32, L'a'), std::wstring(31, L'a') + L"b", std::wstring(33, L'a'), std::wstring(33, L'a'),
+        L"x", L"y", L"x",
+    };
+    Qz_Dataset ds(949);
+    ds.SetId(L"alike");
+    ds.AddColumn(L"A", QZ_COL_STRING, 50);
+    ds.AddColumn(L"B", QZ_COL_STRING, 50);
+    const int n = (int)(sizeof texts / sizeof texts[0]);
+    for (int i = 0; i < 3 * n; ++i) {
+        int r = ds.AppendRow();
+        ds.SetColumn(r, 0, texts[i % n].c_str());
+        ds.SetColumn(r, 1, texts[(i * 7 + 3) % n].c_str());
+    }
+    Qz_DatasetList dss;
+    dss.AddDataset(ds);
+    Qz_VariableList vars;
+    vars.AddStr(L"First", L"AXYB");
+    vars.AddStr(L"Second", L"AZYB");
+    Qz_Buffer bin;
+    ASSERT_GT(QzBinStreamSave(bin, &vars, &dss, 949), 0);
+    Qz_VariableList bv;
+    Qz_DatasetList bd;
+    ASSERT_EQ(QzBinStreamLoad(bin, &bv, &bd, 0), 3);
+    EXPECT_TRUE(bd == dss);
+    EXPECT_EQ(bv.GetSafeItem(0).ToString(), Qz_WString(L"AXYB"));
+    EXPECT_EQ(bv.GetSafeItem(1).ToString(), Qz_WString(L"AZYB"));
+    const Qz_Dataset* back = bd.GetItem(0);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetRowCount(), 3 * n);
+    for (int i = 0; i < 3 * n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(CellText(back, i, L"A"), Qz_WString(texts[i % n].c_str()));
+        EXPECT_EQ(CellText(back, i, L"B"), Qz_WString(texts[(i * 7 + 3) % n].c_str()));
+    }
+}
+
 // The offsets of every count and length of a binary stream, found by walking
 // it independently of the reader.
 struct BinWalker {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +151,68 @@ TEST(Socket, SendToAPeerThatNeverReadsEndsWithTheSendTimeOut)
   std::vector<char> big(64 * 1024 * 1024);
   DWORD t0 = GetTickCount();
   EXPECT_EQ(c.SendPacket(big.data(), (int)big.size()), -1);
+  EXPECT_LT(GetTickCount() - t0, 5000u);
+  EXPECT_EQ(c.GetLastError(), WSAETIMEDOUT);
+}
+
+// Pieces sent together arrive as one run of bytes in their order: more
+// pieces than one call into the system takes, empty ones among them, and a
+// piece so large that the system takes it in parts while the peer reads.
+TEST(Socket, PiecesArriveAsOneRunInTheirOrder)
+{
+  Pair p;
+  ASSERT_TRUE(p.Open());
+  const std::vector<char> data = Pattern(4 * 1024 * 1024 + 300);
+  std::vector<const char*> pieces;
+  std::vector<int> lengths;
+  int at = 0;
+  for (int i = 0; i < 300; ++i) {
+    const int len = i % 7 == 3 ? 0 : 1 + (i * 37) % 1000;
+    pieces.push_back(data.data() + at);
+    lengths.push_back(len);
+    at += len;
+    if (i == 150) {  // the large piece in the middle
+      pieces.push_back(data.data() + at);
+      lengths.push_back(3 * 1024 * 1024);
+      at += 3 * 1024 * 1024;
+    }
+  }
+  int sent = 0;
+  std::thread writer([&] { sent = p.client.SendPieces(pieces.data(), lengths.data(), (int)pieces.size()); });
+  std::vector<char> got(at);
+  EXPECT_EQ(p.server.RecvPacket(got.data(), at, 5), at);
+  writer.join();
+  EXPECT_EQ(sent, at);
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin()));
+
+  // Nothing of a call with a wrong piece is sent.
+  const char* bad[] = {"ab", nullptr};
+  const int badLengths[] = {2, 3};
+  EXPECT_EQ(p.client.SendPieces(bad, badLengths, 2), -1);
+  const int negative[] = {2, -1};
+  EXPECT_EQ(p.client.SendPieces(bad, negative, 2), -1);
+  EXPECT_EQ(p.client.GetLastError(), WSAEINVAL);
+  const char* word[] = {"ok"};
+  const int wordLength[] = {2};
+  ASSERT_EQ(p.client.SendPieces(word, wordLength, 1), 2);
+  char back[2];
+  ASSERT_EQ(p.server.RecvPacket(back, 2, 5), 2);
+  EXPECT_EQ(std::string(back, 2), "ok");
+  Qz_Socket closed;
+  EXPECT_EQ(closed.SendPieces(word, wordLength, 1), -1);
+}
+
+TEST(Socket, PiecesToAPeerThatNeverReadsEndWithTheSendTimeOut)
+{
+  Pair p;
+  ASSERT_TRUE(p.Open());
+  Qz_Socket c;  // connected but never accepted nor read
+  ASSERT_EQ(c.Connect(L"127.0.0.1", p.port, 1, 1), 0);
+  std::vector<char> big(32 * 1024 * 1024);
+  const char* pieces[] = {big.data(), big.data()};
+  const int lengths[] = {(int)big.size(), (int)big.size()};
+  DWORD t0 = GetTickCount();
+  EXPECT_EQ(c.SendPieces(pieces, lengths, 2), -1);
   EXPECT_LT(GetTickCount() - t0, 5000u);
   EXPECT_EQ(c.GetLastError(), WSAETIMEDOUT);
 }

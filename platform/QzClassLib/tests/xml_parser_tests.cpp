@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "qzclass_test_util.h"
 #include "xml_roundtrip.h"
@@ -343,7 +344,17 @@ TEST(XmlEncoding, BytesReadAsTheirDecodedText)
         InCodePage(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?><r>\n\xD55C\xAE00</b>", 949),
         "<?xml version=\"1.0\" encoding=\"euc-kr\"?><r>\xB0<b/>\xB0</r>",
     };
-    for (const std::string& bytes : euckr) {
+    std::vector<std::string> cases949(std::begin(euckr), std::end(euckr));
+    // Pieces of ASCII bytes and pieces with Korean, short and past sixteen
+    // bytes, in names, values and texts.
+    cases949.push_back(InCodePage(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?><r n=\"abcdefghijklmnopqrst\xD55C\" "
+                                  L"\xD55C\xAE00=\"1\"><abcdefghijklmnopq\xAE00>abcdefghijklmnopq\xD55C\xAE00 x</abcdefghijklmnopq\xAE00>"
+                                  L"<plain a=\"0123456789abcdefghij\">0123456789abcdefghij</plain></r>",
+                                  949));
+    // The lead byte before markup at every place in a run of ASCII bytes.
+    for (int k = 0; k < 40; ++k)
+        cases949.push_back("<?xml version=\"1.0\" encoding=\"euc-kr\"?><r>" + std::string((size_t)k, 'a') + "\xB0<b/></r>");
+    for (const std::string& bytes : cases949) {
         Qz_XmlDOM fromBytes(949), fromText(949);
         int r = fromBytes.LoadXML(bytes.c_str(), static_cast<int>(bytes.size()));
         Qz_WString text(bytes.c_str(), static_cast<int>(bytes.size()), 949);

@@ -1001,8 +1001,17 @@ int MarkupStandsAlone(UINT cp, const unsigned char* b, int n)
     if (!GetCPInfo(cp, &info) || info.MaxCharSize > 2) return 0;
     if (info.MaxCharSize == 1) return 1;
     unsigned char lead[256];
-    for (int c = 0; c < 256; ++c) lead[c] = IsDBCSLeadByteEx(cp, static_cast<BYTE>(c)) ? 1 : 0;
+    int asciiLead = 0;
+    for (int c = 0; c < 256; ++c) {
+        lead[c] = IsDBCSLeadByteEx(cp, static_cast<BYTE>(c)) ? 1 : 0;
+        if (lead[c] && c < 0x80) asciiLead = 1;
+    }
     for (int i = 0; i < n; ++i) {
+        // Where no lead byte is ASCII, sixteen ASCII bytes are passed at once.
+        if (!asciiLead && i + 16 <= n && !_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)))) {
+            i += 15;
+            continue;
+        }
         if (!lead[b[i]]) continue;
         if (i + 1 >= n) return 0;
         unsigned t = b[++i];

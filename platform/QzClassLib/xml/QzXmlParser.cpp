@@ -613,7 +613,7 @@ namespace {
 // the strings the tree keeps. No UTF-16 copy of the whole document is made.
 class ByteSink {
  public:
-    ByteSink(Qz_XmlDOMCtxHandler* ctx, UINT cp) : m_ctx(ctx), m_cp(cp) {}
+    ByteSink(Qz_XmlDOMCtxHandler* ctx, UINT cp) : m_ctx(ctx), m_cp(cp), m_asciiAsIs(AsciiAsIs(cp)) {}
     ~ByteSink() { free(m_buf); }
 
     int SameName(const char* open, int openLen, const char* name, int nameLen) const
@@ -692,7 +692,7 @@ class ByteSink {
         wchar_t* w = Decode(a, an, bn);
         if (!w) return nullptr;
         wa = m_n;
-        wb = QzBytesToWide(m_cp, b, bn, w + wa);
+        wb = Widen(b, bn, w + wa);
         return w;
     }
     // The piece in the scratch buffer (with room for extra more bytes'
@@ -708,13 +708,46 @@ class ByteSink {
             m_buf = p;
             m_cap = cap;
         }
-        m_n = QzBytesToWide(m_cp, s, n, m_buf);
+        m_n = Widen(s, n, m_buf);
         return m_buf;
+    }
+    // The units of n bytes. In a code page that holds ASCII as it stands, a
+    // piece of ASCII bytes (most names, numbers and blanks) is widened here
+    // instead of through the system's conversion.
+    int Widen(const char* s, int n, wchar_t* out) const
+    {
+        if (!m_asciiAsIs || !IsAscii(s, n)) return QzBytesToWide(m_cp, s, n, out);
+        // ASCII bytes read as UTF-8 are the same units.
+        return QzUtf8ToWide(reinterpret_cast<const unsigned char*>(s), n, out);
+    }
+    static int IsAscii(const char* s, int n)
+    {
+        int i = 0;
+        for (; i + 16 <= n; i += 16)
+            if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)))) return 0;
+        for (; i < n; ++i)
+            if (static_cast<unsigned char>(s[i]) >= 0x80) return 0;
+        return 1;
+    }
+    // Whether the code page (not UTF-8, whose decoder reads ASCII quickly
+    // itself) turns the 128 ASCII bytes into the same 128 units, none of
+    // them taken as the lead of a pair.
+    static int AsciiAsIs(UINT cp)
+    {
+        if (cp == 65001) return 0;
+        char bytes[128];
+        wchar_t units[128];
+        for (int c = 0; c < 128; ++c) bytes[c] = static_cast<char>(c);
+        if (QzBytesToWide(cp, bytes, 128, units) != 128) return 0;
+        for (int c = 0; c < 128; ++c)
+            if (units[c] != static_cast<wchar_t>(c)) return 0;
+        return 1;
     }
 
     enum { kScratch = 4096 };
     Qz_XmlDOMCtxHandler* m_ctx;
     UINT m_cp;
+    int m_asciiAsIs;
     wchar_t* m_buf = nullptr;
     size_t m_cap = 0;
     int m_n = 0;

@@ -71,6 +71,10 @@ class QZCLASS_API Qz_Socket {
   // Sends all n bytes; answers n, or -1. A send waits at most the send
   // time-out: Connect's, or 30 s for a socket accepted or attached.
   int SendPacket(const void* buf, int n);
+  // Sends count pieces (bytes[i], lengths[i]) one after the other as one run
+  // of bytes, handed to the system together instead of copied into one
+  // buffer; answers their total, or -1, with SendPacket's time-out.
+  int SendPieces(const char* const* bytes, const int* lengths, int count);
   // Receives exactly n bytes. Answers n, 0 when timeoutSec passes without a
   // byte arriving (< 0: no limit) or when the peer closes first, -1 on error.
   // A deadline other than 0 (a GetTickCount64 value) also bounds the whole

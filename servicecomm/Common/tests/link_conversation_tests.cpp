@@ -217,6 +217,97 @@ TEST(LinkTcp, ChunksOfEverySizeArriveWholeAndTheNextMessageIsLeftForItsReceive)
   }
 }
 
+// The shortest message there is (its header alone, 25 bytes with its chunk
+// header) followed at once by the next: the first receive takes no byte of
+// the next message, however the shortest one is chunked.
+TEST(LinkTcp, TheShortestMessageLeavesTheNextOneWhole)
+{
+  const Qz_Buffer tiny = Msg("XML", '1', "", "");
+  const Qz_Buffer second = Msg("XML", '0', "grp;svc;NORMAL", XmlParams("<param id=\"q\">last</param>"));
+  const std::vector<std::vector<int>> chunkings = {{8187}, {1, 19}, {19, 1}, {5, 5, 5, 5}};
+  for (const std::vector<int>& sizes : chunkings) {
+    SCOPED_TRACE(sizes.size());
+    const std::string wire = ChunkedBy(tiny, sizes) + ChunkedBy(second, {8187});
+    Qz_Socket listen;
+    ASSERT_EQ(listen.Create(0, L"127.0.0.1", 2), 0);
+    const int port = BoundPort(listen.GetHandle());
+    std::thread server([&] {
+      Qz_WString peer;
+      Qz_Socket p;
+      p.Attach(listen.Accept(peer, 5));
+      if (!p.IsOpen()) return;
+      p.SendPacket(wire.data(), (int)wire.size());
+      char none;
+      p.RecvPacket(&none, 1, 5);  // until the client closes
+    });
+    Client c;
+    ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
+    Sleep(50);  // both messages wait in the socket
+    Qz_Buffer got1, got2;
+    EXPECT_EQ(c.a.RecvPacket(got1, 5), 0) << c.a.GetFailText().GetString();
+    EXPECT_EQ(c.a.RecvPacket(got2, 5), 0) << c.a.GetFailText().GetString();
+    c.a.DestroyConnection();
+    server.join();
+    EXPECT_TRUE(got1 == tiny);
+    EXPECT_TRUE(got2 == second);
+  }
+}
+
+// A message that ends before the bytes received with it (one shorter than
+// its own header; one whose header announces more than its chunks hold, so
+// that a receive bounded by that length takes more) has taken the start of
+// the next message: the receive fails and ends the connection instead of
+// reading on from inside the next message, where a message hidden in its
+// payload would come out as one of the peer's own.
+TEST(LinkTcp, AMessageThatEndsBeforeItsBytesEndsTheConnection)
+{
+  const Qz_Buffer hidden = Msg("XML", '0', "grp;svc;NORMAL", XmlParams("<param id=\"q\">hidden</param>"));
+  const std::string hiddenWire = ChunkedBy(hidden, {8187});
+  const std::string route = "grp;svc;NORMAL";
+  const Qz_Buffer next = Msg("XML", '0', route, "pad" + hiddenWire);
+  const std::string nextWire = ChunkedBy(next, {8187});
+  // Where the hidden message starts in the next one's bytes.
+  const int hiddenAt = QZ_LINK_CHUNK_HEADER + QZ_LINK_HEADER + (int)route.size() + 3;
+  // A header alone as the first chunk, announcing so many payload bytes
+  // that the receive after it reaches up to the hidden message, then a last
+  // chunk of five bytes.
+  char head[32];
+  snprintf(head, sizeof(head), "XML0%06d%010d", 0, hiddenAt + QZ_LINK_CHUNK_HEADER);
+  const std::string announcesMore = "00201" + std::string(head, QZ_LINK_HEADER) + "00050abcde";
+  struct Case {
+    const char* name;
+    std::string wire;
+  };
+  const Case cases[] = {{"shorter than its header", "00050hello" + nextWire},
+                        {"announces more than it holds", announcesMore + nextWire}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Qz_Socket listen;
+    ASSERT_EQ(listen.Create(0, L"127.0.0.1", 2), 0);
+    const int port = BoundPort(listen.GetHandle());
+    std::thread server([&] {
+      Qz_WString peer;
+      Qz_Socket p;
+      p.Attach(listen.Accept(peer, 5));
+      if (!p.IsOpen()) return;
+      p.SendPacket(k.wire.data(), (int)k.wire.size());
+      char none;
+      p.RecvPacket(&none, 1, 5);  // until the client closes
+    });
+    Client c;
+    ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
+    Sleep(50);  // both messages wait in the socket
+    Qz_Buffer got1, got2;
+    EXPECT_NE(c.a.RecvPacket(got1, 5), 0);
+    const DWORD t0 = GetTickCount();
+    EXPECT_NE(c.a.RecvPacket(got2, 5), 0);
+    EXPECT_LT(GetTickCount() - t0, 3000u);  // the connection is ended, not waited on
+    EXPECT_FALSE(got2 == hidden);
+    c.a.DestroyConnection();
+    server.join();
+  }
+}
+
 TEST(LinkTcp, ListenOnlyWithMonitorZeroAndMissingPortReported)
 {
   Server s;
