@@ -77,6 +77,13 @@ class CMainFrame : public CFrameWnd {
   COLORREF BackgroundColour() const;
   // The runtime reported the application loaded before the start ended.
   BOOL MainLoaded() const { return m_mainLoaded; }
+  // Every modal dialog form window of the application, while it runs: the
+  // frame does not go from under one (a close waits until they ended).
+  void ModalDialogBegins(class Qz_PlatformDialog* dialog);
+  void ModalDialogEnds(class Qz_PlatformDialog* dialog);
+  // The window arrangement of the client view's children: "Cascade",
+  // "HTile" or "VTile" (any case); any other text does nothing.
+  void ArrangeChildren(LPCWSTR how);
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -126,6 +133,9 @@ class CMainFrame : public CFrameWnd {
   void OnXStatusText(IDispatch* form, LPCWSTR text);
   void OnXWindowProperty(LPCWSTR name, LPCWSTR value);
   void OnPLoadFinished(IDispatch* element, LPCWSTR name, LPCWSTR a, LPCWSTR b);
+  void OnPArrange(IDispatch* element, LPCWSTR how);
+  afx_msg void OnArrangeCommand(UINT id);
+  afx_msg void OnUpdateArrange(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()
 
@@ -237,4 +247,6 @@ class CMainFrame : public CFrameWnd {
   BOOL m_inStart = FALSE;
   class Qz_PlatformDialog* m_startDialog = nullptr;
   std::vector<HWND> m_dialogs;  // the application's modeless dialog form windows  // the window list in multi-window mode
+  std::vector<class Qz_PlatformDialog*> m_modalDialogs;  // running, the innermost last
+  BOOL m_closeAfterModal = FALSE;  // the application ended while they ran
 };
