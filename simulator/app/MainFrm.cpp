@@ -170,6 +170,7 @@ BOOL CMainFrame::StartApplication() {
   }
   m_appMenu.Windows().Add(m_x.m_hWnd, (LPCWSTR)(named ? m_frameName : CString(L"VelquinU")));
   m_appMenu.Start(this, &m_p, m_frameName);
+  ShowMenuBarForAppMenu();
   return TRUE;
 }
 
@@ -194,7 +195,9 @@ LRESULT CMainFrame::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
 
 void CMainFrame::OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR font) {
   OnMenuFontText(name, text2, font);
-  if (m_appMenu.OnMenuChanged(element, name, text2)) RebuildChildMenus();
+  if (!m_appMenu.OnMenuChanged(element, name, text2)) return;
+  ShowMenuBarForAppMenu();
+  RebuildChildMenus();
 }
 
 // ReSize false: the frame can be neither sized nor maximised, and its

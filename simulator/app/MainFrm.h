@@ -164,6 +164,7 @@ class CMainFrame : public CFrameWnd {
   void ForgetElements();
   // The flat menu bar over the client area, docked at the top.
   BOOL CreateMenuBar();
+  void ShowMenuBarForAppMenu();
   void OnMenuFontText(LPCWSTR name, LPCWSTR text2, LPCWSTR fontText);
   void ApplyMenuFontText(const CString& text);
   void CloseSourceViews();

@@ -73,6 +73,7 @@ LRESULT CMainFrame::OnFrameStart(WPARAM, LPARAM) {
   m_viewWindows.SetView(m_view);
   m_appMenu.SetWindowList(&m_viewWindows);
   m_appMenu.Start(this, &m_p, m_frameName);
+  ShowMenuBarForAppMenu();
   if (!m_view || !m_view->m_hWnd || !m_settings.form.IsEmpty()) return 0;
   // The session URL runs only when no AutoStart form opened.
   if (!OpenStartForms() && !RunSession()) {

@@ -417,3 +417,51 @@ TEST_F(SimulatorArrange, TheApplicationsExitDuringItsOwnModalDialogEndsTheDialog
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(std::string::npos, text.find("s:False")) << "P 16's answer is not False";
 }
+
+namespace {
+
+// A copy whose Menu element is menu (the MDIInfo of two forms).
+std::wstring MenuProject(const std::string& menu) {
+  return simtest::CopyFixtureProject(L"simulator_arrange_menu_", [&](std::string& s) {
+    const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
+    if (a == std::string::npos || b == std::string::npos) return false;
+    s.replace(a, b + 10 - a, kTwoForms);
+    const size_t m = s.find("<Menu>"), n = s.find("</Menu>");
+    if (m == std::string::npos || n == std::string::npos) return false;
+    s.replace(m, n + 7 - m, menu);
+    return true;
+  });
+}
+
+bool BarShown(HWND frame) {
+  HWND bar = FindWindowExW(frame, nullptr, nullptr, L"MenuBar");
+  if (!bar)  // docked in a dock site
+    for (HWND site = GetWindow(frame, GW_CHILD); site && !bar; site = GetWindow(site, GW_HWNDNEXT))
+      bar = FindWindowExW(site, nullptr, nullptr, L"MenuBar");
+  return bar && IsWindowVisible(bar);
+}
+
+}  // namespace
+
+// An application menu element without entries gives no application menu:
+// the frame has no menu bar; another element handed over with entries
+// (P event 7) brings the bar back, and an empty one takes it away again.
+TEST_F(SimulatorArrange, TheMenuBarIsHiddenWhileTheApplicationHasNoMenu) {
+  const std::wstring start = MenuProject(
+      "<Menu></Menu><FullMenu><Item Text=\"&amp;Forms\"><Item Text=\"&amp;Orders\" url=\"Main::orders\"/></Item>"
+      "</FullMenu><EmptyMenu></EmptyMenu>");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start));
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Sales");
+  ASSERT_NE(nullptr, frame);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !BarShown(frame); }, 5000)) << "an empty menu left the bar shown";
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, vqtest::TestProgramFolder() + L"simulator_no_app_menu.png"));
+  ASSERT_TRUE(Fire(sim.pi.dwProcessId, L"fire P 7 o:elem:FullMenu s:Fixture s: s:"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return BarShown(frame); }, 5000)) << "a menu with entries left the bar hidden";
+  ASSERT_TRUE(Fire(sim.pi.dwProcessId, L"fire P 7 o:elem:EmptyMenu s:Fixture s: s:"));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !BarShown(frame); }, 5000)) << "an empty menu left the bar shown";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
