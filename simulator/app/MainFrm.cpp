@@ -1,6 +1,8 @@
 #include "MainFrm.h"
 
 #include "QzChildDialog.h"
+#include <algorithm>
+
 #include "QzPlatformDialog.h"
 #include "QzRuntimeHost.h"
 #include "SimulatorMessages.h"
@@ -45,6 +47,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleCaption)
   ON_MESSAGE(WM_FRAME_ADD_DOCKBAR, &CMainFrame::OnFrameAddDockBar)
   ON_MESSAGE(WM_FRAME_BAR_CLOSED, &CMainFrame::OnFrameBarClosed)
+  ON_COMMAND_RANGE(57650, 57652, &CMainFrame::OnArrangeCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(57650, 57652, &CMainFrame::OnUpdateArrange)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
@@ -62,6 +66,7 @@ BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
   ON_EVENT(CMainFrame, kPId, 14, &CMainFrame::OnPLoadFinished)
   ON_EVENT(CMainFrame, kPId, 30, &CMainFrame::OnPAddBar)
   ON_EVENT(CMainFrame, kPId, 31, &CMainFrame::OnPAddBarEx)
+  ON_EVENT(CMainFrame, kPId, 18, &CMainFrame::OnPArrange)
   ON_EVENT(CMainFrame, kXId, 3, &CMainFrame::OnXTitle)
   ON_EVENT(CMainFrame, kXId, 4, &CMainFrame::OnXStatusText)
   ON_EVENT(CMainFrame, kXId, 40, &CMainFrame::OnXWindowProperty)
@@ -171,6 +176,7 @@ BOOL CMainFrame::StartApplication() {
   m_appMenu.Windows().Add(m_x.m_hWnd, (LPCWSTR)(named ? m_frameName : CString(L"VelquinU")));
   m_appMenu.Start(this, &m_p, m_frameName);
   CreateAllBars();  // after the start form, whose control stays the first
+  ShowMenuBarForAppMenu();
   return TRUE;
 }
 
@@ -196,7 +202,9 @@ LRESULT CMainFrame::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
 
 void CMainFrame::OnPMenu(IDispatch* element, LPCWSTR name, LPCWSTR text2, LPCWSTR font) {
   OnMenuFontText(name, text2, font);
-  if (m_appMenu.OnMenuChanged(element, name, text2)) RebuildChildMenus();
+  if (!m_appMenu.OnMenuChanged(element, name, text2)) return;
+  ShowMenuBarForAppMenu();
+  RebuildChildMenus();
 }
 
 // ReSize false: the frame can be neither sized nor maximised, and its
@@ -244,6 +252,17 @@ void CMainFrame::OnClose() {
     if (m_startDialog && m_startDialog->m_hWnd) m_startDialog->EndDialog(-2);
     return;
   }
+  if (!m_modalDialogs.empty()) {
+    // A modal dialog form runs over the frame: its opener's window and
+    // control are still inside the dialog's loop. The application's exit
+    // ends every one of them (-2), and the frame closes when the last has
+    // come back; any other close waits for the dialog to be ended.
+    if (!m_closing) return;
+    m_closeAfterModal = TRUE;
+    for (Qz_PlatformDialog* dialog : m_modalDialogs)
+      if (dialog->m_hWnd) dialog->EndDialog(-2);
+    return;
+  }
   if (!m_closing) {
     // The application's modeless dialog forms are asked with its windows.
     const BOOL agreed = m_multiWindow ? QzRtCallBool(m_p, kPCanClose, TRUE, (LPCWSTR)m_frameName) &&
@@ -257,6 +276,15 @@ void CMainFrame::OnClose() {
     if (!agreed) return;
   }
   DestroyWindow();
+}
+
+void CMainFrame::ModalDialogBegins(Qz_PlatformDialog* dialog) { m_modalDialogs.push_back(dialog); }
+
+void CMainFrame::ModalDialogEnds(Qz_PlatformDialog* dialog) {
+  m_modalDialogs.erase(std::remove(m_modalDialogs.begin(), m_modalDialogs.end(), dialog), m_modalDialogs.end());
+  if (!m_modalDialogs.empty() || !m_closeAfterModal) return;
+  m_closeAfterModal = FALSE;
+  if (m_hWnd) PostMessage(WM_CLOSE);  // m_closing is still set: no question
 }
 
 void CMainFrame::OnDestroy() {

@@ -78,6 +78,13 @@ class CMainFrame : public CFrameWnd {
   COLORREF BackgroundColour() const;
   // The runtime reported the application loaded before the start ended.
   BOOL MainLoaded() const { return m_mainLoaded; }
+  // Every modal dialog form window of the application, while it runs: the
+  // frame does not go from under one (a close waits until they ended).
+  void ModalDialogBegins(class Qz_PlatformDialog* dialog);
+  void ModalDialogEnds(class Qz_PlatformDialog* dialog);
+  // The window arrangement of the client view's children: "Cascade",
+  // "HTile" or "VTile" (any case); any other text does nothing.
+  void ArrangeChildren(LPCWSTR how);
 
   // The docking bars: made from a record (the X control's window, or -1),
   // added at the application's request, shown and hidden, their menu.
@@ -145,6 +152,9 @@ class CMainFrame : public CFrameWnd {
   void OnXStatusText(IDispatch* form, LPCWSTR text);
   void OnXWindowProperty(LPCWSTR name, LPCWSTR value);
   void OnPLoadFinished(IDispatch* element, LPCWSTR name, LPCWSTR a, LPCWSTR b);
+  void OnPArrange(IDispatch* element, LPCWSTR how);
+  afx_msg void OnArrangeCommand(UINT id);
+  afx_msg void OnUpdateArrange(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
   DECLARE_EVENTSINK_MAP()
 
@@ -173,6 +183,7 @@ class CMainFrame : public CFrameWnd {
   void ForgetElements();
   // The flat menu bar over the client area, docked at the top.
   BOOL CreateMenuBar();
+  void ShowMenuBarForAppMenu();
   void OnMenuFontText(LPCWSTR name, LPCWSTR text2, LPCWSTR fontText);
   void ApplyMenuFontText(const CString& text);
   void CloseSourceViews();
@@ -265,4 +276,6 @@ class CMainFrame : public CFrameWnd {
   HMENU m_barMenu = nullptr, m_barPopup = nullptr;  // the docking-bar menu and its "DockBar" popup
   int m_barCount = 0;                               // docking bars made
   BOOL m_destroying = FALSE;                        // bars are no longer shown or hidden
+  std::vector<class Qz_PlatformDialog*> m_modalDialogs;  // running, the innermost last
+  BOOL m_closeAfterModal = FALSE;  // the application ended while they ran
 };

@@ -31,6 +31,15 @@ BOOL CMainFrame::CreateMenuBar() {
   return TRUE;
 }
 
+// An application menu element that gives no menu (no entries, or a build
+// that failed) leaves the frame without a menu bar; without any element the
+// bar keeps the simulator's own menu.
+void CMainFrame::ShowMenuBarForAppMenu() {
+  if (!m_menuBar.m_hWnd || !m_appMenu.HasElement()) return;
+  const BOOL shown = (m_menuBar.GetStyle() & WS_VISIBLE) != 0;
+  if (shown != m_appMenu.HasMenu()) ShowControlBar(&m_menuBar, m_appMenu.HasMenu(), FALSE);
+}
+
 // A menu element handed over for this frame (P event 7) brings the menu
 // font with it: a font text as "Face,size,Bold,Italic,UnderLine,StrikeOut".
 void CMainFrame::OnMenuFontText(LPCWSTR name, LPCWSTR text2, LPCWSTR fontText) {

@@ -4,6 +4,7 @@
 #include "MainFrm.h"
 
 #include "QzChildDialog.h"
+#include "QzChildWindowRules.h"
 #include "QzPlatformDialog.h"
 #include "QzRuntimeHost.h"
 #include "SimulatorMessages.h"
@@ -72,6 +73,7 @@ LRESULT CMainFrame::OnFrameStart(WPARAM, LPARAM) {
   m_viewWindows.SetView(m_view);
   m_appMenu.SetWindowList(&m_viewWindows);
   m_appMenu.Start(this, &m_p, m_frameName);
+  ShowMenuBarForAppMenu();
   const bool started = m_view && m_view->m_hWnd && m_settings.form.IsEmpty();
   // The session URL runs only when no AutoStart form opened.
   if (started && !OpenStartForms() && !RunSession()) {
@@ -274,3 +276,55 @@ void CMainFrame::OnPModalDialog(IDispatch*, LPCWSTR url, LPCWSTR argument, LPCWS
   SetText(result, !::IsWindow(self) || code == -2 ? L"False" : L"True");
   if (::IsWindow(self) && code != -2) ShowHiddenFrameAfterDialog();
 }
+
+// Cascade and Tile: the view's shown child form windows, arranged by the
+// system in the view's client area.
+void CMainFrame::ArrangeChildren(LPCWSTR how) {
+  const QzArrangeKind kind = QzArrangeKindOfText(how);
+  if (kind == QzArrangeKind::None || !m_view || !m_view->m_hWnd) return;
+  Qz_ChildDialog* active = m_view->GetActiveChild();
+  QzArrangeActive a;
+  if (active && active->m_hWnd) {
+    a.exists = true;
+    a.openStyle = active->Form().OpenStyle;
+    a.resize = active->Form().Resize != 0;
+    a.titleBar = active->Form().TitleBar != 0;
+    a.visible = active->IsWindowVisible() != 0;
+    a.state = active->WindowState();
+  }
+  const QzArrangePlan plan = QzPlanArrangement(a);
+  if (!plan.arrange) return;
+  if (plan.restoreFirst) active->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  if (plan.lendCaptions) m_view->SetCaptions(TRUE);
+  // The shown children, the top of the z-order first (Cascade leaves the
+  // disabled ones where they are).
+  std::vector<HWND> shown;
+  for (HWND w = ::GetWindow(m_view->m_hWnd, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    Qz_ChildDialog* child = m_view->ChildHolding(w);
+    if (!child || child->m_hWnd != w || !child->IsWindowVisible() || child->IsIconic()) continue;
+    if (kind == QzArrangeKind::Cascade && !child->IsWindowEnabled()) continue;
+    shown.push_back(w);
+  }
+  CRect work;
+  m_view->GetClientRect(&work);
+  const SIZE step = {::GetSystemMetrics(SM_CXSIZEFRAME) + ::GetSystemMetrics(SM_CXSIZE),
+                     ::GetSystemMetrics(SM_CYSIZEFRAME) + ::GetSystemMetrics(SM_CYSIZE)};
+  const std::vector<RECT> places = QzArrangeRects(kind, work, (int)shown.size(), step);
+  for (size_t i = 0; i < shown.size() && i < places.size(); ++i)
+    ::SetWindowPos(shown[i], nullptr, places[i].left, places[i].top, places[i].right - places[i].left,
+                   places[i].bottom - places[i].top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (plan.lendCaptions) m_view->SetCaptions(FALSE);
+}
+
+void CMainFrame::OnArrangeCommand(UINT id) {
+  switch (QzArrangeKindOfCommand(id)) {
+    case QzArrangeKind::Cascade: ArrangeChildren(L"Cascade"); break;
+    case QzArrangeKind::TileHorizontal: ArrangeChildren(L"HTile"); break;
+    case QzArrangeKind::TileVertical: ArrangeChildren(L"VTile"); break;
+    case QzArrangeKind::None: break;
+  }
+}
+
+void CMainFrame::OnUpdateArrange(CCmdUI* ui) { ui->Enable(TRUE); }
+
+void CMainFrame::OnPArrange(IDispatch*, LPCWSTR how) { ArrangeChildren(how); }

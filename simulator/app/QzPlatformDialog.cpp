@@ -90,7 +90,10 @@ const DLGTEMPLATE* Qz_PlatformDialog::Template() {
 INT_PTR Qz_PlatformDialog::RunModal() {
   m_modal = TRUE;
   if (!InitModalIndirect(Template(), m_options.Taskbar ? nullptr : m_parent)) return -1;
-  return DoModal();
+  m_frame->ModalDialogBegins(this);
+  const INT_PTR code = DoModal();
+  m_frame->ModalDialogEnds(this);
+  return code;
 }
 
 BOOL Qz_PlatformDialog::OpenModeless() {

@@ -83,6 +83,7 @@ void SimulatorAppMenu::RemoveWindowMenu() {
 
 void SimulatorAppMenu::Build() {
   if (!m_frame || !m_element) return;
+  m_built = FALSE;
   if (m_element->ChildCount() == 0) {
     RemoveWindowMenu();
     if (m_bar) m_bar->AttachBarMenu(nullptr, nullptr);
@@ -108,6 +109,7 @@ void SimulatorAppMenu::Build() {
   // The top level, the window popup's entry with it, is the bar's to draw:
   // plain entries with their texts.
   m_menu.Menu()->MakeTopLevelPlain();
+  m_built = TRUE;
   if (m_bar) {
     m_bar->AttachBarMenu(m_menu.Menu(), windowMenu);
     return;

@@ -51,6 +51,9 @@ class SimulatorAppMenu {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   // The frame's window is going: the resource menu goes back.
   void Detach();
+  // The application has a menu element, and a menu was built from it.
+  BOOL HasElement() const { return m_element != nullptr; }
+  BOOL HasMenu() const { return m_built; }
 
   SimulatorFormWindows& Windows() { return m_windows; }
   void SetWindowList(QzWindowListSource* source) { m_windowList = source; }
@@ -86,4 +89,5 @@ class SimulatorAppMenu {
   BOOL m_resourceKept = FALSE;
   SimulatorFormWindows m_windows;
   QzWindowListSource* m_windowList = &m_windows;
+  BOOL m_built = FALSE;  // the last build gave an application menu
 };

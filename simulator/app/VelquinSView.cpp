@@ -185,6 +185,16 @@ Qz_ChildDialog* CVelquinSView::ChildAt(int index) const {
   return c && ::IsWindow(c->Window) ? (Qz_ChildDialog*)CWnd::FromHandlePermanent(c->Window) : nullptr;
 }
 
+void CVelquinSView::SetCaptions(BOOL shown) {
+  for (int i = 0; i < ChildCount(); ++i) {
+    Qz_ChildDialog* c = ChildAt(i);
+    if (!c) continue;
+    const BOOL has = (c->GetStyle() & WS_CAPTION) == WS_CAPTION;
+    if (shown && !has) c->ModifyStyle(0, WS_CAPTION, SWP_FRAMECHANGED);
+    else if (!shown && has && !c->Form().TitleBar) c->ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+  }
+}
+
 bool CVelquinSView::IsChild(HWND window) const { return window && m_children.FindByWindow(window) && ::IsWindow(window); }
 
 Qz_ChildDialog* CVelquinSView::ChildOf(HWND window) const {

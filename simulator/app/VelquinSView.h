@@ -34,6 +34,9 @@ class CVelquinSView : public CListCtrl {
   Qz_ChildDialog* ChildAt(int index) const;
   // Every child agrees to close, the last asked first.
   BOOL CanCloseAll();
+  // TRUE: every child without a caption gets one; FALSE: every child whose
+  // form has no title bar loses the one it has.
+  void SetCaptions(BOOL shown);
   int FindRecordItem(const QzICon* record) const;
   int InsertRecordItem(int index, QzICon* record, LPCWSTR text);
   SimulatorIconMetrics Metrics() const;

@@ -1,6 +1,7 @@
 #include "QzChildWindowRules.h"
 
 #include <algorithm>
+#include <wchar.h>
 
 const wchar_t kQzWantsCtrlTabProp[] = L"Tab";
 
@@ -35,4 +36,78 @@ RECT QzChildClientArea(const RECT& window, const RECT& defaultClient, const QzCh
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
+}
+
+QzArrangeKind QzArrangeKindOfCommand(UINT command) {
+  switch (command) {
+    case 57650: return QzArrangeKind::Cascade;
+    case 57651: return QzArrangeKind::TileHorizontal;
+    case 57652: return QzArrangeKind::TileVertical;
+  }
+  return QzArrangeKind::None;
+}
+
+QzArrangeKind QzArrangeKindOfText(const wchar_t* text) {
+  if (!text) return QzArrangeKind::None;
+  if (_wcsicmp(text, L"Cascade") == 0) return QzArrangeKind::Cascade;
+  if (_wcsicmp(text, L"HTile") == 0) return QzArrangeKind::TileHorizontal;
+  if (_wcsicmp(text, L"VTile") == 0) return QzArrangeKind::TileVertical;
+  return QzArrangeKind::None;
+}
+
+namespace {
+
+std::vector<RECT> CascadeRects(const RECT& work, int count, SIZE step) {
+  std::vector<RECT> rects(count);
+  const int width = std::max(1, (int)(work.right - work.left - step.cx * (count - 1)));
+  const int height = std::max(1, (int)(work.bottom - work.top - step.cy * (count - 1)));
+  for (int i = 0; i < count; ++i) {
+    const int place = count - 1 - i;  // the top of the z-order steps furthest
+    const int x = work.left + step.cx * place, y = work.top + step.cy * place;
+    rects[i] = RECT{x, y, x + width, y + height};
+  }
+  return rects;
+}
+
+std::vector<RECT> TileRects(const RECT& work, int count, bool horizontal) {
+  int rows = 1;
+  while ((rows + 1) * (rows + 1) <= count) ++rows;
+  int columns = count / rows;
+  if (horizontal) std::swap(rows, columns);
+  std::vector<RECT> rects;
+  const int width = (int)(work.right - work.left), height = (int)(work.bottom - work.top);
+  const int columnWidth = width / columns;
+  for (int c = 0, placed = 0; c < columns; ++c) {
+    const int inColumn = c == columns - 1 ? count - placed : rows;
+    const int left = work.left + c * columnWidth;
+    const int right = c == columns - 1 ? work.right : left + columnWidth;
+    const int rowHeight = height / inColumn;
+    for (int r = 0; r < inColumn; ++r, ++placed) {
+      const int top = work.top + r * rowHeight;
+      rects.push_back(RECT{left, top, right, r == inColumn - 1 ? work.bottom : top + rowHeight});
+    }
+  }
+  return rects;
+}
+
+}  // namespace
+
+std::vector<RECT> QzArrangeRects(QzArrangeKind kind, const RECT& work, int count, SIZE step) {
+  if (count <= 0) return {};
+  switch (kind) {
+    case QzArrangeKind::Cascade: return CascadeRects(work, count, step);
+    case QzArrangeKind::TileHorizontal: return TileRects(work, count, true);
+    case QzArrangeKind::TileVertical: return TileRects(work, count, false);
+    case QzArrangeKind::None: break;
+  }
+  return {};
+}
+
+QzArrangePlan QzPlanArrangement(const QzArrangeActive& a) {
+  QzArrangePlan plan;
+  if (!a.exists || (a.openStyle == 1 && !a.resize)) return plan;
+  plan.arrange = true;
+  plan.restoreFirst = (a.visible && a.state == 1) || a.state == 0;
+  plan.lendCaptions = !a.titleBar;
+  return plan;
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <vector>
+
 // Where a key message pressed in a child form window goes first.
 enum class QzChildKeyRoute {
   // Not translated here: the enclosing windows (the view, then the frame)
@@ -51,3 +53,38 @@ bool QzChildHidesFrame(const QzChildFrame& f);
 // height on each side to it. Never beyond the window rectangle.
 RECT QzChildClientArea(const RECT& window, const RECT& defaultClient, const QzChildFrame& f, int captionHeight,
                        SIZE frame);
+
+// The arrangement of the client view's child form windows: the frame's
+// commands 57650 (Cascade), 57651 (Tile horizontally), 57652 (Tile
+// vertically) and the application's texts "Cascade", "HTile", "VTile".
+enum class QzArrangeKind { None, Cascade, TileHorizontal, TileVertical };
+QzArrangeKind QzArrangeKindOfCommand(UINT command);
+QzArrangeKind QzArrangeKindOfText(const wchar_t* text);  // any case; null or another text: None
+
+// The places of count windows arranged in work, the first the top of the
+// z-order (the active one). Cascade: each step (the frame and caption
+// buttons' size) right and down from the bottom of the z-order, the top
+// window last, all of one size that leaves the last step inside work.
+// Tile: a grid of floor(sqrt(count)) rows by count / rows columns
+// (horizontally: rows and columns swapped, so two windows stand one above
+// the other), the last column taking the windows left over; the last row
+// and column take the pixels a division leaves.
+std::vector<RECT> QzArrangeRects(QzArrangeKind kind, const RECT& work, int count, SIZE step);
+
+// The active child as the arrangement sees it.
+struct QzArrangeActive {
+  bool exists = false;
+  int openStyle = 2;  // its form's: 0 min, 1 max, 2 normal, 3 fixed
+  bool resize = true, titleBar = true;
+  bool visible = true;
+  int state = 2;  // 0 minimised, 1 maximised, 2 normal
+};
+struct QzArrangePlan {
+  bool arrange = false;       // the children are arranged at all
+  bool restoreFirst = false;  // the active child gets SC_RESTORE first
+  bool lendCaptions = false;  // every child has a caption while they are arranged
+};
+// Nothing without an active child or when it opens maximised and cannot be
+// sized; a shown maximised or a minimised one is restored first; a form
+// without a title bar has the captions only for the arrangement.
+QzArrangePlan QzPlanArrangement(const QzArrangeActive& active);
