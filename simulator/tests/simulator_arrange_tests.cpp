@@ -50,6 +50,7 @@ std::wstring Project(const std::string& mdiInfo, const std::vector<std::pair<std
     const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
     if (a == std::string::npos || b == std::string::npos) return false;
     s.replace(a, b + 10 - a, mdiInfo);
+    simtest::DropDockBars(s);  // the children's controls follow the start form's
     return true;
   });
   if (start.empty()) return L"";
@@ -429,6 +430,7 @@ std::wstring MenuProject(const std::string& menu) {
     const size_t m = s.find("<Menu>"), n = s.find("</Menu>");
     if (m == std::string::npos || n == std::string::npos) return false;
     s.replace(m, n + 7 - m, menu);
+    simtest::DropDockBars(s);
     return true;
   });
 }

@@ -82,6 +82,7 @@ std::wstring PlainProject(const std::string& menu = "") {
   const size_t m = s.find("<Menu>"), n = s.find("</Menu>");
   if (m == std::string::npos || n == std::string::npos) return L"";
   s.replace(m, n + 7 - m, menu);
+  simtest::DropDockBars(s);  // the dialog forms' controls follow the start form's
   std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
   std::ofstream(to / L"forms" / L"plain.xml", std::ios::binary | std::ios::trunc) << kPlain;
   std::ofstream(to / L"forms" / L"note.xml", std::ios::binary | std::ios::trunc) << kNote;

@@ -155,8 +155,7 @@ std::wstring TracingProject(const std::string& find = "", const std::string& rep
     if (mdi == std::string::npos || mdiEnd == std::string::npos) return false;
     s.erase(mdi, mdiEnd + 10 - mdi);
     // And its docking bar: the start form alone.
-    const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
-    if (bars != std::string::npos && barsEnd != std::string::npos) s.erase(bars, barsEnd + 11 - bars);
+    simtest::DropDockBars(s);
     return true;
   });
 }

@@ -82,6 +82,13 @@ inline HWND MakeTraceSink() {
                        nullptr);
 }
 
+// Takes the fixture's docking bars out of a Start XML text: the controls
+// of windows opened later are then numbered right after the start form's.
+inline void DropDockBars(std::string& s) {
+  const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
+  if (bars != std::string::npos && barsEnd != std::string::npos) s.erase(bars, barsEnd + 11 - bars);
+}
+
 // A fresh copy of the tests' fixture project in the temporary folder (its
 // folder named prefix + the process id), its start definition's text then
 // changed by edit; the copy's start.xml, or "" when the copy failed or edit

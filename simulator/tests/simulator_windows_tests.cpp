@@ -68,8 +68,7 @@ std::wstring MdiProject(const std::string& align, const char* mdiInfo = kMdiInfo
     if (a == std::string::npos || b == std::string::npos) return false;
     s.replace(a, b + 10 - a, mdi);
     // The fixture's docking bar is left out: these windows are the forms'.
-    const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
-    if (bars != std::string::npos && barsEnd != std::string::npos) s.erase(bars, barsEnd + 11 - bars);
+    simtest::DropDockBars(s);
     if (globalScript.empty()) return true;
     const size_t at = s.find("function App_OnClosing");
     if (at == std::string::npos) return false;
