@@ -191,7 +191,8 @@ void CVelquinSView::SetCaptions(BOOL shown) {
     if (!c) continue;
     const BOOL has = (c->GetStyle() & WS_CAPTION) == WS_CAPTION;
     if (shown && !has) c->ModifyStyle(0, WS_CAPTION, SWP_FRAMECHANGED);
-    else if (!shown && has && !c->Form().TitleBar) c->ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+    else if (!shown && has && !c->Form().TitleBar)  // a bordered form keeps its border
+      c->ModifyStyle(c->Form().Border ? WS_DLGFRAME : WS_CAPTION, 0, SWP_FRAMECHANGED);
   }
 }
 

@@ -35,7 +35,8 @@ class CVelquinSView : public CListCtrl {
   // Every child agrees to close, the last asked first.
   BOOL CanCloseAll();
   // TRUE: every child without a caption gets one; FALSE: every child whose
-  // form has no title bar loses the one it has.
+  // form has no title bar loses the one it has (keeping the border of a
+  // bordered form).
   void SetCaptions(BOOL shown);
   int FindRecordItem(const QzICon* record) const;
   int InsertRecordItem(int index, QzICon* record, LPCWSTR text);

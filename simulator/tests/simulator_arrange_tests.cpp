@@ -167,6 +167,27 @@ TEST(SimulatorArrangeRules, ThePlacesOfCascadeAndTile) {
   }
 }
 
+// Many windows: the cascade starts again at the top left once a third of
+// the area is used up, so every window keeps its size and stays inside; the
+// top of the z-order is still furthest.
+TEST(SimulatorArrangeRules, ACascadeOfManyWindowsStaysInside) {
+  const RECT work = {10, 20, 610, 420};
+  const std::vector<RECT> rects = QzArrangeRects(QzArrangeKind::Cascade, work, 40, SIZE{30, 25});
+  ASSERT_EQ(40u, rects.size());
+  for (size_t i = 0; i < rects.size(); ++i) {
+    SCOPED_TRACE(i);
+    const RECT& r = rects[i];
+    EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom)
+        << Text(r);
+    EXPECT_EQ(450, r.right - r.left);
+    EXPECT_EQ(275, r.bottom - r.top);
+  }
+  EXPECT_EQ(160, rects[0].left);
+  EXPECT_EQ(145, rects[0].top);
+  EXPECT_EQ(130, rects[1].left);
+  EXPECT_EQ(160, rects[6].left) << "the seventh starts the next round";
+}
+
 TEST(SimulatorArrangeRules, TheActiveChildDecidesWhetherAndHow) {
   const struct {
     bool exists;
@@ -331,6 +352,7 @@ TEST_F(SimulatorArrange, AFixedMaximisedChildStopsTheArrangementAndCaptionsAreOn
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (orders = ChildTitled(view, L"Orders")) != nullptr; }, 10000));
   vqtest::PumpFor(300);
   ASSERT_EQ(0, GetWindowLongW(orders, GWL_STYLE) & WS_CAPTION & ~WS_BORDER);
+  ASSERT_NE(0, GetWindowLongW(orders, GWL_STYLE) & WS_BORDER) << "the form's border (Border is on)";
   PostMessageW(frame, WM_COMMAND, 57652, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] {
     RECT c;
@@ -340,6 +362,7 @@ TEST_F(SimulatorArrange, AFixedMaximisedChildStopsTheArrangementAndCaptionsAreOn
   }, 5000)) << "the children were not tiled side by side";
   vqtest::PumpFor(300);  // the arrangement ends with the captions taken back
   EXPECT_EQ(0, GetWindowLongW(orders, GWL_STYLE) & WS_DLGFRAME) << "the lent caption stayed after the arrangement";
+  EXPECT_NE(0, GetWindowLongW(orders, GWL_STYLE) & WS_BORDER) << "the form lost its border with the lent caption";
   EXPECT_EQ(WS_CAPTION, GetWindowLongW(sales, GWL_STYLE) & WS_CAPTION) << "a form's own caption was taken away";
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, vqtest::TestProgramFolder() + L"simulator_arrange_untitled.png"));
   PostMessageW(frame, WM_CLOSE, 0, 0);
