@@ -307,6 +307,38 @@ TEST_F(SimulatorArrange, CascadeAndTileArrangeTheViewsChildren) {
   EXPECT_TRUE(sim.Ended());
 }
 
+// A child minimised to an icon gives the activation to the other child: it
+// stays an icon, and the shown child alone takes the whole area.
+TEST_F(SimulatorArrange, AMinimisedChildStaysAnIconWhileTheOthersAreTiled) {
+  const std::wstring start = Project(kTwoForms);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start));
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Sales");
+  ASSERT_NE(nullptr, frame);
+  HWND view = ViewOf(frame);
+  ASSERT_TRUE(Fire(sim.pi.dwProcessId, L"fire P 12 o:form s:orders s:Main::orders s: s: i:60 i:40 i:300 i:200"));
+  HWND sales = ChildTitled(view, L"Sales"), orders = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (orders = ChildTitled(view, L"Orders")) != nullptr; }, 10000));
+  ASSERT_NE(nullptr, sales);
+  vqtest::PumpFor(300);
+  ASSERT_TRUE(Fire(sim.pi.dwProcessId, L"fire X#1001 40 s:MDIStatus s:Min"));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(orders); }, 5000)) << "the child was not minimised";
+  vqtest::PumpFor(300);
+  RECT client;
+  GetClientRect(view, &client);
+  PostMessageW(frame, WM_COMMAND, 57651, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    const RECT a = InView(view, sales);
+    return a.right - a.left == client.right && a.bottom - a.top == client.bottom;
+  }, 5000)) << "the shown child did not take the area: " << Text(InView(view, sales));
+  vqtest::PumpFor(300);
+  EXPECT_FALSE(IsWindowVisible(orders)) << "the icon's window came back";
+  EXPECT_TRUE(IsIconic(orders));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
 namespace {
 
 const char kFixedMaxForms[] =
