@@ -449,6 +449,54 @@ TEST_F(SimulatorArrange, TheApplicationsExitDuringAChildsModalDialogEndsTheDialo
   EXPECT_TRUE(TracedStartingWith(L"answer came back")) << "the frame went from under the dialog's opener";
 }
 
+namespace {
+
+const char kDeeperAnswer[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"answer\" Title=\"Answer\" Width=\"300\" Height=\"200\">\n"
+    "\t\t<Button Id=\"Deeper\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Deeper\" "
+    "OnClick=\"Deeper_OnClick\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\n"
+    "function Deeper_OnClick(obj, nX, nY) {\n"
+    "\tvar r = Dialog(\"Main::inner\", \"arg\", \"width=200,height=120\", -1, -1, 0, 0);\n"
+    "\ttrace(\"inner came back\");\n}\n"
+    "]]></Script>\n</Window>\n";
+
+const char kInner[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"inner\" Title=\"Inner\" Width=\"200\" Height=\"120\"/>\n</Window>\n";
+
+}  // namespace
+
+// A modal dialog form opened from a modal dialog form: the application's
+// exit ends both, each opener's script goes on, and the program ends.
+TEST_F(SimulatorArrange, TheApplicationsExitEndsNestedModalDialogs) {
+  const std::wstring start = Project(kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kDeeperAnswer},
+                                                 {L"inner.xml", kInner}});
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start));
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  HWND asker = ChildTitled(ViewOf(frame), L"Asker");
+  ASSERT_NE(nullptr, asker);
+  HWND ask = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (ask = vqtest::ChildByText(asker, L"Ask")) != nullptr; }, 10000));
+  PostMessageW(ask, BM_CLICK, 0, 0);
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  HWND deeper = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (deeper = vqtest::ChildByText(answer, L"Deeper")) != nullptr; }, 10000));
+  PostMessageW(deeper, BM_CLICK, 0, 0);
+  ASSERT_NE(nullptr, TopOf(sim.pi.dwProcessId, L"Inner"));
+  ASSERT_TRUE(Fire(sim.pi.dwProcessId, L"fire P 17"));
+  ASSERT_TRUE(sim.Ended()) << "the program stayed after the application's exit";
+  EXPECT_EQ(0u, sim.ExitCode()) << "not a normal end (5: a crash)";
+  EXPECT_TRUE(TracedStartingWith(L"inner came back"));
+  EXPECT_TRUE(TracedStartingWith(L"answer came back"));
+}
+
 // The same for the application's own modal dialog (P event 16): it is
 // ended, then the frame closes.
 TEST_F(SimulatorArrange, TheApplicationsExitDuringItsOwnModalDialogEndsTheDialogFirst) {
