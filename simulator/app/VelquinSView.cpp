@@ -189,10 +189,18 @@ void CVelquinSView::SetCaptions(BOOL shown) {
   for (int i = 0; i < ChildCount(); ++i) {
     Qz_ChildDialog* c = ChildAt(i);
     if (!c) continue;
-    const BOOL has = (c->GetStyle() & WS_CAPTION) == WS_CAPTION;
-    if (shown && !has) c->ModifyStyle(0, WS_CAPTION, SWP_FRAMECHANGED);
-    else if (!shown && has && !c->Form().TitleBar) c->ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+    const DWORD own = c->GetStyle() & WS_CAPTION;
+    if (shown && own != WS_CAPTION) {
+      m_lentCaptions.emplace_back(c->m_hWnd, own);
+      c->ModifyStyle(0, WS_CAPTION, SWP_FRAMECHANGED);
+    } else if (!shown && own == WS_CAPTION && !c->Form().TitleBar) {
+      DWORD back = 0;  // the border the child had before the caption was lent
+      for (const auto& lent : m_lentCaptions)
+        if (lent.first == c->m_hWnd) back = lent.second;
+      c->ModifyStyle(WS_CAPTION, back, SWP_FRAMECHANGED);
+    }
   }
+  if (!shown) m_lentCaptions.clear();
 }
 
 bool CVelquinSView::IsChild(HWND window) const { return window && m_children.FindByWindow(window) && ::IsWindow(window); }

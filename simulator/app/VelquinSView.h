@@ -35,7 +35,8 @@ class CVelquinSView : public CListCtrl {
   // Every child agrees to close, the last asked first.
   BOOL CanCloseAll();
   // TRUE: every child without a caption gets one; FALSE: every child whose
-  // form has no title bar loses the one it has.
+  // form has no title bar loses the one it has (one lent gets its own
+  // border back).
   void SetCaptions(BOOL shown);
   int FindRecordItem(const QzICon* record) const;
   int InsertRecordItem(int index, QzICon* record, LPCWSTR text);
@@ -92,6 +93,7 @@ class CVelquinSView : public CListCtrl {
 
   CMainFrame* m_frame;
   QzChildList m_children;
+  std::vector<std::pair<HWND, DWORD>> m_lentCaptions;  // a child given a caption, and its own caption bits
   HWND m_active = nullptr;
   SimulatorIconSlots m_slots;
   CRect m_cascade = CRect(0, 0, 0, 0);

@@ -57,12 +57,22 @@ QzArrangeKind QzArrangeKindOfText(const wchar_t* text) {
 
 namespace {
 
+// The steps a cascade takes before it starts again at the top left: as many
+// as the windows need, but no more than fit in a third of the area, so that
+// many windows keep a usable size and stay inside.
+int CascadeSteps(const RECT& work, int count, SIZE step) {
+  const int across = step.cx > 0 ? (int)(work.right - work.left) / (3 * step.cx) : count;
+  const int down = step.cy > 0 ? (int)(work.bottom - work.top) / (3 * step.cy) : count;
+  return std::max(0, std::min(count - 1, std::min(across, down)));
+}
+
 std::vector<RECT> CascadeRects(const RECT& work, int count, SIZE step) {
   std::vector<RECT> rects(count);
-  const int width = std::max(1, (int)(work.right - work.left - step.cx * (count - 1)));
-  const int height = std::max(1, (int)(work.bottom - work.top - step.cy * (count - 1)));
+  const int steps = CascadeSteps(work, count, step);
+  const int width = std::max(1, (int)(work.right - work.left - step.cx * steps));
+  const int height = std::max(1, (int)(work.bottom - work.top - step.cy * steps));
   for (int i = 0; i < count; ++i) {
-    const int place = count - 1 - i;  // the top of the z-order steps furthest
+    const int place = steps - i % (steps + 1);  // the top of the z-order steps furthest
     const int x = work.left + step.cx * place, y = work.top + step.cy * place;
     rects[i] = RECT{x, y, x + width, y + height};
   }

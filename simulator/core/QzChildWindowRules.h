@@ -64,7 +64,8 @@ QzArrangeKind QzArrangeKindOfText(const wchar_t* text);  // any case; null or an
 // The places of count windows arranged in work, the first the top of the
 // z-order (the active one). Cascade: each step (the frame and caption
 // buttons' size) right and down from the bottom of the z-order, the top
-// window last, all of one size that leaves the last step inside work.
+// window last, all of one size that leaves the last step inside work; the
+// steps start again at the top left once a third of work is used up.
 // Tile: a grid of floor(sqrt(count)) rows by count / rows columns
 // (horizontally: rows and columns swapped, so two windows stand one above
 // the other), the last column taking the windows left over; the last row

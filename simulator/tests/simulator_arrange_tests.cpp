@@ -168,6 +168,27 @@ TEST(SimulatorArrangeRules, ThePlacesOfCascadeAndTile) {
   }
 }
 
+// Many windows: the cascade starts again at the top left once a third of
+// the area is used up, so every window keeps its size and stays inside; the
+// top of the z-order is still furthest.
+TEST(SimulatorArrangeRules, ACascadeOfManyWindowsStaysInside) {
+  const RECT work = {10, 20, 610, 420};
+  const std::vector<RECT> rects = QzArrangeRects(QzArrangeKind::Cascade, work, 40, SIZE{30, 25});
+  ASSERT_EQ(40u, rects.size());
+  for (size_t i = 0; i < rects.size(); ++i) {
+    SCOPED_TRACE(i);
+    const RECT& r = rects[i];
+    EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom)
+        << Text(r);
+    EXPECT_EQ(450, r.right - r.left);
+    EXPECT_EQ(275, r.bottom - r.top);
+  }
+  EXPECT_EQ(160, rects[0].left);
+  EXPECT_EQ(145, rects[0].top);
+  EXPECT_EQ(130, rects[1].left);
+  EXPECT_EQ(160, rects[6].left) << "the seventh starts the next round";
+}
+
 TEST(SimulatorArrangeRules, TheActiveChildDecidesWhetherAndHow) {
   const struct {
     bool exists;
@@ -287,6 +308,38 @@ TEST_F(SimulatorArrange, CascadeAndTileArrangeTheViewsChildren) {
   EXPECT_TRUE(sim.Ended());
 }
 
+// A child minimised to an icon gives the activation to the other child: it
+// stays an icon, and the shown child alone takes the whole area.
+TEST_F(SimulatorArrange, AMinimisedChildStaysAnIconWhileTheOthersAreTiled) {
+  const std::wstring start = Project(kTwoForms);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start));
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Sales");
+  ASSERT_NE(nullptr, frame);
+  HWND view = ViewOf(frame);
+  ASSERT_TRUE(Fire(sim.pi.dwProcessId, L"fire P 12 o:form s:orders s:Main::orders s: s: i:60 i:40 i:300 i:200"));
+  HWND sales = ChildTitled(view, L"Sales"), orders = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (orders = ChildTitled(view, L"Orders")) != nullptr; }, 10000));
+  ASSERT_NE(nullptr, sales);
+  vqtest::PumpFor(300);
+  ASSERT_TRUE(Fire(sim.pi.dwProcessId, L"fire X#1001 40 s:MDIStatus s:Min"));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(orders); }, 5000)) << "the child was not minimised";
+  vqtest::PumpFor(300);
+  RECT client;
+  GetClientRect(view, &client);
+  PostMessageW(frame, WM_COMMAND, 57651, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    const RECT a = InView(view, sales);
+    return a.right - a.left == client.right && a.bottom - a.top == client.bottom;
+  }, 5000)) << "the shown child did not take the area: " << Text(InView(view, sales));
+  vqtest::PumpFor(300);
+  EXPECT_FALSE(IsWindowVisible(orders)) << "the icon's window came back";
+  EXPECT_TRUE(IsIconic(orders));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
 namespace {
 
 const char kFixedMaxForms[] =
@@ -332,6 +385,7 @@ TEST_F(SimulatorArrange, AFixedMaximisedChildStopsTheArrangementAndCaptionsAreOn
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (orders = ChildTitled(view, L"Orders")) != nullptr; }, 10000));
   vqtest::PumpFor(300);
   ASSERT_EQ(0, GetWindowLongW(orders, GWL_STYLE) & WS_CAPTION & ~WS_BORDER);
+  ASSERT_NE(0, GetWindowLongW(orders, GWL_STYLE) & WS_BORDER) << "the form's border (Border is on)";
   PostMessageW(frame, WM_COMMAND, 57652, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] {
     RECT c;
@@ -341,6 +395,7 @@ TEST_F(SimulatorArrange, AFixedMaximisedChildStopsTheArrangementAndCaptionsAreOn
   }, 5000)) << "the children were not tiled side by side";
   vqtest::PumpFor(300);  // the arrangement ends with the captions taken back
   EXPECT_EQ(0, GetWindowLongW(orders, GWL_STYLE) & WS_DLGFRAME) << "the lent caption stayed after the arrangement";
+  EXPECT_NE(0, GetWindowLongW(orders, GWL_STYLE) & WS_BORDER) << "the form lost its border with the lent caption";
   EXPECT_EQ(WS_CAPTION, GetWindowLongW(sales, GWL_STYLE) & WS_CAPTION) << "a form's own caption was taken away";
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, vqtest::TestProgramFolder() + L"simulator_arrange_untitled.png"));
   PostMessageW(frame, WM_CLOSE, 0, 0);
@@ -393,6 +448,54 @@ TEST_F(SimulatorArrange, TheApplicationsExitDuringAChildsModalDialogEndsTheDialo
   ASSERT_TRUE(sim.Ended()) << "the program stayed after the application's exit";
   EXPECT_EQ(0u, sim.ExitCode()) << "not a normal end (5: a crash)";
   EXPECT_TRUE(TracedStartingWith(L"answer came back")) << "the frame went from under the dialog's opener";
+}
+
+namespace {
+
+const char kDeeperAnswer[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"answer\" Title=\"Answer\" Width=\"300\" Height=\"200\">\n"
+    "\t\t<Button Id=\"Deeper\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Deeper\" "
+    "OnClick=\"Deeper_OnClick\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\n"
+    "function Deeper_OnClick(obj, nX, nY) {\n"
+    "\tvar r = Dialog(\"Main::inner\", \"arg\", \"width=200,height=120\", -1, -1, 0, 0);\n"
+    "\ttrace(\"inner came back\");\n}\n"
+    "]]></Script>\n</Window>\n";
+
+const char kInner[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"inner\" Title=\"Inner\" Width=\"200\" Height=\"120\"/>\n</Window>\n";
+
+}  // namespace
+
+// A modal dialog form opened from a modal dialog form: the application's
+// exit ends both, each opener's script goes on, and the program ends.
+TEST_F(SimulatorArrange, TheApplicationsExitEndsNestedModalDialogs) {
+  const std::wstring start = Project(kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kDeeperAnswer},
+                                                 {L"inner.xml", kInner}});
+  ASSERT_FALSE(start.empty());
+  Simulator sim(Line(start));
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  HWND asker = ChildTitled(ViewOf(frame), L"Asker");
+  ASSERT_NE(nullptr, asker);
+  HWND ask = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (ask = vqtest::ChildByText(asker, L"Ask")) != nullptr; }, 10000));
+  PostMessageW(ask, BM_CLICK, 0, 0);
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  HWND deeper = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (deeper = vqtest::ChildByText(answer, L"Deeper")) != nullptr; }, 10000));
+  PostMessageW(deeper, BM_CLICK, 0, 0);
+  ASSERT_NE(nullptr, TopOf(sim.pi.dwProcessId, L"Inner"));
+  ASSERT_TRUE(Fire(sim.pi.dwProcessId, L"fire P 17"));
+  ASSERT_TRUE(sim.Ended()) << "the program stayed after the application's exit";
+  EXPECT_EQ(0u, sim.ExitCode()) << "not a normal end (5: a crash)";
+  EXPECT_TRUE(TracedStartingWith(L"inner came back"));
+  EXPECT_TRUE(TracedStartingWith(L"answer came back"));
 }
 
 // The same for the application's own modal dialog (P event 16): it is
