@@ -50,6 +50,9 @@ std::wstring Project(const std::string& mdiInfo, const std::vector<std::pair<std
     const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
     if (a == std::string::npos || b == std::string::npos) return false;
     s.replace(a, b + 10 - a, mdiInfo);
+    // The fixture's docking bar is left out: the X controls are the forms'.
+    const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
+    if (bars != std::string::npos && barsEnd != std::string::npos) s.erase(bars, barsEnd + 11 - bars);
     return true;
   });
   if (start.empty()) return L"";

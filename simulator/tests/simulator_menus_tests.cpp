@@ -82,6 +82,9 @@ std::wstring PlainProject(const std::string& menu = "") {
   const size_t m = s.find("<Menu>"), n = s.find("</Menu>");
   if (m == std::string::npos || n == std::string::npos) return L"";
   s.replace(m, n + 7 - m, menu);
+  // The fixture's docking bar is left out: the X controls are the forms'.
+  const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
+  if (bars != std::string::npos && barsEnd != std::string::npos) s.erase(bars, barsEnd + 11 - bars);
   std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
   std::ofstream(to / L"forms" / L"plain.xml", std::ios::binary | std::ios::trunc) << kPlain;
   std::ofstream(to / L"forms" / L"note.xml", std::ios::binary | std::ios::trunc) << kNote;
