@@ -40,6 +40,7 @@ BEGIN_EVENTSINK_MAP(QzVelquinXBar, CSizingControlBarG)
   ON_EVENT(QzVelquinXBar, kXId, 25, &QzVelquinXBar::OnXError)
   ON_EVENT(QzVelquinXBar, kXId, 28, &QzVelquinXBar::OnXNewWindowEx)
   ON_EVENT(QzVelquinXBar, kXId, 30, &QzVelquinXBar::OnXEndApplication)
+  ON_EVENT(QzVelquinXBar, kXId, 31, &QzVelquinXBar::OnXArrange)
   ON_EVENT(QzVelquinXBar, kXId, 32, &QzVelquinXBar::OnXShow)
   ON_EVENT(QzVelquinXBar, kXId, 34, &QzVelquinXBar::OnXGetPosition)
   ON_EVENT(QzVelquinXBar, kXId, 35, &QzVelquinXBar::OnXSetPosition)
@@ -328,6 +329,10 @@ void QzVelquinXBar::OnXMenu(IDispatch*, long, long x, long y) {
 }
 
 void QzVelquinXBar::OnXEndApplication() { PostMessage(WM_EXIT_REQUEST); }
+
+void QzVelquinXBar::OnXArrange(IDispatch*, LPCWSTR how) {
+  if (m_frame) m_frame->ArrangeChildren(how ? how : L"");
+}
 
 void QzVelquinXBar::OnXShow(BOOL show) {
   if (m_frame) m_frame->ShowDockBar(this, show, FALSE);

@@ -58,6 +58,7 @@ class QzVelquinXBar : public CSizingControlBarG {
   void OnXNewWindowEx(IDispatch* form, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, LPCWSTR vars,
                       LPCWSTR options, long x, long y, long w, long h, BOOL* handled, long* result);
   void OnXEndApplication();
+  void OnXArrange(IDispatch* form, LPCWSTR how);
   void OnXShow(BOOL show);
   void OnXGetPosition(LPCWSTR name, long* value);
   void OnXSetPosition(LPCWSTR name, long value);
