@@ -115,9 +115,7 @@ std::vector<std::wstring> TraceTexts() {
 using vqtest::ChildByText;
 using vqtest::TopWindowOf;
 HWND WaitTop(DWORD pid, const std::wstring& caption, const std::wstring& cls = L"", DWORD ms = 20000) {
-  HWND w = nullptr;
-  vqtest::PumpUntil([&] { return (w = TopWindowOf(pid, caption, cls)) != nullptr; }, ms);
-  return w;
+  return simtest::WaitForTopWindow(pid, caption, cls, ms);
 }
 std::wstring AllText(HWND box) {
   std::wstring text;
@@ -151,9 +149,7 @@ std::wstring TracingProject(const std::string& find = "", const std::string& rep
       s.replace(f, find.size(), replace);
     }
     if (keepMdi) return true;
-    const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
-    if (mdi == std::string::npos || mdiEnd == std::string::npos) return false;
-    s.erase(mdi, mdiEnd + 10 - mdi);
+    if (!simtest::ReplaceElement(s, "MDIInfo", "")) return false;
     // And its docking bar: the start form alone.
     simtest::DropDockBars(s);
     return true;
