@@ -554,22 +554,10 @@ const char kOptions[] =
     "forecolor=\"#0000C0\" backcolor=\"#F0F0FF\"/>\n"
     "</font_info>\n</options>\n";
 
+// The first visible top-level window of pid that holds the script editor.
 HWND SourceView(DWORD pid) {
-  struct Q {
-    DWORD pid;
-    HWND found;
-  } q{pid, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        Q* q = (Q*)lp;
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == q->pid && IsWindowVisible(w) && FindWindowExW(w, nullptr, L"Scintilla320", nullptr))
-          q->found = w;
-        return q->found == nullptr;
-      },
-      (LPARAM)&q);
-  return q.found;
+  const std::vector<HWND> views = simtest::SourceViews(pid);
+  return views.empty() ? nullptr : views.front();
 }
 }  // namespace
 

@@ -437,18 +437,7 @@ TEST_F(SimulatorMenus, ACaptionlessDialogFormIsDraggedByItsForm) {
 }
 
 namespace {
-void SendAltKey(WORD vk) {
-  INPUT in[4] = {};
-  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
-  in[0].ki.wVk = VK_MENU;
-  in[1].ki.wVk = vk;
-  in[2].ki.wVk = vk;
-  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
-  in[3].ki.wVk = VK_MENU;
-  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(4, in, sizeof(INPUT));
-  Sleep(5);
-}
+using simtest::SendAltKey;
 }  // namespace
 
 // Without an application menu the bar shows the simulator's own menu:

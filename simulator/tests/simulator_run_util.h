@@ -115,22 +115,39 @@ inline HWND MakeTraceSink() {
                        nullptr);
 }
 
-// The visible top-level windows of pid that hold the script editor.
-inline size_t SourceViewCount(DWORD pid) {
+// The visible top-level windows of pid that hold the script editor (the
+// editing component's window class).
+inline std::vector<HWND> SourceViews(DWORD pid) {
   struct Q {
     DWORD pid;
-    size_t found;
-  } q{pid, 0};
+    std::vector<HWND> found;
+  } q{pid, {}};
   EnumWindows(
       [](HWND w, LPARAM lp) -> BOOL {
         Q* q = (Q*)lp;
         DWORD owner = 0;
         GetWindowThreadProcessId(w, &owner);
-        if (owner == q->pid && IsWindowVisible(w) && FindWindowExW(w, nullptr, L"Scintilla320", nullptr)) ++q->found;
+        if (owner == q->pid && IsWindowVisible(w) && FindWindowExW(w, nullptr, L"Scintilla320", nullptr))
+          q->found.push_back(w);
         return TRUE;
       },
       (LPARAM)&q);
   return q.found;
+}
+inline size_t SourceViewCount(DWORD pid) { return SourceViews(pid).size(); }
+
+// A letter with Alt held, as a user types it.
+inline void SendAltKey(WORD vk) {
+  INPUT in[4] = {};
+  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+  in[0].ki.wVk = VK_MENU;
+  in[1].ki.wVk = vk;
+  in[2].ki.wVk = vk;
+  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  in[3].ki.wVk = VK_MENU;
+  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, in, sizeof(INPUT));
+  Sleep(5);
 }
 
 // The frame's client view (the list view of the shortcuts that holds the
