@@ -93,6 +93,13 @@ class CMainFrame : public CFrameWnd {
                          long index, long subIndex, LPCWSTR style);
   long AddRuntimeDockBarEx(LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x, long y, long width,
                            long height, LPCWSTR align, long index, long subIndex, LPCWSTR style);
+  // A form's request for a docking bar, answered for frame (none: -1): marks
+  // it handled and gives the bar's answer.
+  static void AnswerAddBar(CMainFrame* frame, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
+                           long index, long subIndex, LPCWSTR style, BOOL* handled, long* result);
+  static void AnswerAddBarEx(CMainFrame* frame, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x,
+                             long y, long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style,
+                             BOOL* handled, long* result);
   void ShowDockBar(QzVelquinXBar* bar, BOOL show, BOOL delay);
   void ShowBarMenu(CWnd* owner, int x, int y, const CRect& rect);
   void DockBarLoaded(QzVelquinXBar* bar);

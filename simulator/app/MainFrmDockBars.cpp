@@ -200,17 +200,29 @@ void CMainFrame::CreateAllBarMenu() {
   if (m_barMenu && m_barPopup) ::AppendMenuW(m_barMenu, MF_POPUP, (UINT_PTR)m_barPopup, L"DockBar");
 }
 
+void CMainFrame::AnswerAddBar(CMainFrame* frame, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h,
+                              LPCWSTR align, long index, long subIndex, LPCWSTR style, BOOL* handled, long* result) {
+  if (handled) *handled = TRUE;
+  const long r = frame ? frame->AddRuntimeDockBar(id, url, x, y, w, h, align, index, subIndex, style) : -1;
+  if (result) *result = r;
+}
+
+void CMainFrame::AnswerAddBarEx(CMainFrame* frame, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url,
+                                long x, long y, long w, long h, LPCWSTR align, long index, long subIndex,
+                                LPCWSTR style, BOOL* handled, long* result) {
+  if (handled) *handled = TRUE;
+  const long r =
+      frame ? frame->AddRuntimeDockBarEx(id, startXml, session, url, x, y, w, h, align, index, subIndex, style) : -1;
+  if (result) *result = r;
+}
+
 void CMainFrame::OnPAddBar(IDispatch*, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
                            long index, long subIndex, LPCWSTR style, BOOL* handled, long* result) {
-  if (handled) *handled = TRUE;
-  const long r = AddRuntimeDockBar(id, url, x, y, w, h, align, index, subIndex, style);
-  if (result) *result = r;
+  AnswerAddBar(this, id, url, x, y, w, h, align, index, subIndex, style, handled, result);
 }
 
 void CMainFrame::OnPAddBarEx(IDispatch*, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x, long y,
                              long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style, BOOL* handled,
                              long* result) {
-  if (handled) *handled = TRUE;
-  const long r = AddRuntimeDockBarEx(id, startXml, session, url, x, y, w, h, align, index, subIndex, style);
-  if (result) *result = r;
+  AnswerAddBarEx(this, id, startXml, session, url, x, y, w, h, align, index, subIndex, style, handled, result);
 }

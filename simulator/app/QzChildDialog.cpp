@@ -622,16 +622,12 @@ LRESULT Qz_ChildDialog::OnRebuildMenu(WPARAM, LPARAM) {
 // A docking bar the form asks the frame for.
 void Qz_ChildDialog::OnXAddBar(IDispatch*, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
                                long index, long subIndex, LPCWSTR style, BOOL* handled, long* result) {
-  if (handled) *handled = TRUE;
-  const long r = m_frame->AddRuntimeDockBar(id, url, x, y, w, h, align, index, subIndex, style);
-  if (result) *result = r;
+  CMainFrame::AnswerAddBar(m_frame, id, url, x, y, w, h, align, index, subIndex, style, handled, result);
 }
 
 void Qz_ChildDialog::OnXAddBarEx(IDispatch*, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x,
                                  long y, long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style,
                                  BOOL* handled, long* result) {
-  if (handled) *handled = TRUE;
-  const long r =
-      m_frame->AddRuntimeDockBarEx(id, startXml, session, url, x, y, w, h, align, index, subIndex, style);
-  if (result) *result = r;
+  CMainFrame::AnswerAddBarEx(m_frame, id, startXml, session, url, x, y, w, h, align, index, subIndex, style, handled,
+                             result);
 }

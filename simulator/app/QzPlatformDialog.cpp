@@ -508,17 +508,12 @@ LRESULT Qz_PlatformDialog::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
 // A docking bar the form asks the dialog's frame for.
 void Qz_PlatformDialog::OnXAddBar(IDispatch*, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,
                                   long index, long subIndex, LPCWSTR style, BOOL* handled, long* result) {
-  if (handled) *handled = TRUE;
-  const long r = m_frame ? m_frame->AddRuntimeDockBar(id, url, x, y, w, h, align, index, subIndex, style) : -1;
-  if (result) *result = r;
+  CMainFrame::AnswerAddBar(m_frame, id, url, x, y, w, h, align, index, subIndex, style, handled, result);
 }
 
 void Qz_PlatformDialog::OnXAddBarEx(IDispatch*, LPCWSTR id, LPCWSTR startXml, LPCWSTR session, LPCWSTR url, long x,
                                     long y, long w, long h, LPCWSTR align, long index, long subIndex, LPCWSTR style,
                                     BOOL* handled, long* result) {
-  if (handled) *handled = TRUE;
-  const long r = m_frame ? m_frame->AddRuntimeDockBarEx(id, startXml, session, url, x, y, w, h, align, index,
-                                                         subIndex, style)
-                         : -1;
-  if (result) *result = r;
+  CMainFrame::AnswerAddBarEx(m_frame, id, startXml, session, url, x, y, w, h, align, index, subIndex, style, handled,
+                             result);
 }

@@ -70,28 +70,16 @@ bool Replace(std::string& s, const std::string& find, const std::string& with) {
 // definition then changed by edit; "" when an edit did not apply.
 std::wstring Project(const std::function<bool(std::string&)>& edit) {
   return simtest::CopyFixtureProject(L"simulator_caption_", [&](std::string& s) {
-    const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
-    if (a == std::string::npos || b == std::string::npos) return false;
-    s.replace(a, b + 10 - a, kMdiInfo);
-    return edit(s);
+    return simtest::ReplaceElement(s, "MDIInfo", kMdiInfo) && edit(s);
   });
 }
 // Without the application's Menu: no menu offers the child's buttons.
-bool WithoutMenu(std::string& s) {
-  const size_t a = s.find("<Menu>"), b = s.find("</Menu>");
-  if (a == std::string::npos || b == std::string::npos) return false;
-  s.erase(a, b + 7 - a);
-  return true;
-}
+bool WithoutMenu(std::string& s) { return simtest::ReplaceElement(s, "Menu", ""); }
 
 using Simulator = simtest::SimulatorProcess;
 
-HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
-HWND ChildTitled(HWND view, const std::wstring& title) {
-  for (HWND w = GetWindow(view, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (vqtest::WindowText(w) == title) return w;
-  return nullptr;
-}
+using simtest::ViewOf;
+using simtest::ChildTitled;
 
 // Opens the view's shortcut titled text by a double click on its item.
 HWND OpenShortcut(HWND view, const std::wstring& text) {
@@ -566,22 +554,10 @@ const char kOptions[] =
     "forecolor=\"#0000C0\" backcolor=\"#F0F0FF\"/>\n"
     "</font_info>\n</options>\n";
 
+// The first visible top-level window of pid that holds the script editor.
 HWND SourceView(DWORD pid) {
-  struct Q {
-    DWORD pid;
-    HWND found;
-  } q{pid, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        Q* q = (Q*)lp;
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == q->pid && IsWindowVisible(w) && FindWindowExW(w, nullptr, L"Scintilla320", nullptr))
-          q->found = w;
-        return q->found == nullptr;
-      },
-      (LPARAM)&q);
-  return q.found;
+  const std::vector<HWND> views = simtest::SourceViews(pid);
+  return views.empty() ? nullptr : views.front();
 }
 }  // namespace
 

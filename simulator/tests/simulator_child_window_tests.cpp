@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include "simulator_run_util.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,70 +30,34 @@ class CTestApp : public CWinApp {
 CTestApp theApp;
 
 std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
-std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 
 // A copy of the fixture project whose MDIInfo element is mdiInfo, with the
 // form files given, and the start definition's texts replaced as given.
 std::wstring ProjectWith(const std::string& mdiInfo,
                          const std::vector<std::pair<std::wstring, std::string>>& forms = {},
                          const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
-  fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  fs::path to = fs::path(tmp) / (L"simulator_child_" + std::to_wstring(GetCurrentProcessId()));
-  std::error_code ec;
-  fs::remove_all(to, ec);
-  fs::copy(from, to, fs::copy_options::recursive, ec);
-  fs::path start = to / L"start.xml";
-  std::ifstream in(start, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
-  std::string s = text.str();
-  const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
-  if (a == std::string::npos || b == std::string::npos) return L"";
-  s.replace(a, b + 10 - a, mdiInfo);
-  for (const auto& r : replaced) {
-    const size_t at = s.find(r.first);
-    if (at == std::string::npos) return L"";
-    s.replace(at, r.first.size(), r.second);
-  }
-  for (const auto& f : forms) std::ofstream(to / L"forms" / f.first, std::ios::binary | std::ios::trunc) << f.second;
-  std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
-  return start.wstring();
+  const std::wstring start = simtest::CopyFixtureProject(L"simulator_child_", [&](std::string& s) {
+    if (!simtest::ReplaceElement(s, "MDIInfo", mdiInfo)) return false;
+    for (const auto& r : replaced) {
+      const size_t at = s.find(r.first);
+      if (at == std::string::npos) return false;
+      s.replace(at, r.first.size(), r.second);
+    }
+    return true;
+  });
+  if (!start.empty()) simtest::WriteForms(start, forms);
+  return start;
 }
 
-std::wstring Log() {
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  return std::wstring(tmp) + L"simulator_child_calls.log";
-}
+std::wstring Log() { return simtest::TempFile(L"simulator_child_calls.log"); }
 
-class Simulator {
+// With the controls' test channel on.
+class Simulator : public simtest::SimulatorProcess {
  public:
-  // With the controls' test channel on.
-  explicit Simulator(const std::wstring& start, HWND traceTo = nullptr) {
-    std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
-    std::wstring line = L"\"" + path + L"\" -k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700";
-    if (traceTo) line += L" -Q " + std::to_wstring((int)(INT_PTR)traceTo);
-    STARTUPINFOW si{sizeof(si)};
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(0);
-    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
-    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
-                             &si, &pi) != 0;
-    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
-  }
-  ~Simulator() {
-    if (!started) return;
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    DeleteFileW(Log().c_str());
-  }
-  bool Ended(DWORD ms = 15000) {
-    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
-  }
+  explicit Simulator(const std::wstring& start, HWND traceTo = nullptr)
+      : SimulatorProcess(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700" +
+                             (traceTo ? L" -Q " + std::to_wstring((int)(INT_PTR)traceTo) : std::wstring()),
+                         Log()) {}
   // The frame: the visible top-level window that holds the client view.
   HWND Frame() {
     struct Q {
@@ -115,57 +81,21 @@ class Simulator {
         20000);
     return q.found;
   }
-  DWORD ExitCode() {
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    return code;
-  }
-  bool started = false;
-  PROCESS_INFORMATION pi{};
 };
 
 // The trace texts that came to the stand-in designer window.
-std::vector<std::wstring> g_traces;
-std::wstring g_pending;
-LRESULT CALLBACK SinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_COPYDATA) {
-    const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
-    if (cds->cbData == 4628) {
-      const wchar_t* text = (const wchar_t*)((const BYTE*)cds->lpData + 532);
-      for (size_t n = 0; n < 2048 && text[n]; ++n) g_pending += text[n];
-      if (cds->dwData == 102) g_traces.push_back(g_pending), g_pending.clear();
-    }
-    return TRUE;
-  }
-  return DefWindowProcW(w, msg, wp, lp);
-}
-HWND MakeSink() {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = SinkProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"SimulatorChildWindowSink";
-  RegisterClassW(&wc);
-  return CreateWindowW(wc.lpszClassName, L"sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-}
+std::vector<std::wstring>& g_traces = simtest::TraceTexts();
+HWND MakeSink() { return simtest::MakeTraceSink(); }
 int TraceAt(const std::wstring& text) {
   for (size_t i = 0; i < g_traces.size(); ++i)
     if (g_traces[i] == text) return (int)i;
   return -1;
 }
 
-HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
+using simtest::ViewOf;
 
-std::vector<HWND> Children(HWND view) {
-  std::vector<HWND> out;
-  for (HWND w = GetWindow(view, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (vqtest::ClassOf(w) != L"SysHeader32") out.push_back(w);
-  return out;
-}
-HWND ChildTitled(HWND view, const std::wstring& title) {
-  for (HWND w : Children(view))
-    if (vqtest::WindowText(w) == title) return w;
-  return nullptr;
-}
+std::vector<HWND> Children(HWND view) { return simtest::ViewChildren(view); }
+using simtest::ChildTitled;
 HWND WaitForChild(HWND view, const std::wstring& title) {
   HWND w = nullptr;
   vqtest::PumpUntil([&] { return (w = ChildTitled(view, title)) != nullptr && IsWindowVisible(w); }, 10000);
@@ -198,23 +128,7 @@ void Press(std::initializer_list<WORD> keys) {
   SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
 }
 
-// The visible top-level windows of pid that hold the script editor.
-size_t SourceViewCount(DWORD pid) {
-  struct Q {
-    DWORD pid;
-    size_t found;
-  } q{pid, 0};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        Q* q = (Q*)lp;
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == q->pid && IsWindowVisible(w) && FindWindowExW(w, nullptr, L"Scintilla320", nullptr)) ++q->found;
-        return TRUE;
-      },
-      (LPARAM)&q);
-  return q.found;
-}
+using simtest::SourceViewCount;
 
 // The child's non-client sizes: its window less its client, per side.
 struct Insets {

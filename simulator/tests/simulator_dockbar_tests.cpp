@@ -18,6 +18,8 @@
 
 #include <qz/QzRuntimeControl.h>
 
+#include "simulator_run_util.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,7 +31,6 @@ class CTestApp : public CWinApp {
 CTestApp theApp;
 
 std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
-std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 
 const UINT kDockLeft = 0xE81C, kDockRight = 0xE81D, kDockBottom = 0xE81E;
 
@@ -48,35 +49,14 @@ const char kDockBars[] =
 // fixture's; without an MDIInfo of its own it runs its start form alone.
 std::wstring DockBarProject(const char* dockBars = kDockBars, const char* mdiInfo = "",
                             const std::vector<std::pair<std::wstring, std::string>>& forms = {}) {
-  fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  fs::path to = fs::path(tmp) / (L"simulator_dockbars_" + std::to_wstring(GetCurrentProcessId()));
-  std::error_code ec;
-  fs::remove_all(to, ec);
-  fs::copy(from, to, fs::copy_options::recursive, ec);
-  fs::path start = to / L"start.xml";
-  std::ifstream in(start, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
-  std::string s = text.str();
-  const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
-  if (mdi == std::string::npos || mdiEnd == std::string::npos) return L"";
-  s.replace(mdi, mdiEnd + 10 - mdi, mdiInfo);
-  const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
-  if (bars == std::string::npos || barsEnd == std::string::npos) return L"";
-  s.replace(bars, barsEnd + 11 - bars, dockBars);
-  for (const auto& f : forms) std::ofstream(to / L"forms" / f.first, std::ios::binary | std::ios::trunc) << f.second;
-  std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
-  return start.wstring();
+  const std::wstring start = simtest::CopyFixtureProject(L"simulator_dockbars_", [&](std::string& s) {
+    return simtest::ReplaceElement(s, "MDIInfo", mdiInfo) && simtest::ReplaceElement(s, "DockBars", dockBars);
+  });
+  if (!start.empty()) simtest::WriteForms(start, forms);
+  return start;
 }
 
-std::wstring Log() {
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  return std::wstring(tmp) + L"simulator_dockbar_calls.log";
-}
+std::wstring Log() { return simtest::TempFile(L"simulator_dockbar_calls.log"); }
 std::string LogText() {
   std::ifstream in(fs::path(Log()), std::ios::binary);
   std::stringstream text;
@@ -84,32 +64,11 @@ std::string LogText() {
   return text.str();
 }
 
-class Simulator {
+// With the controls' call log and test channel.
+class Simulator : public simtest::SimulatorProcess {
  public:
-  explicit Simulator(const std::wstring& commandLine) {
-    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
-    std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
-    std::wstring line = L"\"" + path + L"\" " + commandLine;
-    STARTUPINFOW si{sizeof(si)};
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(0);
-    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
-                             &si, &pi) != 0;
-    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
-  }
-  ~Simulator() {
-    if (!started) return;
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    DeleteFileW(Log().c_str());
-  }
-  bool Ended(DWORD ms = 15000) {
-    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
-  }
+  explicit Simulator(const std::wstring& commandLine) : SimulatorProcess(commandLine, Log()) {}
   bool Fire(const std::wstring& command) { return QzRuntimeSendCommand(pi.dwProcessId, command.c_str()) == 1; }
-  bool started = false;
-  PROCESS_INFORMATION pi{};
 };
 
 // The bar of control id in the frame's dock bar of side.

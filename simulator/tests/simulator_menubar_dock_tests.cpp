@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "SimulatorTrace.h"
+#include "simulator_run_util.h"
 
 #include <qz/QzRuntimeControl.h>
 
@@ -30,7 +30,6 @@ class CTestApp : public CWinApp {
 CTestApp theApp;
 
 std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
-std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 
 const char kMdiInfo[] =
     "<MDIInfo>\n"
@@ -57,28 +56,8 @@ const char kMenu[] =
     "\t</Menu>";
 
 // The trace texts that came to the stand-in designer window.
-std::vector<std::wstring> g_traces;
-std::wstring g_pending;
-LRESULT CALLBACK SinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_COPYDATA) {
-    const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
-    if (cds->cbData == 4628) {
-      const wchar_t* text = (const wchar_t*)((const BYTE*)cds->lpData + 532);
-      for (size_t n = 0; n < 2048 && text[n]; ++n) g_pending += text[n];
-      if (cds->dwData == TraceCopyDataEnd) g_traces.push_back(g_pending), g_pending.clear();
-    }
-    return TRUE;
-  }
-  return DefWindowProcW(w, msg, wp, lp);
-}
-HWND MakeSink() {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = SinkProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"SimulatorMenuBarSink";
-  RegisterClassW(&wc);
-  return CreateWindowW(wc.lpszClassName, L"sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-}
+std::vector<std::wstring>& g_traces = simtest::TraceTexts();
+HWND MakeSink() { return simtest::MakeTraceSink(); }
 bool Traced(const std::wstring& text) {
   for (const std::wstring& t : g_traces)
     if (t == text) return true;
@@ -87,74 +66,14 @@ bool Traced(const std::wstring& text) {
 
 // A copy of the fixture project with the shortcuts, forms and menu above.
 std::wstring BarProject() {
-  fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  fs::path to = fs::path(tmp) / (L"simulator_menubar_" + std::to_wstring(GetCurrentProcessId()));
-  std::error_code ec;
-  fs::remove_all(to, ec);
-  fs::copy(from, to, fs::copy_options::recursive, ec);
-  fs::path start = to / L"start.xml";
-  std::ifstream in(start, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
-  std::string s = text.str();
-  auto replace = [&](const char* open, const char* close, const char* with) {
-    const size_t a = s.find(open), b = s.find(close);
-    if (a == std::string::npos || b == std::string::npos) return false;
-    s.replace(a, b + strlen(close) - a, with);
-    return true;
-  };
-  if (!replace("<MDIInfo>", "</MDIInfo>", kMdiInfo) || !replace("<Menu>", "</Menu>", kMenu)) return L"";
-  std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
-  return start.wstring();
+  return simtest::CopyFixtureProject(L"simulator_menubar_", [](std::string& s) {
+    return simtest::ReplaceElement(s, "MDIInfo", kMdiInfo) && simtest::ReplaceElement(s, "Menu", kMenu);
+  });
 }
 
-class Simulator {
- public:
-  explicit Simulator(const std::wstring& commandLine) {
-    std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
-    std::wstring line = L"\"" + path + L"\" " + commandLine;
-    STARTUPINFOW si{sizeof(si)};
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(0);
-    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
-                             &si, &pi) != 0;
-  }
-  ~Simulator() {
-    if (!started) return;
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-  }
-  bool Ended(DWORD ms = 15000) {
-    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
-  }
-  bool started = false;
-  PROCESS_INFORMATION pi{};
-};
+using Simulator = simtest::SimulatorProcess;
+using simtest::MenuBarWindow;
 
-// The frame's menu bar (a window named "MenuBar"), docked or floating.
-HWND MenuBarWindow(HWND frame) {
-  struct Find {
-    HWND found = nullptr;
-    static BOOL CALLBACK Visit(HWND w, LPARAM lp) {
-      if (vqtest::WindowText(w) != L"MenuBar") return TRUE;
-      ((Find*)lp)->found = w;
-      return FALSE;
-    }
-  } find;
-  EnumChildWindows(frame, &Find::Visit, (LPARAM)&find);
-  if (find.found) return find.found;
-  DWORD pid = 0;
-  const DWORD thread = GetWindowThreadProcessId(frame, &pid);
-  EnumThreadWindows(thread, [](HWND w, LPARAM lp) -> BOOL {
-    EnumChildWindows(w, &Find::Visit, lp);
-    return ((Find*)lp)->found == nullptr;
-  }, (LPARAM)&find);
-  return find.found;
-}
 RECT RectOf(HWND w) {
   RECT r = {0, 0, 0, 0};
   GetWindowRect(w, &r);
@@ -164,12 +83,8 @@ int HeightOf(HWND w) {
   const RECT r = RectOf(w);
   return r.bottom - r.top;
 }
-HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
-HWND ChildTitled(HWND view, const std::wstring& title) {
-  for (HWND w = GetWindow(view, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (vqtest::WindowText(w) == title) return w;
-  return nullptr;
-}
+using simtest::ViewOf;
+using simtest::ChildTitled;
 // An open popup menu of the process.
 HWND OpenPopup(DWORD pid, DWORD ms = 3000) {
   HWND found = nullptr;

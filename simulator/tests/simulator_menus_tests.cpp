@@ -32,7 +32,6 @@ class CTestApp : public CWinApp {
 CTestApp theApp;
 
 std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
-std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 
 const char kPlainMdi[] =
     "<MDIInfo><Forms><Form Id=\"plain\" InitURL=\"Main::plain\" AutoStart=\"true\" Left=\"20\" Top=\"20\" "
@@ -63,38 +62,16 @@ const char kKeep[] =
 // plain and note, and the menu text given in place of its Menu element
 // (none: the simulator's own menu stays).
 std::wstring PlainProject(const std::string& menu = "") {
-  fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  fs::path to = fs::path(tmp) / (L"simulator_menus_" + std::to_wstring(GetCurrentProcessId()));
-  std::error_code ec;
-  fs::remove_all(to, ec);
-  fs::copy(from, to, fs::copy_options::recursive, ec);
-  fs::path start = to / L"start.xml";
-  std::ifstream in(start, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
-  std::string s = text.str();
-  const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
-  if (a == std::string::npos || b == std::string::npos) return L"";
-  s.replace(a, b + 10 - a, kPlainMdi);
-  const size_t m = s.find("<Menu>"), n = s.find("</Menu>");
-  if (m == std::string::npos || n == std::string::npos) return L"";
-  s.replace(m, n + 7 - m, menu);
-  simtest::DropDockBars(s);  // the dialog forms' controls follow the start form's
-  std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
-  std::ofstream(to / L"forms" / L"plain.xml", std::ios::binary | std::ios::trunc) << kPlain;
-  std::ofstream(to / L"forms" / L"note.xml", std::ios::binary | std::ios::trunc) << kNote;
-  std::ofstream(to / L"forms" / L"keep.xml", std::ios::binary | std::ios::trunc) << kKeep;
-  return start.wstring();
+  const std::wstring start = simtest::CopyFixtureProject(L"simulator_menus_", [&](std::string& s) {
+    if (!simtest::ReplaceElement(s, "MDIInfo", kPlainMdi) || !simtest::ReplaceElement(s, "Menu", menu)) return false;
+    simtest::DropDockBars(s);  // the dialog forms' controls follow the start form's
+    return true;
+  });
+  if (!start.empty()) simtest::WriteForms(start, {{L"plain.xml", kPlain}, {L"note.xml", kNote}, {L"keep.xml", kKeep}});
+  return start;
 }
 
-std::wstring Log() {
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  return std::wstring(tmp) + L"simulator_menus_calls.log";
-}
+std::wstring Log() { return simtest::TempFile(L"simulator_menus_calls.log"); }
 std::string LogText() {
   std::ifstream in(fs::path(Log()), std::ios::binary);
   std::stringstream s;
@@ -102,46 +79,18 @@ std::string LogText() {
   return s.str();
 }
 
-class Simulator {
+// With the controls' call log and test channel.
+class Simulator : public simtest::SimulatorProcess {
  public:
-  explicit Simulator(const std::wstring& commandLine) {
-    std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
-    std::wstring line = L"\"" + path + L"\" " + commandLine;
-    STARTUPINFOW si{sizeof(si)};
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(0);
-    DeleteFileW(Log().c_str());
-    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());  // the controls' call log and test channel
-    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
-                             &si, &pi) != 0;
-    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
-  }
-  ~Simulator() {
-    if (!started) return;
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    DeleteFileW(Log().c_str());
-  }
-  bool Ended(DWORD ms = 15000) {
-    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
-  }
+  explicit Simulator(const std::wstring& commandLine) : SimulatorProcess(commandLine, Log()) {}
   bool Fire(const std::wstring& command) { return QzRuntimeSendCommand(pi.dwProcessId, command.c_str()) == 1; }
-  bool started = false;
-  PROCESS_INFORMATION pi{};
 };
 
 HWND TopOf(DWORD pid, const std::wstring& caption, const std::wstring& cls = L"") {
-  HWND w = nullptr;
-  vqtest::PumpUntil([&] { return (w = vqtest::TopWindowOf(pid, caption, cls)) != nullptr; }, 10000);
-  return w;
+  return simtest::WaitForTopWindow(pid, caption, cls);
 }
-HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
-HWND ChildTitled(HWND view, const std::wstring& title) {
-  for (HWND w = GetWindow(view, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (vqtest::WindowText(w) == title) return w;
-  return nullptr;
-}
+using simtest::ViewOf;
+using simtest::ChildTitled;
 // A form window's X control: its child that is not the status bar.
 HWND ControlOf(HWND window) {
   for (HWND w = GetWindow(window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
@@ -154,22 +103,7 @@ bool PopupClosed(DWORD pid) {
 }
 
 // The visible top-level windows of pid that hold the script editor.
-int SourceViewCount(DWORD pid) {
-  struct Q {
-    DWORD pid;
-    int found;
-  } q{pid, 0};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        Q* q = (Q*)lp;
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == q->pid && IsWindowVisible(w) && FindWindowExW(w, nullptr, L"Scintilla320", nullptr)) ++q->found;
-        return TRUE;
-      },
-      (LPARAM)&q);
-  return q.found;
-}
+int SourceViewCount(DWORD pid) { return (int)simtest::SourceViewCount(pid); }
 HWND SourceViewShowing(DWORD pid, const std::wstring& part) {
   struct Q {
     DWORD pid;
@@ -503,18 +437,7 @@ TEST_F(SimulatorMenus, ACaptionlessDialogFormIsDraggedByItsForm) {
 }
 
 namespace {
-void SendAltKey(WORD vk) {
-  INPUT in[4] = {};
-  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
-  in[0].ki.wVk = VK_MENU;
-  in[1].ki.wVk = vk;
-  in[2].ki.wVk = vk;
-  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
-  in[3].ki.wVk = VK_MENU;
-  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(4, in, sizeof(INPUT));
-  Sleep(5);
-}
+using simtest::SendAltKey;
 }  // namespace
 
 // Without an application menu the bar shows the simulator's own menu:

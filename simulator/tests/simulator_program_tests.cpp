@@ -115,9 +115,7 @@ std::vector<std::wstring> TraceTexts() {
 using vqtest::ChildByText;
 using vqtest::TopWindowOf;
 HWND WaitTop(DWORD pid, const std::wstring& caption, const std::wstring& cls = L"", DWORD ms = 20000) {
-  HWND w = nullptr;
-  vqtest::PumpUntil([&] { return (w = TopWindowOf(pid, caption, cls)) != nullptr; }, ms);
-  return w;
+  return simtest::WaitForTopWindow(pid, caption, cls, ms);
 }
 std::wstring AllText(HWND box) {
   std::wstring text;
@@ -151,9 +149,7 @@ std::wstring TracingProject(const std::string& find = "", const std::string& rep
       s.replace(f, find.size(), replace);
     }
     if (keepMdi) return true;
-    const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
-    if (mdi == std::string::npos || mdiEnd == std::string::npos) return false;
-    s.erase(mdi, mdiEnd + 10 - mdi);
+    if (!simtest::ReplaceElement(s, "MDIInfo", "")) return false;
     // And its docking bar: the start form alone.
     simtest::DropDockBars(s);
     return true;
@@ -832,19 +828,7 @@ TEST_F(SimulatorProgram, AnotherMenuElementFromTheApplicationReplacesTheMenu) {
 
 namespace {
 
-// A letter with Alt held, as a user types it.
-void SendAltKey(WORD vk) {
-  INPUT in[4] = {};
-  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
-  in[0].ki.wVk = VK_MENU;
-  in[1].ki.wVk = vk;
-  in[2].ki.wVk = vk;
-  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
-  in[3].ki.wVk = VK_MENU;
-  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(4, in, sizeof(INPUT));
-  Sleep(5);
-}
+using simtest::SendAltKey;
 
 // Two popups in front of the fixture's own menu: "Run" with Alpha and the
 // default entries, "Tools" with Beta.
@@ -990,25 +974,7 @@ TEST_F(SimulatorProgram, TheAboutCommandReadsTheFrameObject) {
 
 namespace {
 
-// The visible top-level windows of pid that hold the script editor (the
-// editing component's window class).
-std::vector<HWND> SourceViews(DWORD pid) {
-  struct Q {
-    DWORD pid;
-    std::vector<HWND> found;
-  } q{pid, {}};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        Q* q = (Q*)lp;
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == q->pid && IsWindowVisible(w) && FindWindowExW(w, nullptr, L"Scintilla320", nullptr))
-          q->found.push_back(w);
-        return TRUE;
-      },
-      (LPARAM)&q);
-  return q.found;
-}
+using simtest::SourceViews;
 
 // A key with the left Ctrl key held.
 void SendLeftCtrlKey(WORD vk) {

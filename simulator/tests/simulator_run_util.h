@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
 #include <filesystem>
@@ -19,24 +20,33 @@ namespace simtest {
 
 // VqSimulator320U.exe of the program folder (the one above the tests'),
 // started with commandLine; ended by force if it is still running when
-// the object goes.
+// the object goes. With a log path, the controls' call log and test channel
+// go to that file (QZ_RUNTIME_LOG), deleted before the start and at the end;
+// the environment variables env (name, value) are set for the start alone.
 class SimulatorProcess {
  public:
-  explicit SimulatorProcess(const std::wstring& commandLine) {
+  explicit SimulatorProcess(const std::wstring& commandLine, const std::wstring& log = L"",
+                            const std::vector<std::pair<std::wstring, std::wstring>>& env = {})
+      : log_(log) {
     const std::wstring folder = vqtest::FolderAboveTestProgram();
     const std::wstring path = folder + L"VqSimulator320U.exe";
     const std::wstring line = L"\"" + path + L"\" " + commandLine;
     STARTUPINFOW si{sizeof(si)};
     std::vector<wchar_t> buf(line.begin(), line.end());
     buf.push_back(0);
+    if (!log_.empty()) DeleteFileW(log_.c_str()), SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", log_.c_str());
+    for (const auto& e : env) SetEnvironmentVariableW(e.first.c_str(), e.second.c_str());
     started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
                              &pi) != 0;
+    if (!log_.empty()) SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+    for (const auto& e : env) SetEnvironmentVariableW(e.first.c_str(), nullptr);
   }
   ~SimulatorProcess() {
     if (!started) return;
     if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
+    if (!log_.empty()) DeleteFileW(log_.c_str());
   }
   SimulatorProcess(const SimulatorProcess&) = delete;
   SimulatorProcess& operator=(const SimulatorProcess&) = delete;
@@ -50,7 +60,25 @@ class SimulatorProcess {
   }
   bool started = false;
   PROCESS_INFORMATION pi{};
+
+ private:
+  std::wstring log_;
 };
+
+// A file of the temporary folder by its name.
+inline std::wstring TempFile(const std::wstring& name) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  return std::wstring(tmp) + name;
+}
+
+// The first visible top-level window of the process pid with the caption
+// (and class) given, waited for up to ms; null when none came.
+inline HWND WaitForTopWindow(DWORD pid, const std::wstring& caption, const std::wstring& cls = L"", DWORD ms = 10000) {
+  HWND w = nullptr;
+  vqtest::PumpUntil([&] { return (w = vqtest::TopWindowOf(pid, caption, cls)) != nullptr; }, ms);
+  return w;
+}
 
 // The whole trace texts a window made by MakeTraceSink was sent (a text
 // longer than one record comes in several).
@@ -58,8 +86,13 @@ inline std::vector<std::wstring>& TraceTexts() {
   static std::vector<std::wstring> texts;
   return texts;
 }
-inline LRESULT CALLBACK TraceSinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+// The start of a text whose last record has not come yet.
+inline std::wstring& TracePending() {
   static std::wstring pending;
+  return pending;
+}
+inline LRESULT CALLBACK TraceSinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  std::wstring& pending = TracePending();
   if (msg == WM_COPYDATA) {
     const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
     if (cds->cbData == 4628) {
@@ -82,11 +115,80 @@ inline HWND MakeTraceSink() {
                        nullptr);
 }
 
+// The visible top-level windows of pid that hold the script editor (the
+// editing component's window class).
+inline std::vector<HWND> SourceViews(DWORD pid) {
+  struct Q {
+    DWORD pid;
+    std::vector<HWND> found;
+  } q{pid, {}};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        Q* q = (Q*)lp;
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == q->pid && IsWindowVisible(w) && FindWindowExW(w, nullptr, L"Scintilla320", nullptr))
+          q->found.push_back(w);
+        return TRUE;
+      },
+      (LPARAM)&q);
+  return q.found;
+}
+inline size_t SourceViewCount(DWORD pid) { return SourceViews(pid).size(); }
+
+// A letter with Alt held, as a user types it.
+inline void SendAltKey(WORD vk) {
+  INPUT in[4] = {};
+  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+  in[0].ki.wVk = VK_MENU;
+  in[1].ki.wVk = vk;
+  in[2].ki.wVk = vk;
+  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  in[3].ki.wVk = VK_MENU;
+  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, in, sizeof(INPUT));
+  Sleep(5);
+}
+
+// The frame's client view (the list view of the shortcuts that holds the
+// child form windows).
+inline HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
+// The child form windows of the view, top of the z-order first.
+inline std::vector<HWND> ViewChildren(HWND view) {
+  std::vector<HWND> out;
+  for (HWND w = view ? GetWindow(view, GW_CHILD) : nullptr; w; w = GetWindow(w, GW_HWNDNEXT))
+    if (vqtest::ClassOf(w) != L"SysHeader32") out.push_back(w);
+  return out;
+}
+// The view's child form window titled title; null when there is none.
+inline HWND ChildTitled(HWND view, const std::wstring& title) {
+  for (HWND w : ViewChildren(view))
+    if (vqtest::WindowText(w) == title) return w;
+  return nullptr;
+}
+
 // Takes the fixture's docking bars out of a Start XML text: the controls
 // of windows opened later are then numbered right after the start form's.
 inline void DropDockBars(std::string& s) {
   const size_t bars = s.find("<DockBars>"), barsEnd = s.find("</DockBars>");
   if (bars != std::string::npos && barsEnd != std::string::npos) s.erase(bars, barsEnd + 11 - bars);
+}
+
+// Puts with in place of the element name (from its start tag to its end
+// tag) of a Start XML text; false when the text has no such element.
+inline bool ReplaceElement(std::string& s, const std::string& name, const std::string& with) {
+  const std::string end = "</" + name + ">";
+  const size_t a = s.find("<" + name + ">"), b = s.find(end);
+  if (a == std::string::npos || b == std::string::npos) return false;
+  s.replace(a, b + end.size() - a, with);
+  return true;
+}
+
+// Writes the form files given (name, text) into the forms folder of the
+// project whose start definition is start.
+inline void WriteForms(const std::wstring& start, const std::vector<std::pair<std::wstring, std::string>>& forms) {
+  const std::filesystem::path folder = std::filesystem::path(start).parent_path() / L"forms";
+  for (const auto& f : forms) std::ofstream(folder / f.first, std::ios::binary | std::ios::trunc) << f.second;
 }
 
 // A fresh copy of the tests' fixture project in the temporary folder (its

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "SimulatorTrace.h"
+#include "simulator_run_util.h"
 
 #include <qz/QzRuntimeControl.h>
 
@@ -30,32 +30,11 @@ class CTestApp : public CWinApp {
 CTestApp theApp;
 
 std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
-std::wstring ProgramFolder() { return vqtest::FolderAboveTestProgram(); }
 std::wstring Handle(HWND w) { return std::to_wstring((int)(INT_PTR)w); }
 
 // The trace texts that came to the stand-in designer window, in order.
-std::vector<std::wstring> g_traces;
-std::wstring g_pending;
-LRESULT CALLBACK SinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_COPYDATA) {
-    const COPYDATASTRUCT* cds = (const COPYDATASTRUCT*)lp;
-    if (cds->cbData == 4628) {
-      const wchar_t* text = (const wchar_t*)((const BYTE*)cds->lpData + 532);
-      for (size_t n = 0; n < 2048 && text[n]; ++n) g_pending += text[n];
-      if (cds->dwData == TraceCopyDataEnd) g_traces.push_back(g_pending), g_pending.clear();
-    }
-    return TRUE;
-  }
-  return DefWindowProcW(w, msg, wp, lp);
-}
-HWND MakeSink() {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = SinkProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"SimulatorStartSink";
-  RegisterClassW(&wc);
-  return CreateWindowW(wc.lpszClassName, L"sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-}
+std::vector<std::wstring>& g_traces = simtest::TraceTexts();
+HWND MakeSink() { return simtest::MakeTraceSink(); }
 int TraceIndex(const std::wstring& text) {
   for (size_t i = 0; i < g_traces.size(); ++i)
     if (g_traces[i] == text) return (int)i;
@@ -108,69 +87,24 @@ const char kMdiInfoNoAutoStart[] =
 // object, its MDIInfo replaced by mdiInfo (removed when empty), and the
 // start and session forms beside its own.
 std::wstring Project(const std::string& frameAttributes, const char* mdiInfo = kMdiInfo) {
-  fs::path from = fs::path(TestFolder()) / L"fixture" / L"project";
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  fs::path to = fs::path(tmp) / (L"simulator_start_" + std::to_wstring(GetCurrentProcessId()));
-  std::error_code ec;
-  fs::remove_all(to, ec);
-  fs::copy(from, to, fs::copy_options::recursive, ec);
-  std::ofstream(to / L"forms" / L"first.xml", std::ios::binary | std::ios::trunc) << kFirst;
-  std::ofstream(to / L"forms" / L"login.xml", std::ios::binary | std::ios::trunc) << kLogin;
-  fs::path start = to / L"start.xml";
-  std::ifstream in(start, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
-  std::string s = text.str();
-  const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
-  const size_t group = s.find("<ConnectGroup ");
-  if (a == std::string::npos || b == std::string::npos || group == std::string::npos) return L"";
-  s.replace(a, b + 10 - a, mdiInfo);
-  s.insert(group + 14, frameAttributes + " ");
-  std::ofstream(start, std::ios::binary | std::ios::trunc) << s;
-  return start.wstring();
+  const std::wstring start = simtest::CopyFixtureProject(L"simulator_start_", [&](std::string& s) {
+    if (s.find("<ConnectGroup ") == std::string::npos || !simtest::ReplaceElement(s, "MDIInfo", mdiInfo)) return false;
+    s.insert(s.find("<ConnectGroup ") + 14, frameAttributes + " ");
+    return true;
+  });
+  if (!start.empty()) simtest::WriteForms(start, {{L"first.xml", kFirst}, {L"login.xml", kLogin}});
+  return start;
 }
 
-std::wstring Log() {
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  return std::wstring(tmp) + L"simulator_start_calls.log";
-}
+std::wstring Log() { return simtest::TempFile(L"simulator_start_calls.log"); }
 
-class Simulator {
+class Simulator : public simtest::SimulatorProcess {
  public:
   // later: the runtime answers its start as not finished (the start dialog runs).
-  explicit Simulator(const std::wstring& commandLine, bool channel = false, bool later = false) {
-    if (channel || later) SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
-    if (later) SetEnvironmentVariableW(L"QZ_RUNTIME_START_LATER", L"1");
-    std::wstring path = ProgramFolder() + L"VqSimulator320U.exe";
-    std::wstring line = L"\"" + path + L"\" " + commandLine;
-    STARTUPINFOW si{sizeof(si)};
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(0);
-    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(),
-                             &si, &pi) != 0;
-    SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
-    SetEnvironmentVariableW(L"QZ_RUNTIME_START_LATER", nullptr);
-  }
-  ~Simulator() {
-    if (!started) return;
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    DeleteFileW(Log().c_str());
-  }
-  bool Ended(DWORD ms = 15000) {
-    return vqtest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
-  }
-  DWORD ExitCode() {
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    return code;
-  }
-  bool started = false;
-  PROCESS_INFORMATION pi{};
+  explicit Simulator(const std::wstring& commandLine, bool channel = false, bool later = false)
+      : SimulatorProcess(commandLine, channel || later ? Log() : L"",
+                         later ? std::vector<std::pair<std::wstring, std::wstring>>{{L"QZ_RUNTIME_START_LATER", L"1"}}
+                               : std::vector<std::pair<std::wstring, std::wstring>>{}) {}
 };
 
 // A top-level window of the process by its caption, shown or not.
@@ -203,12 +137,8 @@ HWND WaitTop(DWORD pid, const std::wstring& caption, DWORD ms = 20000) {
   return w;
 }
 
-HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
-HWND ChildTitled(HWND view, const std::wstring& title) {
-  for (HWND w = view ? GetWindow(view, GW_CHILD) : nullptr; w; w = GetWindow(w, GW_HWNDNEXT))
-    if (vqtest::WindowText(w) == title) return w;
-  return nullptr;
-}
+using simtest::ViewOf;
+using simtest::ChildTitled;
 
 // A picture file of one colour (24 bits, bottom-up).
 bool WriteBitmap(const std::wstring& path, int w, int h, COLORREF colour) {
@@ -237,7 +167,7 @@ class SimulatorStart : public ::testing::Test {
  protected:
   void SetUp() override {
     g_traces.clear();
-    g_pending.clear();
+    simtest::TracePending().clear();
     m_sink = MakeSink();
     ASSERT_NE(nullptr, m_sink);
   }

@@ -64,9 +64,7 @@ std::wstring MdiProject(const std::string& align, const char* mdiInfo = kMdiInfo
   std::string mdi = mdiInfo;
   if (mdi.find("ALIGN") != std::string::npos) mdi.replace(mdi.find("ALIGN"), 5, align);
   const std::wstring start = simtest::CopyFixtureProject(L"simulator_mdi_", [&](std::string& s) {
-    const size_t a = s.find("<MDIInfo>"), b = s.find("</MDIInfo>");
-    if (a == std::string::npos || b == std::string::npos) return false;
-    s.replace(a, b + 10 - a, mdi);
+    if (!simtest::ReplaceElement(s, "MDIInfo", mdi)) return false;
     // The fixture's docking bar is left out: these windows are the forms'.
     simtest::DropDockBars(s);
     if (globalScript.empty()) return true;
@@ -75,15 +73,13 @@ std::wstring MdiProject(const std::string& align, const char* mdiInfo = kMdiInfo
     s.insert(at, globalScript);
     return true;
   });
-  if (start.empty()) return L"";
-  const fs::path folder = fs::path(start).parent_path() / L"forms";
-  for (const auto& f : forms) std::ofstream(folder / f.first, std::ios::binary | std::ios::trunc) << f.second;
+  if (!start.empty()) simtest::WriteForms(start, forms);
   return start;
 }
 
 using Simulator = simtest::SimulatorProcess;
 
-HWND ViewOf(HWND frame) { return FindWindowExW(frame, nullptr, L"SysListView32", nullptr); }
+using simtest::ViewOf;
 // The menu the frame's own menu bar shows, as the frame answers for it.
 HMENU BarMenuOf(HWND frame) {
   DWORD_PTR menu = 0;
@@ -92,17 +88,8 @@ HMENU BarMenuOf(HWND frame) {
 }
 
 // The child form windows of the view, top of the z-order first.
-std::vector<HWND> Children(HWND view) {
-  std::vector<HWND> out;
-  for (HWND w = GetWindow(view, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (vqtest::ClassOf(w) != L"SysHeader32") out.push_back(w);
-  return out;
-}
-HWND ChildTitled(HWND view, const std::wstring& title) {
-  for (HWND w : Children(view))
-    if (vqtest::WindowText(w) == title) return w;
-  return nullptr;
-}
+std::vector<HWND> Children(HWND view) { return simtest::ViewChildren(view); }
+using simtest::ChildTitled;
 int CountTitled(HWND view, const std::wstring& title) {
   int n = 0;
   for (HWND w : Children(view)) n += vqtest::WindowText(w) == title;
@@ -489,11 +476,7 @@ const char kQuitter[] =
     "\t</Form>\n"
     "\t<Script><![CDATA[\nfunction End_OnClick(obj, nX, nY) {\n\tExit();\n}\n]]></Script>\n</Window>\n";
 
-HWND TopOf(DWORD pid, const std::wstring& caption) {
-  HWND w = nullptr;
-  vqtest::PumpUntil([&] { return (w = vqtest::TopWindowOf(pid, caption)) != nullptr; }, 10000);
-  return w;
-}
+HWND TopOf(DWORD pid, const std::wstring& caption) { return simtest::WaitForTopWindow(pid, caption); }
 
 }  // namespace
 
