@@ -1153,6 +1153,17 @@ TEST_F(PluginTest, DialogRequestsGoToThePageFirstThenToWindowsOfTheirOwn) {
   s->Release();
 }
 
+// The application's request for the hearing form as a modeless pop-up
+// window at (at, at) with the given options; the handler's answer.
+int OpenHearingPopup(Qz_PlatformGlobal* g, const wchar_t* options, int at) {
+  Qz_DialogRequest request;
+  request.url.Set(HearingFormFile().c_str());
+  request.options.Set(options);
+  request.x = request.y = at;
+  request.width = request.height = -1;
+  return g->GetEventHandler()->OnModelessDialog(&request);
+}
+
 // A window of its own without a caption follows the user's mouse when
 // its form is dragged, and a press let go where it began is the form's
 // click.
@@ -1162,12 +1173,7 @@ TEST_F(PluginTest, ACaptionlessPopupIsDraggedByItsFormAndAPressInPlaceIsAClick) 
   ASSERT_TRUE(StartFormText(host, e, s, kHearingForm));
   Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
   ASSERT_TRUE(g && g->GetEventHandler());
-  Qz_DialogRequest request;
-  request.url.Set(HearingFormFile().c_str());
-  request.options.Set(L"title=false,width=300,height=200");
-  request.x = request.y = 100;
-  request.width = request.height = -1;
-  ASSERT_EQ(0, g->GetEventHandler()->OnModelessDialog(&request));
+  ASSERT_EQ(0, OpenHearingPopup(g, L"title=false,width=300,height=200", 100));
   HWND popup = FindPopup();
   ASSERT_TRUE(popup);
   HWND form = nullptr, click = nullptr;
@@ -1220,12 +1226,7 @@ TEST_F(PluginTest, APopupsFormHasTheKeysAndTheMiddleButtonOfTheMainForm) {
   ASSERT_TRUE(StartFormText(host, e, s, kHearingForm));
   Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
   ASSERT_TRUE(g && g->GetEventHandler());
-  Qz_DialogRequest request;
-  request.url.Set(HearingFormFile().c_str());
-  request.options.Set(L"width=600,height=400");
-  request.x = request.y = 60;
-  request.width = request.height = -1;
-  ASSERT_EQ(0, g->GetEventHandler()->OnModelessDialog(&request));
+  ASSERT_EQ(0, OpenHearingPopup(g, L"width=600,height=400", 60));
   HWND popup = FindPopup();
   ASSERT_TRUE(popup);
   HWND form = nullptr, mouse = nullptr;
@@ -1295,12 +1296,7 @@ TEST_F(PluginTest, APopupsFormWindowHearsOfItsPlaceAndTheApplicationOfTheWindows
   ASSERT_TRUE(StartFormText(host, e, s, kHearingForm));
   Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
   ASSERT_TRUE(g && g->GetEventHandler());
-  Qz_DialogRequest request;
-  request.url.Set(HearingFormFile().c_str());
-  request.options.Set(L"width=300,height=200,resize=1");
-  request.x = request.y = 60;
-  request.width = request.height = -1;
-  ASSERT_EQ(0, g->GetEventHandler()->OnModelessDialog(&request));
+  ASSERT_EQ(0, OpenHearingPopup(g, L"width=300,height=200,resize=1", 60));
   HWND popup = FindPopup();
   ASSERT_TRUE(popup);
   HWND form = GetWindow(popup, GW_CHILD);

@@ -218,7 +218,6 @@ class CMainFrame : public CFrameWnd {
   void PassCaptionPress();
   void ActOnChildButton(Qz_ChildDialog* child);
   RECT DoubleClickStrip();
-  void FitActiveChild();
   void RaiseSizeEvent(UINT type, int cx, int cy);
   void CreateAllBars();
   void CreateAllBarMenu();

@@ -339,20 +339,8 @@ RECT CMainFrame::DoubleClickStrip() {
 }
 
 void CMainFrame::OnSize(UINT type, int cx, int cy) {
-  CFrameWnd::OnSize(type, cx, cy);
-  FitActiveChild();
+  CFrameWnd::OnSize(type, cx, cy);  // its layout fits a maximised child again
   RaiseSizeEvent(type, cx, cy);
-}
-
-// A maximised child keeps covering the client view.
-void CMainFrame::FitActiveChild() {
-  Qz_ChildDialog* child = ActiveViewChild();
-  if (!m_multiWindow || !child || !child->m_hWnd || !child->IsZoomed()) return;
-  MINMAXINFO info = {};
-  info.ptMaxTrackSize = {::GetSystemMetrics(SM_CXMAXTRACK), ::GetSystemMetrics(SM_CYMAXTRACK)};
-  child->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&info);
-  child->SetWindowPos(nullptr, info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxSize.x, info.ptMaxSize.y,
-                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 // The application's "OnSize" handler gets (state, width, height).
