@@ -8,6 +8,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/tools/build.sh"
 vq_build_session
+# The benchmark programs are not part of the suite's build.
+cmake --build "$VQ_BUILD" --target vq_benchmarks -j "${VQ_JOBS:-$(nproc)}"
 
 # The arguments of this run, where a program's defaults would take many
 # minutes or much memory; every other benchmark runs with its defaults.

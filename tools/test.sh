@@ -5,4 +5,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/tools/build.sh"
 vq_build_session
 cd "$VQ_BUILD"
-ctest --output-on-failure -j "${VQ_JOBS:-$(nproc)}" "$@"
+# The tests wait on windows, peers and Wine more than they compute: on a
+# machine of few cores twice as many run side by side as there are cores.
+cores=${VQ_JOBS:-$(nproc)}
+ctest --output-on-failure -j "${VQ_TEST_JOBS:-$(( cores < 8 ? cores * 2 : cores ))}" "$@"
