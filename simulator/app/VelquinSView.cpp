@@ -329,6 +329,7 @@ Qz_ChildDialog* CVelquinSView::ActivateChild(Qz_ChildDialog* child, BOOL click) 
   CString title;
   child->GetWindowText(title);
   m_frame->UpdateFrameCaption(title, 0);
+  child->FormMenu().ShowOnBar(m_frame);
   return previous;
 }
 
@@ -427,7 +428,9 @@ LRESULT CVelquinSView::OnChildClosed(WPARAM childParam, LPARAM) {
     next = ChildOf(w);
   if (!next) next = ChildAt(0);
   if (next && next->WindowState() != 0) ActivateChild(next, FALSE);
-  else if (!next) m_frame->UpdateFrameCaption(m_frame->StoredTitle(), 1);
+  else if (next) next->FormMenu().ShowOnBar(m_frame);  // an icon: only its menu comes
+  else m_frame->UpdateFrameCaption(m_frame->StoredTitle(), 1);
+  if (!next) m_frame->ShowFrameMenu();
   return 0;
 }
 
