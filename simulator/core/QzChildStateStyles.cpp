@@ -5,6 +5,7 @@ QzChildStyleChange QzChildRestoredStyles(const QzChildFrameWish& wish) {
   c.remove = WS_CAPTION | WS_THICKFRAME;
   if (wish.titleBar && wish.border) c.add = WS_CAPTION;
   else if (!wish.titleBar && wish.border) c.add = WS_BORDER;
+  else if (wish.titleBar) c.add = WS_DLGFRAME;  // as opened: the caption without its border
   if (wish.maySize) c.add |= WS_THICKFRAME;
   return c;
 }

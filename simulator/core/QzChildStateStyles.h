@@ -17,8 +17,9 @@ struct QzChildFrameWish {
   bool maySize = true;   // the form's Resize, and the window is not fixed
 };
 
-// Restored or minimised: the full caption with a title bar and a border, a
-// plain border without a title bar, nothing else; the sizing frame only
+// Restored or minimised: the frame the form opened with: the full caption
+// with a title bar and a border, its dialog frame alone with a title bar
+// and no border, a plain border without a title bar; the sizing frame only
 // when the window may be sized.
 QzChildStyleChange QzChildRestoredStyles(const QzChildFrameWish& wish);
 

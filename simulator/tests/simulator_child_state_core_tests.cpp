@@ -20,8 +20,9 @@ TEST(ChildStateStyles, RestoredTheFrameFollowsTheForm) {
       {"no title bar, a border: the border stays", {false, true, true}, kOwn | WS_CAPTION,
        kOwn | WS_BORDER | WS_THICKFRAME},
       {"no title bar, no border", {false, false, true}, kOwn | WS_CAPTION, kOwn | WS_THICKFRAME},
-      {"a title bar without border has no caption", {true, false, true}, kOwn | WS_DLGFRAME,
-       kOwn | WS_THICKFRAME},
+      {"a title bar without border keeps its dialog frame", {true, false, true}, kOwn | WS_CAPTION,
+       kOwn | WS_DLGFRAME | WS_THICKFRAME},
+      {"the same, not sizable", {true, false, false}, kOwn | WS_THICKFRAME, kOwn | WS_DLGFRAME},
       {"fixed and without title bar", {false, false, false}, kOwn | WS_CAPTION | WS_THICKFRAME, kOwn},
   };
   for (const Case& c : cases)

@@ -151,7 +151,7 @@ TEST(SimulatorChildState, MaximiseRestoreAndMinimiseChangeTheFrame) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
   const DWORD framed = WS_CAPTION | WS_THICKFRAME;
   ASSERT_EQ(framed, FrameBits(sales));
-  const RECT ordersPlace = ScreenWindow(orders);
+  const RECT ordersPlace = ScreenWindow(orders), salesPlace = ScreenWindow(sales);
 
   SysCommand(sales, SC_MAXIMIZE);
   ASSERT_TRUE(IsZoomed(sales));
@@ -166,6 +166,8 @@ TEST(SimulatorChildState, MaximiseRestoreAndMinimiseChangeTheFrame) {
   EXPECT_EQ(0u, FrameBits(orders));
   EXPECT_FALSE(IsZoomed(sales)) << "two children maximised";
   EXPECT_EQ(framed, FrameBits(sales)) << "the child that gave way did not get its frame back";
+  EXPECT_EQ(Text(salesPlace), Text(ScreenWindow(sales))) << "the child that gave way is not back at its place";
+  EXPECT_EQ(Text(ScreenClient(sales)), Text(ScreenWindow(ControlOf(sales))));
 
   SysCommand(orders, SC_RESTORE);
   EXPECT_FALSE(IsZoomed(orders));
@@ -304,6 +306,91 @@ TEST(SimulatorChildState, TheActiveChildsFormMenuIsOnTheBar) {
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_frame_menu_back.png"));
   vqtest::SendKey(VK_ESCAPE);
   vqtest::SendKey(VK_ESCAPE);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// While no child is active the frame's own menu is on the bar: the last
+// visible child minimised, or the active child closed with only an icon
+// left, leaves no child's form menu there (its commands would go to no
+// child). Minimising the active child hands the bar to the next one's.
+TEST(SimulatorChildState, WithoutAnActiveChildTheFrameMenuIsOnTheBar) {
+  const std::wstring start = ProjectWith(kTwoForms);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(start);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  HWND view = simtest::ViewOf(frame);
+  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
+  ASSERT_NE(nullptr, sales);
+  ASSERT_NE(nullptr, orders);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  const HMENU frameMenu = BarMenuOf(frame);
+  ASSERT_NE(nullptr, frameMenu);
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 21 o:form"));  // Orders, the active child
+  ASSERT_TRUE(sim.Fire(L"fire X#1000 21 o:form"));
+  vqtest::PumpFor(300);
+  const HMENU ordersMenu = BarMenuOf(frame);
+  ASSERT_NE(frameMenu, ordersMenu);
+
+  SysCommand(orders, SC_MINIMIZE);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(orders); }, 5000));
+  const HMENU salesMenu = BarMenuOf(frame);
+  EXPECT_NE(frameMenu, salesMenu) << "the next child's menu did not come with its activation";
+  EXPECT_NE(ordersMenu, salesMenu) << "the minimised child's menu stayed on the bar";
+
+  SysCommand(sales, SC_MINIMIZE);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 5000));
+  EXPECT_EQ(frameMenu, BarMenuOf(frame)) << "no child is active, yet a child's menu is on the bar";
+
+  SysCommand(sales, SC_RESTORE);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(sales) != FALSE; }, 5000));
+  ClickCaption(sales);
+  EXPECT_EQ(salesMenu, BarMenuOf(frame));
+  SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, 10000, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(sales); }, 5000));
+  EXPECT_EQ(frameMenu, BarMenuOf(frame)) << "only an icon is left, yet its menu is on the bar";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// A form with a title bar but no border opens with the caption's dialog
+// frame alone (and a sizing frame when it may be sized); maximised and
+// restored, or minimised and restored, it has that frame again.
+TEST(SimulatorChildState, ATitleBarWithoutBorderComesBackAsOpened) {
+  const std::wstring start = ProjectWith(
+      "<MDIInfo><Forms>"
+      "<Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"10\" Top=\"10\" Width=\"300\" "
+      "Height=\"180\" OpenStyle=\"border=0\"/>"
+      "<Form Id=\"orders\" InitURL=\"Main::orders\" AutoStart=\"true\" Left=\"340\" Top=\"10\" Width=\"300\" "
+      "Height=\"180\" OpenStyle=\"border=0,resize=FALSE\"/>"
+      "</Forms></MDIInfo>");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(start);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  HWND view = simtest::ViewOf(frame);
+  const struct Case {
+    const wchar_t* title;
+    DWORD frameBits;
+  } cases[] = {{L"Sales", WS_DLGFRAME | WS_THICKFRAME}, {L"Orders", WS_DLGFRAME}};
+  for (const Case& c : cases) {
+    HWND child = WaitForChild(view, c.title);
+    ASSERT_NE(nullptr, child) << c.title;
+    ASSERT_EQ(c.frameBits, FrameBits(child)) << c.title << " opened with another frame";
+    const RECT place = ScreenWindow(child);
+    SysCommand(child, SC_MAXIMIZE);
+    EXPECT_EQ(0u, FrameBits(child)) << c.title;
+    SysCommand(child, SC_RESTORE);
+    EXPECT_EQ(c.frameBits, FrameBits(child)) << c.title << " after maximised";
+    EXPECT_EQ(Text(place), Text(ScreenWindow(child))) << c.title;
+    SysCommand(child, SC_MINIMIZE);
+    SysCommand(child, SC_RESTORE);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(child) != FALSE; }, 5000)) << c.title;
+    EXPECT_EQ(c.frameBits, FrameBits(child)) << c.title << " after minimised";
+  }
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
