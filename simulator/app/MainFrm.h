@@ -61,6 +61,10 @@ class CMainFrame : public CFrameWnd {
   // The flags the form windows' Device popup shows and toggles.
   SimulatorDeviceFlags& DeviceFlags() { return m_deviceFlags; }
   SimulatorAppMenu& AppMenu() { return m_appMenu; }
+  // The menu bar shows an active child's form menu, or the frame's own.
+  BOOL MenuBarShows(const CMenuEx* menu) const;
+  void ShowMenuOnBar(CMenuEx* menu, CMenuEx* windowMenu);
+  void ShowFrameMenu();
   // A child's window state changed: its caption buttons come to or go from
   // the frame's caption and the menu bar.
   void SyncChildButtons();
@@ -196,6 +200,7 @@ class CMainFrame : public CFrameWnd {
   void CloseSourceViews();
   // The simulator's own menu (resource 128) on the bar, and its keys.
   void LoadResourceMenu();
+  CMenuEx* ResourceWindowPopup();
   // The Device commands from the bar or the keys: the active form's.
   BOOL OnDeviceCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
   // The commands of the active child's own form menu, before the frame's.

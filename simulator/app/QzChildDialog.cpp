@@ -127,6 +127,7 @@ int Qz_ChildDialog::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void Qz_ChildDialog::SetFixed(BOOL fixed) {
+  m_fixed = fixed;
   if (fixed) {
     ModifyStyle(WS_THICKFRAME | WS_MAXIMIZEBOX, 0, SWP_FRAMECHANGED);
     if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE))
@@ -262,22 +263,15 @@ void Qz_ChildDialog::OnSysCommand(UINT id, LPARAM lp) {
     case SC_CLOSE:
       if (!CanClose()) return;
       break;
-    case SC_MINIMIZE: {
-      const int before = WindowState();
-      m_view->SendMessage(WM_VIEW_CHILD_MINIMIZING, (WPARAM)this, before);
-      m_state = 0;
-      CWnd::OnSysCommand(id, lp);
-      m_view->SendMessage(WM_VIEW_CHILD_ICON, (WPARAM)m_hWnd, 0);
-      ShowWindow(SW_HIDE);  // the view shows it as an icon
+    case SC_MINIMIZE:
+      Minimise(id, lp);
       return;
-    }
     case SC_RESTORE:
-      m_state = 2;
-      break;
+      Restore(id, lp);
+      return;
     case SC_MAXIMIZE:
-      m_state = 1;
-      m_view->SendMessage(WM_VIEW_RESTORE_OTHERS, (WPARAM)m_hWnd, 0);
-      break;
+      Maximise(id, lp);
+      return;
   }
   CWnd::OnSysCommand(id, lp);
 }
@@ -290,6 +284,7 @@ void Qz_ChildDialog::OnClose() {
 }
 
 void Qz_ChildDialog::OnDestroy() {
+  m_formMenu.Clear();
   if (m_progress.m_hWnd) m_progress.DestroyWindow();
   if (m_status.m_hWnd) m_status.DestroyWindow();
   if (m_x.m_hWnd) m_x.DestroyWindow();
@@ -612,10 +607,12 @@ LRESULT Qz_ChildDialog::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
 }
 
 // The form has a menu: the window builds its own.
-void Qz_ChildDialog::OnXFormMenu(IDispatch*) { m_formMenu.OnFormMenu(m_frame, m_x); }
+void Qz_ChildDialog::OnXFormMenu(IDispatch*) {
+  m_formMenu.OnFormMenu(m_frame, m_x, m_view->GetActiveChild() == this);
+}
 
 LRESULT Qz_ChildDialog::OnRebuildMenu(WPARAM, LPARAM) {
-  m_formMenu.Rebuild(m_frame);
+  m_formMenu.Rebuild(m_frame, m_view->GetActiveChild() == this);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "CProgressBar.h"
 #include "QzChildMenu.h"
+#include "QzChildStateStyles.h"
 #include "QzStartRecords.h"
 #include "SimulatorViewLayout.h"
 
@@ -25,6 +26,8 @@ class Qz_ChildDialog : public CWnd {
   BOOL Create(const CRect& rect);
   // Fixed: no sizing border, no maximise.
   void SetFixed(BOOL fixed);
+  // The caption, border and sizing frame its form asks for, as restored.
+  void ApplyFrameStyles();
   // Takes the form's window flags and position, and with an icon record
   // starts the form in the X control; FALSE when it does not start.
   BOOL ApplyForm(QzICon* icon, const QzForm& form);
@@ -112,6 +115,14 @@ class Qz_ChildDialog : public CWnd {
   void ApplyWindowState(LPCWSTR state);
   BOOL TranslateControlKey(MSG* msg);
   QzChildFrame FrameState() const;
+  // Window states with their frame styles (QzChildDialogState.cpp).
+  QzChildFrameWish FrameWish() const;
+  void ChangeFrameStyles(const QzChildStyleChange& change);
+  void FrameChanged();
+  void DropLentCaptions();
+  void Minimise(UINT id, LPARAM lp);
+  void Restore(UINT id, LPARAM lp);
+  void Maximise(UINT id, LPARAM lp);
 
   static const int kStatusHeight = 19;
 
@@ -123,6 +134,7 @@ class Qz_ChildDialog : public CWnd {
   int m_savedLeft = 0, m_savedTop = 0;
   BOOL m_centreX = FALSE, m_centreY = FALSE;
   BOOL m_loaded = FALSE;
+  BOOL m_fixed = FALSE;  // OpenStyle "Fixed": never sized
   std::vector<HWND> m_dialogs;  // the modeless dialog form windows it opened
   int m_state = 2;
   CStatusBar m_status;     // made when the form asks for one

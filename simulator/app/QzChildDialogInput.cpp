@@ -79,8 +79,11 @@ void Qz_ChildDialog::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params) {
   Default();
   const QzChildFrame f = FrameState();
   if (!QzChildHidesFrame(f)) return;
-  params->rgrc[0] = QzChildClientArea(window, params->rgrc[0], f, ::GetSystemMetrics(SM_CYCAPTION),
-                                      SIZE{::GetSystemMetrics(SM_CXFRAME), ::GetSystemMetrics(SM_CYFRAME)});
+  // Maximised, the frame outside the view is the one its maximised place gives.
+  const int edgeX = m_form.Overlapped ? ::GetSystemMetrics(SM_CXEDGE) : 0;
+  const int edgeY = m_form.Overlapped ? ::GetSystemMetrics(SM_CYEDGE) : 0;
+  const SIZE outside = {::GetSystemMetrics(SM_CXFRAME) + edgeX, ::GetSystemMetrics(SM_CYFRAME) + edgeY};
+  params->rgrc[0] = QzChildClientArea(window, params->rgrc[0], f, ::GetSystemMetrics(SM_CYCAPTION), outside);
 }
 
 void Qz_ChildDialog::OnNcPaint() {

@@ -21,26 +21,48 @@ CString TextProperty(CWnd& x, DISPID id) {
 }  // namespace
 
 void QzChildMenu::Clear() {
-  m_handler.Clear();
+  DropMenu();
   if (m_source) m_source->Release();
   m_source = nullptr;
 }
 
-// The commands are numbered and recorded; the frame's bar keeps showing the
-// frame's menu, built from the same source.
-void QzChildMenu::Build(QzMenuElement* source) {
+// The bar never keeps a menu that is going.
+void QzChildMenu::DropMenu() {
+  if (m_frame && m_built && m_frame->MenuBarShows(m_menu.Menu())) m_frame->ShowFrameMenu();
+  m_built = FALSE;
+  m_windowMenu = nullptr;
   m_handler.Clear();
-  if (!source || source->ChildCount() == 0) return;
-  m_handler.SetSource(source);
-  m_handler.Build(nullptr);
+  m_menu.Destroy();
 }
 
-void QzChildMenu::OnFormMenu(CMainFrame* frame, CWnd& x) {
+// The commands numbered and recorded into an owner-drawn menu, with the
+// default entries at the end of its first popup and, in multi-window mode,
+// the window popup at its end.
+void QzChildMenu::Build(QzMenuElement* source, CMainFrame* frame) {
+  m_frame = frame;
+  DropMenu();
+  if (!source || source->ChildCount() == 0 || !frame) return;
+  m_handler.SetSource(source);
+  if (!m_menu.MakeMenu(0) || !m_handler.Build(&m_menu)) return;
+  if (HMENU first = m_menu.PopupAt(0)) {
+    Qz_Menu popup;
+    popup.Attach(dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(first)));
+    QzAddDefaultMenuEntries(
+        &popup, (LPCWSTR)QzRtFrameAttribute(frame->PControl(), frame->FrameName(), L"UseDefaultMenu"), FALSE);
+  }
+  if (frame->IsMultiWindowMode())
+    if (auto* popup = dynamic_cast<Qz_Menu*>(m_handler.AddWindowPopup(&m_menu))) m_windowMenu = popup->Menu();
+  m_menu.Menu()->MakeTopLevelPlain();  // the bar draws the top level
+  m_built = TRUE;
+}
+
+void QzChildMenu::OnFormMenu(CMainFrame* frame, CWnd& x, BOOL active) {
   if (m_source || !frame) return;
   if (QzMenuElement* kept = frame->AppMenu().Element()) {
     kept->AddRef();
     m_source = kept;
-    Build(m_source);
+    Build(m_source, frame);
+    if (active && m_built) ShowOnBar(frame);
     return;
   }
   // The form's own application's menu, built without being kept.
@@ -50,19 +72,28 @@ void QzChildMenu::OnFormMenu(CMainFrame* frame, CWnd& x) {
   if (frame->PControl().InvokeHelper(kPElement, DISPATCH_METHOD, &r, (LPCWSTR)startXml) == S_OK &&
       r.vt == VT_DISPATCH)
     if (QzMenuElement* element = QzDispatchMenuElement(r.pdispVal)) {
-      Build(element);
+      Build(element, frame);
       element->Release();
     }
   VariantClear(&r);
+  if (active && m_built) ShowOnBar(frame);
 }
 
-void QzChildMenu::Rebuild(CMainFrame* frame) {
+void QzChildMenu::Rebuild(CMainFrame* frame, BOOL active) {
+  m_frame = frame;
   Clear();
   QzMenuElement* kept = frame ? frame->AppMenu().Element() : nullptr;
   if (!kept) return;
   kept->AddRef();
   m_source = kept;
-  Build(m_source);
+  Build(m_source, frame);
+  if (active) ShowOnBar(frame);
+}
+
+void QzChildMenu::ShowOnBar(CMainFrame* frame) {
+  if (!frame) return;
+  if (m_built) frame->ShowMenuOnBar(m_menu.Menu(), m_windowMenu);
+  else frame->ShowFrameMenu();
 }
 
 BOOL QzChildMenu::OnCmdMsg(UINT id, int code, void* extra, CMainFrame* frame, CWnd& x) {
@@ -109,4 +140,22 @@ void CMainFrame::RebuildChildMenus() {
   for (int i = 0; i < m_view->ChildCount(); ++i)
     if (Qz_ChildDialog* child = m_view->ChildAt(i))
       if (child->m_hWnd) child->SendMessage(WM_CHILD_REBUILD_MENU);
+}
+
+BOOL CMainFrame::MenuBarShows(const CMenuEx* menu) const { return menu && m_menuBar.Menu() == menu; }
+
+// A child's form menu on the bar while the child is the active one.
+void CMainFrame::ShowMenuOnBar(CMenuEx* menu, CMenuEx* windowMenu) {
+  if (!menu || !::IsWindow(m_menuBar.m_hWnd) || m_menuBar.Menu() == menu) return;
+  m_menuBar.AttachBarMenu(menu, windowMenu);
+}
+
+// The frame's own menu back on the bar: the application's menu (none when
+// its element gave none), else the simulator's own.
+void CMainFrame::ShowFrameMenu() {
+  if (!::IsWindow(m_menuBar.m_hWnd)) return;
+  CMenuEx* menu = m_appMenu.HasElement() ? m_appMenu.BarMenu() : &m_resourceMenu;
+  CMenuEx* windowMenu = m_appMenu.HasElement() ? m_appMenu.BarWindowMenu() : ResourceWindowPopup();
+  if (m_menuBar.Menu() == menu) return;
+  m_menuBar.AttachBarMenu(menu, windowMenu);
 }

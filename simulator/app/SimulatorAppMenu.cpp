@@ -104,12 +104,14 @@ void SimulatorAppMenu::Build() {
     QzAddDefaultMenuEntries(&popup, (LPCWSTR)QzRtFrameAttribute(*m_p, m_frameName, L"UseDefaultMenu"), FALSE);
   }
   CMenuEx* windowMenu = nullptr;
+  m_windowMenu = nullptr;
   if (m_bar && m_windowPopup)
     if (auto* popup = dynamic_cast<Qz_Menu*>(m_handler.AddWindowPopup(&m_menu))) windowMenu = popup->Menu();
   // The top level, the window popup's entry with it, is the bar's to draw:
   // plain entries with their texts.
   m_menu.Menu()->MakeTopLevelPlain();
   m_built = TRUE;
+  m_windowMenu = windowMenu;
   if (m_bar) {
     m_bar->AttachBarMenu(m_menu.Menu(), windowMenu);
     return;

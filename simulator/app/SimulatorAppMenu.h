@@ -67,6 +67,10 @@ class SimulatorAppMenu {
   // The application's menu element (null before it gave one).
   QzMenuElement* Element() const { return m_element; }
   HMENU MenuHandle() const { return m_menu.Handle(); }
+  // The menu the bar shows for the frame and its window popup (null when
+  // the last build gave no menu).
+  CMenuEx* BarMenu() const { return m_built ? m_menu.Menu() : nullptr; }
+  CMenuEx* BarWindowMenu() const { return m_built ? m_windowMenu : nullptr; }
 
  private:
   void Build();
@@ -90,4 +94,5 @@ class SimulatorAppMenu {
   SimulatorFormWindows m_windows;
   QzWindowListSource* m_windowList = &m_windows;
   BOOL m_built = FALSE;  // the last build gave an application menu
+  CMenuEx* m_windowMenu = nullptr;
 };

@@ -81,12 +81,15 @@ void SimulatorUpdateDeviceCommand(UINT id, CCmdUI* ui, CMainFrame* frame) {
 void CMainFrame::LoadResourceMenu() {
   if (!m_hAccelTable) m_hAccelTable = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_SIMULATOR_MENU));
   if (!m_resourceMenu.LoadFromResource(IDR_SIMULATOR_MENU)) return;
-  CMenuEx* window = nullptr;
-  for (int i = 0; i < m_resourceMenu.RecordCount() && !window; ++i)
+  m_menuBar.AttachBarMenu(&m_resourceMenu, ResourceWindowPopup());
+}
+
+CMenuEx* CMainFrame::ResourceWindowPopup() {
+  for (int i = 0; i < m_resourceMenu.RecordCount(); ++i)
     if (m_resourceMenu.RecordAt(i)->text == L"Window(&W)")
       if (CMenu* popup = m_resourceMenu.SubMenuAt(i))
-        window = dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(popup->m_hMenu));
-  m_menuBar.AttachBarMenu(&m_resourceMenu, window);
+        return dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(popup->m_hMenu));
+  return nullptr;
 }
 
 // A Device command reaching the frame (from the bar or a key) is the active

@@ -302,6 +302,7 @@ Qz_ChildDialog* CVelquinSView::ActivateChild(Qz_ChildDialog* child, BOOL click) 
     if (previous) previous->SendMessage(WM_NCACTIVATE, FALSE);
     m_active = nullptr;
     m_frame->UpdateFrameCaption(m_frame->StoredTitle(), 1);  // no child's title any more
+    m_frame->ShowFrameMenu();                                 // nor its menu
     return previous;
   }
   if (previous == child) return previous;
@@ -329,6 +330,7 @@ Qz_ChildDialog* CVelquinSView::ActivateChild(Qz_ChildDialog* child, BOOL click) 
   CString title;
   child->GetWindowText(title);
   m_frame->UpdateFrameCaption(title, 0);
+  child->FormMenu().ShowOnBar(m_frame);
   return previous;
 }
 
@@ -426,8 +428,13 @@ LRESULT CVelquinSView::OnChildClosed(WPARAM childParam, LPARAM) {
   for (HWND w = ::GetWindow(closing->m_hWnd, GW_HWNDNEXT); w && !next; w = ::GetWindow(w, GW_HWNDNEXT))
     next = ChildOf(w);
   if (!next) next = ChildAt(0);
-  if (next && next->WindowState() != 0) ActivateChild(next, FALSE);
-  else if (!next) m_frame->UpdateFrameCaption(m_frame->StoredTitle(), 1);
+  if (next && next->WindowState() != 0) {
+    ActivateChild(next, FALSE);
+  } else {
+    // An icon is not made active: the frame's own menu and title.
+    if (!next) m_frame->UpdateFrameCaption(m_frame->StoredTitle(), 1);
+    m_frame->ShowFrameMenu();
+  }
   return 0;
 }
 
@@ -436,9 +443,11 @@ LRESULT CVelquinSView::OnRestoreOthers(WPARAM window, LPARAM) {
     if (w == (HWND)window || QzWindowStateOf(w) != 1) continue;
     const BOOL hidden = !::IsWindowVisible(w);
     ::SendMessageW(w, WM_SETREDRAW, FALSE, 0);
-    ::SetWindowLongW(w, GWL_STYLE, ::GetWindowLongW(w, GWL_STYLE) & ~WS_MAXIMIZE);
+    // The place it had before it was maximised: read while it still is,
+    // as the placement of a window that is not becomes its current rectangle.
     WINDOWPLACEMENT wp = {sizeof wp};
     ::GetWindowPlacement(w, &wp);
+    ::SetWindowLongW(w, GWL_STYLE, ::GetWindowLongW(w, GWL_STYLE) & ~WS_MAXIMIZE);
     const RECT& n = wp.rcNormalPosition;
     ::SetWindowPos(w, nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top,
                    SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_FRAMECHANGED);

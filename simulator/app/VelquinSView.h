@@ -38,6 +38,8 @@ class CVelquinSView : public CListCtrl {
   // form has no title bar loses the one it has (one lent gets its own
   // border back).
   void SetCaptions(BOOL shown);
+  // Every child but except gets the frame styles of its own form back.
+  void ApplyChildStyles(Qz_ChildDialog* except);
   int FindRecordItem(const QzICon* record) const;
   int InsertRecordItem(int index, QzICon* record, LPCWSTR text);
   SimulatorIconMetrics Metrics() const;

@@ -28,10 +28,12 @@ RECT QzChildClientArea(const RECT& window, const RECT& defaultClient, const QzCh
   RECT r = defaultClient;
   if (f.caption && !f.titleBar && !f.maximised) r.top -= captionHeight;
   if (f.maximised && !f.thickFrame) {
-    r.left -= frame.cx, r.right += frame.cx;
-    r.top -= frame.cy, r.bottom += frame.cy;
+    r = window;
+    r.left += frame.cx, r.right -= frame.cx;
+    r.top += frame.cy + (f.caption ? captionHeight : 0), r.bottom -= frame.cy;
   }
-  r.left = std::max(r.left, window.left), r.top = std::max(r.top, window.top);
+  r.left = std::min(std::max(r.left, window.left), window.right);
+  r.top = std::min(std::max(r.top, window.top), window.bottom);
   r.right = std::min(r.right, window.right), r.bottom = std::min(r.bottom, window.bottom);
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;

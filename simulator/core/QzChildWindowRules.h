@@ -42,15 +42,18 @@ struct QzChildFrame {
 };
 
 // A caption the form does not want (a window given WS_CAPTION whose form
-// has no title bar) or the frame of a maximised window that cannot be
-// sized: the client area takes that room and the frame is not painted.
+// has no title bar) or the frame of a maximised window without a sizing
+// frame: the client area takes that room, resp. the frame lies outside the
+// view, and the frame is not painted.
 bool QzChildHidesFrame(const QzChildFrame& f);
 
 // The client rectangle (parent coordinates, as WM_NCCALCSIZE carries it)
 // from the window rectangle and the client the default handling gave:
 // without a wanted title bar the caption's height goes to the client; a
-// maximised window without a sizing frame gives the frame's width and
-// height on each side to it. Never beyond the window rectangle.
+// maximised window without a sizing frame keeps frame (the width and
+// height its maximised place puts outside the view on each side, and the
+// caption above a full caption) round its client, which then lies exactly
+// on the view's client area. Never beyond the window rectangle.
 RECT QzChildClientArea(const RECT& window, const RECT& defaultClient, const QzChildFrame& f, int captionHeight,
                        SIZE frame);
 

@@ -65,8 +65,9 @@ TEST(ChildFrame, TheClientTakesAnUnwantedCaptionAndAMaximisedFixedFrame) {
       {"a caption the form does not want", true, false, false, true, true, {106, 56, 494, 344}},
       {"no caption and no title bar", false, false, false, true, false, defaultClient},
       {"maximised with a sizing frame", true, true, true, true, false, defaultClient},
-      {"maximised without a sizing frame", true, true, true, false, true, {102, 71, 498, 348}},
-      {"maximised, no sizing frame, no title bar", true, false, true, false, true, {102, 71, 498, 348}},
+      {"maximised without a sizing frame", true, true, true, false, true, {104, 73, 496, 346}},
+      {"maximised, no sizing frame, no title bar", true, false, true, false, true, {104, 73, 496, 346}},
+      {"maximised without caption and sizing frame", false, true, true, false, true, {104, 54, 496, 346}},
       {"restored without a sizing frame", true, true, false, false, false, defaultClient},
   };
   for (const Case& c : cases) {
@@ -81,15 +82,13 @@ TEST(ChildFrame, TheClientTakesAnUnwantedCaptionAndAMaximisedFixedFrame) {
 }
 
 TEST(ChildFrame, TheClientNeverPassesTheWindow) {
-  const RECT window = {0, 0, 100, 60};
+  const RECT window = {0, 0, 6, 20};  // smaller than its frame and caption
   QzChildFrame f;
   f.caption = true, f.titleBar = false, f.maximised = true, f.thickFrame = false;
-  const RECT thin = {1, 10, 99, 59};  // a border of 1: the frame's 4 would pass the window
+  const RECT thin = {1, 10, 5, 19};
   const RECT r = QzChildClientArea(window, thin, f, 19, SIZE{4, 4});
-  EXPECT_EQ(0, r.left);
-  EXPECT_EQ(6, r.top);
-  EXPECT_EQ(100, r.right);
-  EXPECT_EQ(60, r.bottom);
+  EXPECT_TRUE(r.left >= window.left && r.right <= window.right && r.left <= r.right);
+  EXPECT_TRUE(r.top >= window.top && r.bottom <= window.bottom && r.top <= r.bottom);
   f.maximised = false;
   const RECT small = {2, 12, 98, 20};
   const RECT up = QzChildClientArea(window, small, f, 19, SIZE{4, 4});

@@ -260,7 +260,8 @@ TEST(SimulatorChildWindow, KeysInAFormReachTheFormOrTheFrame) {
 
 // A child whose form has no title bar, given a caption: its client area
 // takes the caption's room. A maximised child whose form cannot be sized:
-// its client area takes the frame's width and height on each side.
+// without caption and sizing frame, its client area lies exactly on the
+// view's client area (the frame outside it).
 TEST(SimulatorChildWindow, TheNonClientAreaFollowsTheFormsFrame) {
   const std::wstring start = ProjectWith(
       "<MDIInfo><Forms>"
@@ -302,14 +303,19 @@ TEST(SimulatorChildWindow, TheNonClientAreaFollowsTheFormsFrame) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return IsZoomed(sales) != FALSE; }, 5000));
   EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::ChildByText(sales, L"loaded") != nullptr; }, 10000));
   vqtest::PumpFor(300);
-  const DWORD style = GetWindowLongW(sales, GWL_STYLE), exStyle = GetWindowLongW(sales, GWL_EXSTYLE);
+  const DWORD style = GetWindowLongW(sales, GWL_STYLE);
   ASSERT_EQ(0u, style & WS_THICKFRAME);
-  RECT frameOf = {0, 0, 0, 0};
-  AdjustWindowRectEx(&frameOf, style & ~WS_MAXIMIZE, FALSE, exStyle);
-  const LONG fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
-  const Insets expected = {std::max(0L, -frameOf.left - fx), std::max(0L, -frameOf.top - fy),
-                           std::max(0L, frameOf.right - fx), std::max(0L, frameOf.bottom - fy)};
-  EXPECT_EQ(Text(expected), Text(InsetsOf(sales))) << "the default frame: " << -frameOf.left << "," << -frameOf.top;
+  ASSERT_EQ(0u, style & WS_CAPTION);
+  RECT client, viewClient;
+  GetClientRect(sales, &client);
+  MapWindowPoints(sales, nullptr, (POINT*)&client, 2);
+  GetClientRect(ViewOf(frame), &viewClient);
+  MapWindowPoints(ViewOf(frame), nullptr, (POINT*)&viewClient, 2);
+  const auto text = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  EXPECT_EQ(text(viewClient), text(client)) << "the form's area is not the view's; insets " << Text(InsetsOf(sales));
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_fixed_maximised.png"));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());

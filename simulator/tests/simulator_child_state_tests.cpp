@@ -1,0 +1,396 @@
+// The child form window in the real simulator on copies of the fixture
+// project: its frame when it is maximised (no caption, no sizing frame, its
+// form over the whole view), restored and minimised (the frame its form
+// asks for, a form that may not be sized never getting a sizing frame), a
+// maximised child giving way to another; and its own form menu on the
+// frame's menu bar while it is the active child, the frame's own menu back
+// for a child without one and after the last child closed.
+#include <gtest/gtest.h>
+#include <mfclayer.h>
+#include <VqTestFiles.h>
+#include <VqTestProcessWindows.h>
+#include <VqTestSupport.h>
+
+#include <string>
+#include <vector>
+
+#include <qz/QzRuntimeControl.h>
+
+#include "simulator_run_util.h"
+
+namespace {
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp(L"SimulatorChildStateTests") {}
+};
+CTestApp theApp;
+
+std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
+
+// A copy of the fixture project with the MDI element given and without its
+// docking bars (the forms' controls are then X#1000, X#1001, ... in the
+// order the forms open).
+std::wstring ProjectWith(const std::string& mdiInfo, const std::string& menu = "") {
+  return simtest::CopyFixtureProject(L"simulator_child_state_", [&](std::string& s) {
+    if (!simtest::ReplaceElement(s, "MDIInfo", mdiInfo)) return false;
+    if (!menu.empty() && !simtest::ReplaceElement(s, "Menu", menu)) return false;
+    simtest::DropDockBars(s);
+    return true;
+  });
+}
+
+std::wstring Log() { return simtest::TempFile(L"simulator_child_state_calls.log"); }
+
+class Simulator : public simtest::SimulatorProcess {
+ public:
+  explicit Simulator(const std::wstring& start)
+      : SimulatorProcess(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700", Log()) {}
+  bool Fire(const std::wstring& command) { return QzRuntimeSendCommand(pi.dwProcessId, command.c_str()) == 1; }
+  // The frame: the visible top-level window that holds the client view.
+  HWND Frame() {
+    HWND found = nullptr;
+    vqtest::PumpUntil([&] {
+      struct Q {
+        DWORD pid;
+        HWND found;
+      } q{pi.dwProcessId, nullptr};
+      EnumWindows(
+          [](HWND w, LPARAM lp) -> BOOL {
+            Q* q = (Q*)lp;
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == q->pid && IsWindowVisible(w) && simtest::ViewOf(w)) q->found = w;
+            return q->found == nullptr;
+          },
+          (LPARAM)&q);
+      return (found = q.found) != nullptr;
+    }, 20000);
+    return found;
+  }
+};
+
+HWND WaitForChild(HWND view, const std::wstring& title) {
+  HWND w = nullptr;
+  vqtest::PumpUntil([&] { return (w = simtest::ChildTitled(view, title)) != nullptr && IsWindowVisible(w); }, 10000);
+  return w;
+}
+
+// A form window's X control: its child that is not the status bar.
+HWND ControlOf(HWND window) {
+  for (HWND w = GetWindow(window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (vqtest::ClassOf(w) != L"msctls_statusbar32") return w;
+  return nullptr;
+}
+
+RECT ScreenClient(HWND w) {
+  RECT r;
+  GetClientRect(w, &r);
+  MapWindowPoints(w, nullptr, (POINT*)&r, 2);
+  return r;
+}
+RECT ScreenWindow(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  return r;
+}
+std::string Text(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+void SysCommand(HWND w, UINT command) {
+  SendMessageTimeoutW(w, WM_SYSCOMMAND, command, 0, SMTO_NORMAL, 10000, nullptr);
+  vqtest::PumpFor(200);
+}
+DWORD StyleOf(HWND w) { return (DWORD)GetWindowLongW(w, GWL_STYLE); }
+// The frame bits the window states change: caption (with its border) and
+// sizing frame.
+DWORD FrameBits(HWND w) { return StyleOf(w) & (WS_CAPTION | WS_THICKFRAME); }
+
+// The menu the frame's menu bar shows now.
+HMENU BarMenuOf(HWND frame) {
+  DWORD_PTR menu = 0;
+  SendMessageTimeoutW(frame, RegisterWindowMessageW(L"CMenuBar::WM_GETMENU"), 0, 0, SMTO_NORMAL, 5000, &menu);
+  return (HMENU)menu;
+}
+
+// A click with the real mouse on the window's caption, near its left end.
+void ClickCaption(HWND w) {
+  const RECT r = ScreenWindow(w);
+  SetForegroundWindow(GetAncestor(w, GA_ROOT));
+  vqtest::PumpFor(200);
+  vqtest::SendClick(POINT{r.left + 60, r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2});
+  vqtest::PumpFor(400);
+}
+
+const char kTwoForms[] =
+    "<MDIInfo><Forms>"
+    "<Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"10\" Top=\"10\" Width=\"300\" Height=\"180\"/>"
+    "<Form Id=\"orders\" InitURL=\"Main::orders\" AutoStart=\"true\" Left=\"660\" Top=\"10\" Width=\"300\" "
+    "Height=\"180\"/>"
+    "</Forms></MDIInfo>";
+
+}  // namespace
+
+// Maximised, a child loses its caption and sizing frame and its form covers
+// the whole view; maximising another child brings the first back with its
+// frame; restored and after a minimise the frame is back, at its old place,
+// the form filling the client area again.
+TEST(SimulatorChildState, MaximiseRestoreAndMinimiseChangeTheFrame) {
+  const std::wstring start = ProjectWith(kTwoForms);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(start);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  HWND view = simtest::ViewOf(frame);
+  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
+  ASSERT_NE(nullptr, sales);
+  ASSERT_NE(nullptr, orders);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  const DWORD framed = WS_CAPTION | WS_THICKFRAME;
+  ASSERT_EQ(framed, FrameBits(sales));
+  const RECT ordersPlace = ScreenWindow(orders), salesPlace = ScreenWindow(sales);
+
+  SysCommand(sales, SC_MAXIMIZE);
+  ASSERT_TRUE(IsZoomed(sales));
+  EXPECT_EQ(0u, FrameBits(sales)) << "a maximised child kept its caption or sizing frame";
+  EXPECT_EQ(Text(ScreenClient(sales)), Text(ScreenWindow(ControlOf(sales)))) << "the form does not fill the window";
+  EXPECT_EQ(Text(ScreenClient(view)), Text(ScreenClient(sales))) << "the form does not lie on the view's client area";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_maximised_frame.png"));
+
+  SysCommand(orders, SC_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(orders));
+  EXPECT_EQ(0u, FrameBits(orders));
+  EXPECT_FALSE(IsZoomed(sales)) << "two children maximised";
+  EXPECT_EQ(framed, FrameBits(sales)) << "the child that gave way did not get its frame back";
+  EXPECT_EQ(Text(salesPlace), Text(ScreenWindow(sales))) << "the child that gave way is not back at its place";
+  EXPECT_EQ(Text(ScreenClient(sales)), Text(ScreenWindow(ControlOf(sales))));
+
+  SysCommand(orders, SC_RESTORE);
+  EXPECT_FALSE(IsZoomed(orders));
+  EXPECT_EQ(framed, FrameBits(orders)) << "restored without caption or sizing frame";
+  EXPECT_EQ(Text(ordersPlace), Text(ScreenWindow(orders))) << "restored elsewhere";
+  EXPECT_EQ(Text(ScreenClient(orders)), Text(ScreenWindow(ControlOf(orders))));
+
+  SysCommand(orders, SC_MINIMIZE);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(orders); }, 5000)) << "minimised, not an icon";
+  SysCommand(orders, SC_RESTORE);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(orders) && !IsIconic(orders); }, 5000));
+  EXPECT_EQ(framed, FrameBits(orders));
+  EXPECT_EQ(Text(ScreenClient(orders)), Text(ScreenWindow(ControlOf(orders))));
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_restored_frame.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// Forms of other frames come back from maximised and from minimised with
+// the frame they opened with: one that may not be sized without sizing
+// frame, one without title bar with its border and no caption, one without
+// title bar and border with neither.
+TEST(SimulatorChildState, EachFormGetsItsOwnFrameBack) {
+  const std::wstring start = ProjectWith(
+      "<MDIInfo><Forms>"
+      "<Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"10\" Top=\"10\" Width=\"300\" "
+      "Height=\"180\" OpenStyle=\"resize=FALSE\"/>"
+      "<Form Id=\"orders\" InitURL=\"Main::orders\" AutoStart=\"true\" Left=\"340\" Top=\"10\" Width=\"300\" "
+      "Height=\"180\" OpenStyle=\"title=0\"/>"
+      "<Form Id=\"popup\" InitURL=\"Main::popup\" AutoStart=\"true\" Left=\"10\" Top=\"300\" Width=\"300\" "
+      "Height=\"180\" OpenStyle=\"title=0,border=0\"/>"
+      "</Forms></MDIInfo>");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(start);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  HWND view = simtest::ViewOf(frame);
+  const struct Case {
+    const wchar_t* title;
+    DWORD frameBits;  // caption bits and sizing frame, as opened
+  } cases[] = {
+      {L"Sales", WS_CAPTION},
+      {L"Orders", WS_BORDER | WS_THICKFRAME},
+      {L"Details", WS_THICKFRAME},
+  };
+  for (const Case& c : cases) {
+    HWND child = WaitForChild(view, c.title);
+    ASSERT_NE(nullptr, child) << c.title;
+    ASSERT_EQ(c.frameBits, FrameBits(child)) << c.title << " opened with another frame";
+    SysCommand(child, SC_MAXIMIZE);
+    EXPECT_TRUE(IsZoomed(child)) << c.title;
+    EXPECT_EQ(0u, FrameBits(child)) << c.title;
+    EXPECT_EQ(Text(ScreenClient(view)), Text(ScreenClient(child))) << c.title << " maximised off the view";
+    SysCommand(child, SC_RESTORE);
+    EXPECT_EQ(c.frameBits, FrameBits(child)) << c.title << " after maximised";
+    SysCommand(child, SC_MINIMIZE);
+    SysCommand(child, SC_RESTORE);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(child) != FALSE; }, 5000)) << c.title;
+    EXPECT_EQ(c.frameBits, FrameBits(child)) << c.title << " after minimised";
+  }
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// The active child's own form menu is on the bar: Sales's after its form
+// said it has a menu (X event 21) and it became active, the frame's while
+// Orders, which has none, is active, Sales's again (the same menu); its
+// command runs in Sales. Closed, Sales leaves the bar with the next
+// child's; after the application's new menu (P event 7) every child has its
+// own; after the last child the frame's own menu is back and opens.
+TEST(SimulatorChildState, TheActiveChildsFormMenuIsOnTheBar) {
+  const std::wstring start = ProjectWith(kTwoForms);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(start);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  const DWORD pid = sim.pi.dwProcessId;
+  HWND view = simtest::ViewOf(frame);
+  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
+  ASSERT_NE(nullptr, sales);
+  ASSERT_NE(nullptr, orders);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  const HMENU frameMenu = BarMenuOf(frame);
+  ASSERT_NE(nullptr, frameMenu);
+
+  ASSERT_TRUE(sim.Fire(L"fire X#1000 21 o:form"));  // Sales, not the active child
+  vqtest::PumpFor(300);
+  EXPECT_EQ(frameMenu, BarMenuOf(frame)) << "an inactive child's menu took the bar";
+  ClickCaption(sales);
+  const HMENU salesMenu = BarMenuOf(frame);
+  EXPECT_NE(nullptr, salesMenu);
+  EXPECT_NE(frameMenu, salesMenu) << "the active child's own menu is not on the bar";
+  ClickCaption(orders);
+  EXPECT_EQ(frameMenu, BarMenuOf(frame)) << "a child without a menu of its own left another's on the bar";
+  ClickCaption(sales);
+  EXPECT_EQ(salesMenu, BarMenuOf(frame));
+
+  // The File popup of the bar, by Alt+F, with the child's window popup at
+  // the end of the bar; its Open runs in Sales.
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  simtest::SendAltKey('F');
+  HWND popup = nullptr;
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return (popup = vqtest::TopWindowOf(pid, L"", L"#32768")) != nullptr; }, 5000))
+      << "Alt+F opened no popup";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_form_menu.png"));
+  if (popup) {
+    vqtest::SendKey('O');
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(sales) == L"Orders"; }, 10000))
+        << "the bar's command did not open its form in the active child";
+  }
+
+  SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, 10000, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(sales); }, 5000));
+  EXPECT_EQ(frameMenu, BarMenuOf(frame)) << "the closed child's menu stayed on the bar";
+
+  ASSERT_TRUE(sim.Fire(L"fire P 7 o:elem:Menu s:Fixture s: s:"));
+  vqtest::PumpFor(500);
+  const HMENU ordersMenu = BarMenuOf(frame);
+  EXPECT_NE(nullptr, ordersMenu);
+  SendMessageTimeoutW(orders, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, 10000, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(orders); }, 5000));
+  const HMENU own = BarMenuOf(frame);
+  EXPECT_NE(nullptr, own);
+  EXPECT_NE(ordersMenu, own) << "after P 7 the active child showed the frame's menu, or its menu stayed";
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  simtest::SendAltKey('F');
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::TopWindowOf(pid, L"", L"#32768") != nullptr; }, 5000))
+      << "the frame's own menu does not open";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_frame_menu_back.png"));
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::SendKey(VK_ESCAPE);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// While no child is active the frame's own menu is on the bar: the last
+// visible child minimised, or the active child closed with only an icon
+// left, leaves no child's form menu there (its commands would go to no
+// child). Minimising the active child hands the bar to the next one's.
+TEST(SimulatorChildState, WithoutAnActiveChildTheFrameMenuIsOnTheBar) {
+  const std::wstring start = ProjectWith(kTwoForms);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(start);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  HWND view = simtest::ViewOf(frame);
+  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
+  ASSERT_NE(nullptr, sales);
+  ASSERT_NE(nullptr, orders);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  const HMENU frameMenu = BarMenuOf(frame);
+  ASSERT_NE(nullptr, frameMenu);
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 21 o:form"));  // Orders, the active child
+  ASSERT_TRUE(sim.Fire(L"fire X#1000 21 o:form"));
+  vqtest::PumpFor(300);
+  const HMENU ordersMenu = BarMenuOf(frame);
+  ASSERT_NE(frameMenu, ordersMenu);
+
+  SysCommand(orders, SC_MINIMIZE);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(orders); }, 5000));
+  const HMENU salesMenu = BarMenuOf(frame);
+  EXPECT_NE(frameMenu, salesMenu) << "the next child's menu did not come with its activation";
+  EXPECT_NE(ordersMenu, salesMenu) << "the minimised child's menu stayed on the bar";
+
+  SysCommand(sales, SC_MINIMIZE);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 5000));
+  EXPECT_EQ(frameMenu, BarMenuOf(frame)) << "no child is active, yet a child's menu is on the bar";
+
+  SysCommand(sales, SC_RESTORE);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(sales) != FALSE; }, 5000));
+  ClickCaption(sales);
+  EXPECT_EQ(salesMenu, BarMenuOf(frame));
+  SendMessageTimeoutW(sales, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, 10000, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(sales); }, 5000));
+  EXPECT_EQ(frameMenu, BarMenuOf(frame)) << "only an icon is left, yet its menu is on the bar";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// A form with a title bar but no border opens with the caption's dialog
+// frame alone (and a sizing frame when it may be sized); maximised and
+// restored, or minimised and restored, it has that frame again.
+TEST(SimulatorChildState, ATitleBarWithoutBorderComesBackAsOpened) {
+  const std::wstring start = ProjectWith(
+      "<MDIInfo><Forms>"
+      "<Form Id=\"main\" InitURL=\"Main::main\" AutoStart=\"true\" Left=\"10\" Top=\"10\" Width=\"300\" "
+      "Height=\"180\" OpenStyle=\"border=0\"/>"
+      "<Form Id=\"orders\" InitURL=\"Main::orders\" AutoStart=\"true\" Left=\"340\" Top=\"10\" Width=\"300\" "
+      "Height=\"180\" OpenStyle=\"border=0,resize=FALSE\"/>"
+      "</Forms></MDIInfo>");
+  ASSERT_FALSE(start.empty());
+  Simulator sim(start);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  HWND view = simtest::ViewOf(frame);
+  const struct Case {
+    const wchar_t* title;
+    DWORD frameBits;
+  } cases[] = {{L"Sales", WS_DLGFRAME | WS_THICKFRAME}, {L"Orders", WS_DLGFRAME}};
+  for (const Case& c : cases) {
+    HWND child = WaitForChild(view, c.title);
+    ASSERT_NE(nullptr, child) << c.title;
+    ASSERT_EQ(c.frameBits, FrameBits(child)) << c.title << " opened with another frame";
+    const RECT place = ScreenWindow(child);
+    SysCommand(child, SC_MAXIMIZE);
+    EXPECT_EQ(0u, FrameBits(child)) << c.title;
+    SysCommand(child, SC_RESTORE);
+    EXPECT_EQ(c.frameBits, FrameBits(child)) << c.title << " after maximised";
+    EXPECT_EQ(Text(place), Text(ScreenWindow(child))) << c.title;
+    SysCommand(child, SC_MINIMIZE);
+    SysCommand(child, SC_RESTORE);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(child) != FALSE; }, 5000)) << c.title;
+    EXPECT_EQ(c.frameBits, FrameBits(child)) << c.title << " after minimised";
+  }
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
