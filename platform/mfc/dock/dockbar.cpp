@@ -165,6 +165,7 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
   if (rect) {  // keep the place the bar was dropped at
     CRect r(rect);
     ScreenToClient(&r);
+    r.NormalizeRect();  // a mirrored dock bar counts from its right end
     bar->SetWindowPos(nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     bar->SetWindowPos(nullptr, -kOverlap, -kOverlap, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -193,6 +194,7 @@ int CDockBar::BarOffset(CControlBar* bar, BOOL horz) const {
   CRect r;
   bar->GetWindowRect(&r);
   ScreenToClient(&r);
+  r.NormalizeRect();  // a mirrored dock bar counts from its right end
   return horz ? r.left : r.top;
 }
 
