@@ -333,10 +333,31 @@ TEST(SimulatorCaptionlessFrame, ABarsFormDragsTheFrameOnlyWhileItHasNoCaption) {
     ASSERT_TRUE(vqtest::PumpUntil([&] {
       return ((GetWindowLongW(frame, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) == c.caption;
     }, 3000)) << c.fire << ": the caption did not follow";
-    if (!c.caption) EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_frame_captionless.png"));
+    if (!c.caption) {
+      EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_frame_captionless.png"));
+    }
     const POINT moved = DragFrameByBar(sim, frame, form);
     EXPECT_EQ(c.moved, (std::vector<LONG>{moved.x, moved.y})) << c.fire;
   }
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// With one form run alone (-I) the application's caption request is not
+// heard: the frame keeps its caption.
+TEST(SimulatorCaptionlessFrame, AFormRunAloneKeepsTheFramesCaption) {
+  const std::wstring start = Project(kOneBar, false);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -I Main::main -Wd 800 -Ht 500");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    return frame && GetDlgItem(frame, 1000) && vqtest::ChildByText(frame, L"OK");
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  ASSERT_TRUE(sim.Fire(L"fire P 5 o:form b:0"));
+  vqtest::PumpFor(600);
+  EXPECT_EQ((LONG)WS_CAPTION, GetWindowLongW(frame, GWL_STYLE) & WS_CAPTION) << "the caption went";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
