@@ -185,6 +185,14 @@ TEST(SimulatorRightToLeftBars, TheBarsSidesRowsGrippersAndButtonsAreMirrored) {
   EXPECT_NE(HTCLOSE, HitAt(tools, POINT{t.right - 13, t.top + 10}));
   EXPECT_GT(DarkPixels(RECT{t.left + 7, t.top + 5, t.left + 18, t.top + 16}), 3) << "no close glyph at the top left";
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_dockbars_rtl.png"));
+  // Its form asks its width and left: in the frame's client coordinates,
+  // which run from the frame's right edge.
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 34 s:width"));
+  ASSERT_TRUE(sim.Fire(L"fire X#1001 34 s:left"));
+  vqtest::PumpFor(200);
+  const std::string asked = LogText();
+  EXPECT_NE(std::string::npos, asked.find("X#1001 E34(s:width,out) => i:190")) << asked;
+  EXPECT_NE(std::string::npos, asked.find("X#1001 E34(s:left,out) => i:" + std::to_string(client.right - t.right)));
 
   // The edge facing the frame's inside is the bar's left one: dragged 60
   // pixels further left the bar is 60 wider and still at the right side.
