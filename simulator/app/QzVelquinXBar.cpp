@@ -415,9 +415,13 @@ void QzVelquinXBar::OnXInfo(LPCWSTR name, LPCWSTR, BSTR* answer) {
   *answer = SysAllocString(text.c_str());
 }
 
-// A frame without a caption is moved from its bar's form as by its caption.
+// A frame without a caption is moved from its bar's form as by its caption,
+// while the left button is down: the move follows the mouse until the
+// button comes up, and without a press it would stick to the mouse.
 void QzVelquinXBar::OnXDragFrame(IDispatch*, long, long x, long y) {
   if (!m_frame || !m_frame->m_hWnd || !m_x.m_hWnd || m_frame->HasCaption()) return;
+  const int left = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if (!(::GetAsyncKeyState(left) & 0x8000)) return;
   CPoint at(x, y);
   m_x.ClientToScreen(&at);
   ::ReleaseCapture();

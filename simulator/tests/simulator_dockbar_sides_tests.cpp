@@ -369,3 +369,45 @@ TEST(SimulatorCaptionlessFrame, AFormRunAloneKeepsTheFramesCaption) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+// A drag request from the bar's form that comes while no mouse button is
+// down (the button already released) starts no move: the frame stays where
+// it is when the mouse moves on, and the next click is the application's.
+TEST(SimulatorCaptionlessFrame, ADragRequestWithoutAPressedButtonMovesNothing) {
+  const std::wstring start = Project(kOneBar, false);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 800 -Ht 500 -Lf 60 -Tp 60");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, tools = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    tools = frame ? BarAt(frame, kDockLeft, 10000) : nullptr;
+    return tools && vqtest::ChildByText(tools, L"Close");
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  vqtest::PumpFor(300);
+  HWND form = GetDlgItem(tools, 1000);
+  ASSERT_NE(nullptr, form);
+  ASSERT_TRUE(sim.Fire(L"fire P 5 o:form b:0"));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (GetWindowLongW(frame, GWL_STYLE) & WS_CAPTION) == 0; }, 3000));
+  SetForegroundWindow(frame);
+  POINT at = {5, 5};
+  ClientToScreen(form, &at);
+  SetCursorPos(at.x, at.y);
+  vqtest::PumpFor(200);
+  const RECT before = ScreenRect(frame);
+  QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire X#1001 42 o:form i:1 i:5 i:5", 300);
+  for (int step = 1; step <= 4; ++step) {
+    SetCursorPos(at.x + 10 * step, at.y + 8 * step);
+    vqtest::PumpFor(100);
+  }
+  vqtest::PumpFor(300);
+  const RECT after = ScreenRect(frame);
+  EXPECT_EQ(before.left, after.left) << "the frame followed a mouse without a pressed button";
+  EXPECT_EQ(before.top, after.top);
+  EXPECT_TRUE(sim.Fire(L"fire X#1001 34 s:width")) << "the simulator no longer answers";
+  vqtest::SendMouseButton(POINT{at.x + 40, at.y + 32}, true);  // ends a move that may still run
+  vqtest::SendMouseButton(POINT{at.x + 40, at.y + 32}, false);
+  vqtest::PumpFor(200);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
