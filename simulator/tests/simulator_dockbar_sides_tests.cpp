@@ -411,3 +411,47 @@ TEST(SimulatorCaptionlessFrame, ADragRequestWithoutAPressedButtonMovesNothing) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+namespace {
+// A free bar at the left, low enough to drop into the top row, and a top
+// bar, both with close buttons.
+const char kFreeBars[] =
+    "<DockBars>"
+    "<DockBar Id=\"tools\" InitURL=\"Main::popup\" Text=\"Tools\" Align=\"Left\" Width=\"180\" Height=\"60\" "
+    "XButton=\"1\" LEdge=\"4\" TEdge=\"4\" REdge=\"4\" BEdge=\"4\"/>"
+    "<DockBar Id=\"one\" InitURL=\"Main::popup\" Text=\"One\" Align=\"Top\" Width=\"300\" Height=\"80\" "
+    "XButton=\"1\" LEdge=\"4\" REdge=\"4\"/>"
+    "</DockBars>";
+}  // namespace
+
+// Right to left the top row starts at the right: the bar at the right side
+// dragged by its gripper with the real mouse to the right end of the top
+// row docks first in that row: at the right end, the top bar left of it.
+TEST(SimulatorRightToLeftBars, ABarDroppedAtTheRightEndOfTheTopRowComesFirstInIt) {
+  const std::wstring start = Project(kFreeBars, true);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, tools = nullptr, one = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    tools = frame ? BarAt(frame, kDockLeft, 10000) : nullptr;
+    one = frame ? BarAt(frame, kDockTop, 10001) : nullptr;
+    return tools && one && vqtest::ChildByText(tools, L"Close") && vqtest::ChildByText(one, L"Close");
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(500);
+  const RECT t = ScreenRect(tools), o = ScreenRect(one);
+  // The gripper strip along the top, right of the close button at the top left.
+  Drag(POINT{t.right - 40, t.top + 10}, POINT{o.right - 5, o.top + 15});
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return GetParent(tools) == GetDlgItem(frame, kDockTop); }, 3000))
+      << "the bar did not dock at the top:\n" << Tree(frame);
+  vqtest::PumpFor(400);
+  const RECT t2 = ScreenRect(tools), o2 = ScreenRect(one);
+  EXPECT_EQ(o.right, t2.right) << "the dropped bar is not at the right end:\n" << Tree(frame);
+  EXPECT_EQ(o2.top, t2.top) << "not one row:\n" << Tree(frame);
+  EXPECT_EQ(t2.left + 2, o2.right) << "the top bar does not follow left of the dropped one:\n" << Tree(frame);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_dockbars_rtl_dropped.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
