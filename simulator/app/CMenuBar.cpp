@@ -546,7 +546,8 @@ LRESULT CMenuBar::OnNcHitTest(CPoint) { return HTCLIENT; }
 QzCaptionButtons CMenuBar::CaptionButtons() const {
   CRect client(0, 0, 0, 0);
   if (m_hWnd) GetClientRect(&client);
-  return QzLayoutCaptionButtons(client.Width(), client.Height(), ::GetSystemMetrics(SM_CYMENU), false);
+  return QzLayoutCaptionButtons(client.Width(), client.Height(), ::GetSystemMetrics(SM_CYMENU), false,
+                                m_vertical != FALSE);
 }
 
 int CMenuBar::CaptionButtonAt(CPoint point) const {

@@ -145,12 +145,45 @@ CSize CSizingControlBar::CalcFixedLayout(BOOL stretch, BOOL horz) {
 }
 
 // The row's bars share the dock bar's length; with two or more they all
-// take the thickest bar's thickness.
-void CSizingControlBar::NegotiateRow() {
+// take the thickest bar's thickness. A row whose bars do not fit even at
+// their smallest is broken first. FALSE: the row was broken before this
+// bar, which is laid out with its new row.
+BOOL CSizingControlBar::NegotiateRow() {
   const BOOL horz = IsHorzDocked();
   CRect area = m_pDockBar->m_rectLayout;
   if (area.IsRectEmpty()) m_pDockBar->GetClientRect(&area);
   int available = horz ? area.Width() + 2 : area.Height();
+  for (;;) {
+    CPtrArray all;
+    m_pDockBar->GetRowBars(this, all);
+    std::vector<CControlBar*> shown;
+    std::vector<int> smallest;
+    int self = -1;
+    for (INT_PTR i = 0; i < all.GetSize(); ++i) {
+      auto* bar = static_cast<CControlBar*>(all[i]);
+      if (!bar->IsVisible()) continue;
+      if (bar == this) self = (int)shown.size();
+      shown.push_back(bar);
+      if (auto* sizing = DYNAMIC_DOWNCAST(CSizingControlBar, bar)) {
+        smallest.push_back(horz ? sizing->m_minHorz.cx : sizing->m_minVert.cy);
+      } else {
+        CRect r;
+        bar->GetWindowRect(&r);
+        smallest.push_back(horz ? r.Width() : r.Height());
+      }
+    }
+    const QzRowFit fit = QzFitRowMinimums(smallest, self, available);
+    if (fit.kind == kRowFits) break;
+    if (fit.kind == kRowSelfAtMinimum) {
+      (horz ? m_sizes.horz.cx : m_sizes.vert.cy) = horz ? m_minHorz.cx : m_minVert.cy;
+      return TRUE;
+    }
+    // A null entry of the dock bar's list ends a row.
+    const int after = fit.kind == kRowBreakAfter ? 1 : 0;
+    m_pDockBar->m_arrBars.InsertAt(m_pDockBar->FindBar(shown[fit.at]) + after, (void*)nullptr);
+    if (CFrameWnd* frame = GetDockingFrame()) frame->DelayRecalcLayout();
+    if (fit.kind == kRowBreakAfter) return FALSE;
+  }
   CPtrArray all;
   m_pDockBar->GetRowBars(this, all);
   std::vector<CSizingControlBar*> bars;
@@ -181,17 +214,31 @@ void CSizingControlBar::NegotiateRow() {
     b->m_keepSize = keep[i];
     if (bars.size() > 1) (horz ? b->m_sizes.horz.cy : b->m_sizes.vert.cx) = thickest;
   }
+  return TRUE;
 }
 
 void CSizingControlBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
   CControlBar::OnUpdateCmdUI(target, disableIfNoHandler);
 }
 
+// The rectangle comes in the parent's coordinates, which run right to left
+// in a mirrored parent: a mirrored bar in a parent that is not mirrored (or
+// the other way round) turns its layout over itself.
 void CSizingControlBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params) {
   RECT& r = params->rgrc[0];
-  const QzBarFrameLayout l = FrameLayout(r.right - r.left, r.bottom - r.top);
+  const int cx = r.right - r.left;
+  const QzBarFrameLayout l = FrameLayout(cx, r.bottom - r.top);
+  const HWND parent = ::GetParent(m_hWnd);
+  const BOOL parentMirrored = parent && (::GetWindowLongW(parent, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+  const RECT c = IsMirrored() != parentMirrored ? QzMirrorRect(l.client, cx) : l.client;
   const POINT at{r.left, r.top};
-  r = RECT{at.x + l.client.left, at.y + l.client.top, at.x + l.client.right, at.y + l.client.bottom};
+  r = RECT{at.x + c.left, at.y + c.top, at.x + c.right, at.y + c.bottom};
+}
+
+POINT CSizingControlBar::LayoutPoint(CPoint screen) const {
+  CRect window;
+  GetWindowRect(&window);
+  return POINT{IsMirrored() ? window.right - 1 - screen.x : screen.x - window.left, screen.y - window.top};
 }
 
 int CSizingControlBar::OnCreate(LPCREATESTRUCT cs) {
@@ -218,23 +265,28 @@ void CSizingControlBar::OnNcPaint() {
   CRect window, client;
   GetWindowRect(&window);
   GetClientRect(&client);
-  ClientToScreen(&client);
+  ::MapWindowPoints(m_hWnd, nullptr, (POINT*)&client, 2);
+  client.NormalizeRect();  // a mirrored window's client comes back turned over
   client.OffsetRect(-window.left, -window.top);
+  const BOOL mirrored = IsMirrored();
   const int cx = window.Width(), cy = window.Height();
   if (cx <= 0 || cy <= 0) return;
   const QzBarFrameLayout l = FrameLayout(cx, cy);
   HDC dc = ::GetWindowDC(m_hWnd);
   if (!dc) return;
+  if (mirrored) ::SetLayout(dc, 0);  // drawn where the screen shows it
   HDC mem = ::CreateCompatibleDC(dc);
   HBITMAP bitmap = ::CreateCompatibleBitmap(dc, cx, cy);
   HGDIOBJ old = ::SelectObject(mem, bitmap);
   RECT all{0, 0, cx, cy};
   ::FillRect(mem, &all, ::GetSysColorBrush(COLOR_BTNFACE));
   if (l.edges.showEdges)
-    for (int which : {HTLEFT, HTTOP, HTRIGHT, HTBOTTOM})
-      Draw3dRect(mem, QzBarEdgeRect(cx, cy, l.edges, Side(), which), ::GetSysColor(COLOR_BTNHIGHLIGHT),
+    for (int which : {HTLEFT, HTTOP, HTRIGHT, HTBOTTOM}) {
+      const RECT edge = QzBarEdgeRect(cx, cy, l.edges, Side(), which);
+      Draw3dRect(mem, mirrored ? QzMirrorRect(edge, cx) : edge, ::GetSysColor(COLOR_BTNHIGHLIGHT),
                  ::GetSysColor(COLOR_BTNSHADOW));
-  PaintGripper(mem, l);
+    }
+  PaintGripper(mem, l, mirrored ? cx : 0);
   ::ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
   ::BitBlt(dc, 0, 0, cx, cy, mem, 0, 0, SRCCOPY);
   ::SelectObject(mem, old);
@@ -247,8 +299,7 @@ LRESULT CSizingControlBar::OnNcHitTest(CPoint point) {
   CRect window;
   GetWindowRect(&window);
   const QzBarFrameLayout l = FrameLayout(window.Width(), window.Height());
-  return QzBarHitTest(POINT{point.x - window.left, point.y - window.top}, window.Width(), window.Height(), l, Side(),
-                      m_fixedMode);
+  return QzBarHitTest(LayoutPoint(point), window.Width(), window.Height(), l, Side(), m_fixedMode);
 }
 
 void CSizingControlBar::OnNcLButtonDown(UINT hit, CPoint point) {
@@ -293,7 +344,9 @@ void CSizingControlBar::StartTracking(UINT hit, CPoint screen) {
   CRect window;
   GetWindowRect(&window);
   const QzBarFrameLayout l = FrameLayout(window.Width(), window.Height());
-  m_trackEdgeRect = QzBarEdgeRect(window.Width(), window.Height(), l.edges, side, (int)hit);
+  m_trackMirrored = IsMirrored();
+  const RECT edge = QzBarEdgeRect(window.Width(), window.Height(), l.edges, side, (int)hit);
+  m_trackEdgeRect = m_trackMirrored ? QzMirrorRect(edge, window.Width()) : edge;
   m_trackEdgeRect.OffsetRect(window.TopLeft());
   if (IsAcross(side, hit) && m_pDockBar) {  // as long as the dock bar, less a pixel at each end
     CRect dock;
@@ -314,7 +367,7 @@ void CSizingControlBar::TrackTo(CPoint screen) {
   if (me < 0) return;
   int offset = 0;  // how far the edge has moved
   if (IsAcross(side, m_trackEdge)) {
-    const int d = horz ? screen.y - m_trackStart.y : screen.x - m_trackStart.x;
+    const int d = horz ? screen.y - m_trackStart.y : LayoutDeltaX(screen.x - m_trackStart.x);
     const int sign = (m_trackEdge == HTBOTTOM || m_trackEdge == HTRIGHT) ? 1 : -1;
     const int thickness =
         std::min(std::max(m_trackThickness + sign * d, m_trackLimits.lowest), m_trackLimits.highest);
@@ -331,7 +384,8 @@ void CSizingControlBar::TrackTo(CPoint screen) {
       minimums.push_back(horz ? b->m_minHorz.cx : b->m_minVert.cy);
     }
     const int edge = (m_trackEdge == HTRIGHT || m_trackEdge == HTBOTTOM) ? me : me - 1;
-    offset = QzMoveRowEdge(lengths, minimums, edge, horz ? screen.x - m_trackStart.x : screen.y - m_trackStart.y);
+    offset = QzMoveRowEdge(lengths, minimums, edge,
+                           horz ? LayoutDeltaX(screen.x - m_trackStart.x) : screen.y - m_trackStart.y);
     for (INT_PTR i = 0; i < row.GetSize(); ++i) {
       auto* b = static_cast<CSizingControlBar*>(row[i]);
       (horz ? b->m_sizes.horz.cx : b->m_sizes.vert.cy) = lengths[i];
@@ -347,7 +401,7 @@ void CSizingControlBar::TrackTo(CPoint screen) {
 CRect CSizingControlBar::TrackMarkerRect(int offset) const {
   CRect r = m_trackEdgeRect;
   // Along x for a left or right edge, along y for a top or bottom one.
-  if (m_trackEdge == HTLEFT || m_trackEdge == HTRIGHT) r.OffsetRect(offset, 0);
+  if (m_trackEdge == HTLEFT || m_trackEdge == HTRIGHT) r.OffsetRect(LayoutDeltaX(offset), 0);
   else r.OffsetRect(0, offset);
   return r;
 }
@@ -456,10 +510,12 @@ BEGIN_MESSAGE_MAP(CSizingControlBarG, CSizingControlBar)
   ON_WM_NCLBUTTONDOWN()
 END_MESSAGE_MAP()
 
-void CSizingControlBarG::PaintGripper(HDC dc, const QzBarFrameLayout& l) {
+void CSizingControlBarG::PaintGripper(HDC dc, const QzBarFrameLayout& l, int mirrorWidth) {
   if (!l.hasGripper) return;
   const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
+  auto shown = [&](const RECT& r) { return mirrorWidth ? QzMirrorRect(r, mirrorWidth) : r; };
   const RECT& b = l.closeButton;
+  const RECT button = shown(b);
   const BOOL horz = IsHorzDocked();
   for (int line = 0; line < 2; ++line) {
     const int at = 2 + 3 * line;
@@ -467,10 +523,10 @@ void CSizingControlBarG::PaintGripper(HDC dc, const QzBarFrameLayout& l) {
                                l.client.bottom - 1}
                         : RECT{l.client.left + 1, l.client.top - kBarGripper + at, b.left - 3,
                                l.client.top - kBarGripper + at + 3};
-    Draw3dRect(dc, r, light, dark);
+    Draw3dRect(dc, shown(r), light, dark);
   }
-  if (m_pushed) Draw3dRect(dc, b, dark, light);
-  else if (m_raised) Draw3dRect(dc, b, light, dark);
+  if (m_pushed) Draw3dRect(dc, button, dark, light);
+  else if (m_raised) Draw3dRect(dc, button, light, dark);
   HDC screen = ::GetDC(nullptr);
   const int tenths = 60 * 96 / std::max(1, ::GetDeviceCaps(screen, LOGPIXELSX));
   const int height = -::MulDiv(tenths, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
@@ -479,7 +535,7 @@ void CSizingControlBarG::PaintGripper(HDC dc, const QzBarFrameLayout& l) {
   HGDIOBJ old = ::SelectObject(dc, font);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
-  ::TextOutW(dc, b.left + 2, b.top + 2, L"r", 1);
+  ::TextOutW(dc, button.left + 2, button.top + 2, L"r", 1);
   ::SelectObject(dc, old);
   ::DeleteObject(font);
 }

@@ -47,10 +47,14 @@ class CSizingControlBar : public CControlBar {
   // The frame's layout of this bar's non-client area now.
   QzBarFrameLayout FrameLayout(int cx, int cy) const;
   BOOL IsTracking() const { return m_tracking; }
+  // A right-to-left bar: its non-client parts are laid out as for a
+  // left-to-right one and shown mirrored (the gripper at its right end).
+  BOOL IsMirrored() const { return m_hWnd && (GetExStyle() & WS_EX_LAYOUTRTL) != 0; }
 
  protected:
   virtual BOOL HasGripper() const { return FALSE; }
-  virtual void PaintGripper(HDC, const QzBarFrameLayout&) {}
+  // mirrorWidth: the window's width when its parts are shown mirrored, else 0.
+  virtual void PaintGripper(HDC, const QzBarFrameLayout&, int /* mirrorWidth */) {}
 
   afx_msg void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
   afx_msg void OnNcPaint();
@@ -70,7 +74,7 @@ class CSizingControlBar : public CControlBar {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void NegotiateRow();
+  BOOL NegotiateRow();
   void StartTracking(UINT hit, CPoint screen);
   void StopTracking();
   void TrackTo(CPoint screen);
@@ -81,6 +85,10 @@ class CSizingControlBar : public CControlBar {
   void DrawTrackMarker(int offset);
   void EraseTrackMarker();
   CRect TrackMarkerRect(int offset) const;
+  // Where a point of the window (screen coordinates) lies in its layout's
+  // coordinates, and the screen's x movement seen along the layout.
+  POINT LayoutPoint(CPoint screen) const;
+  int LayoutDeltaX(int dx) const { return m_trackMirrored ? -dx : dx; }
 
   BOOL m_parentSizing = FALSE;
   BOOL m_keepSize = FALSE;
@@ -92,6 +100,7 @@ class CSizingControlBar : public CControlBar {
   // Edge tracking: the edge, where the mouse went down, and what the row
   // had then.
   BOOL m_tracking = FALSE;
+  BOOL m_trackMirrored = FALSE;
   UINT m_trackEdge = 0;
   CPoint m_trackStart;
   std::vector<int> m_trackLengths;
@@ -109,7 +118,7 @@ class CSizingControlBarG : public CSizingControlBar {
 
  protected:
   BOOL HasGripper() const override { return !IsFloating(); }
-  void PaintGripper(HDC dc, const QzBarFrameLayout& layout) override;
+  void PaintGripper(HDC dc, const QzBarFrameLayout& layout, int mirrorWidth) override;
   afx_msg void OnNcLButtonUp(UINT hit, CPoint point);
   afx_msg void OnNcLButtonDown(UINT hit, CPoint point);
   DECLARE_MESSAGE_MAP()

@@ -67,6 +67,7 @@ BEGIN_EVENTSINK_MAP(CMainFrame, CFrameWnd)
   ON_EVENT(CMainFrame, kPId, 30, &CMainFrame::OnPAddBar)
   ON_EVENT(CMainFrame, kPId, 31, &CMainFrame::OnPAddBarEx)
   ON_EVENT(CMainFrame, kPId, 18, &CMainFrame::OnPArrange)
+  ON_EVENT(CMainFrame, kPId, 5, &CMainFrame::OnPCaption)
   ON_EVENT(CMainFrame, kXId, 3, &CMainFrame::OnXTitle)
   ON_EVENT(CMainFrame, kXId, 4, &CMainFrame::OnXStatusText)
   ON_EVENT(CMainFrame, kXId, 40, &CMainFrame::OnXWindowProperty)
@@ -139,6 +140,7 @@ BOOL CMainFrame::StartApplication() {
   m_storedTitle = named ? m_frameName : CString(L"VelquinU");
   SetWindowText(m_storedTitle);
   ApplyResize();
+  ApplyLanguageLayout();
   ReadCaptionOptions();
   const CString subTitle = QzRtFrameAttribute(m_p, m_frameName, L"ShowSubTitleText");
   if (QzIsTrueText((LPCWSTR)subTitle)) m_subTitleText = TRUE;

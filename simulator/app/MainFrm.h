@@ -40,6 +40,10 @@ class CMainFrame : public CFrameWnd {
 
   // What the form windows take from the frame.
   const SimulatorSettings& Settings() const { return m_settings; }
+  // The application's language reads right to left: the frame, its dock
+  // sites and its status bar are laid out mirrored, and so are its bars.
+  BOOL IsRightToLeft() const { return m_rightToLeft; }
+  BOOL HasCaption() const;
   const CString& StartXml() const { return m_startXml; }
   IUnknown* SharedObject() const { return m_shared; }
   HICON SubIcon();
@@ -164,6 +168,7 @@ class CMainFrame : public CFrameWnd {
   void OnXWindowProperty(LPCWSTR name, LPCWSTR value);
   void OnPLoadFinished(IDispatch* element, LPCWSTR name, LPCWSTR a, LPCWSTR b);
   void OnPArrange(IDispatch* element, LPCWSTR how);
+  void OnPCaption(IDispatch* element, BOOL caption);
   afx_msg void OnArrangeCommand(UINT id);
   afx_msg void OnUpdateArrange(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
@@ -185,6 +190,7 @@ class CMainFrame : public CFrameWnd {
   void ShowHiddenFrameAfterDialog();
   void SetFrameIcon();
   void ApplyResize();
+  void ApplyLanguageLayout();
   void Refuse(LPCWSTR text, LPCWSTR caption);
   void ReadStartDefinition();
   BOOL StartClientView();
@@ -210,7 +216,6 @@ class CMainFrame : public CFrameWnd {
   // The caption's buttons of a maximised child (MainFrmCaption.cpp).
   struct CaptionLayout;
   void ReadCaptionOptions();
-  BOOL HasCaption() const;
   Qz_ChildDialog* ActiveViewChild() const;
   bool ChildButtonsWanted();
   QzChildButtonRights ActiveChildRights() const;
@@ -286,6 +291,7 @@ class CMainFrame : public CFrameWnd {
   std::vector<HWND> m_dialogs;  // the application's modeless dialog form windows  // the window list in multi-window mode
   HMENU m_barMenu = nullptr, m_barPopup = nullptr;  // the docking-bar menu and its "DockBar" popup
   int m_barCount = 0;                               // docking bars made
+  BOOL m_rightToLeft = FALSE;
   BOOL m_destroying = FALSE;                        // bars are no longer shown or hidden
   std::vector<class Qz_PlatformDialog*> m_modalDialogs;  // running, the innermost last
   BOOL m_closeAfterModal = FALSE;  // the application ended while they ran

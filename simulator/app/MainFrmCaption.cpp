@@ -367,3 +367,11 @@ void CMainFrame::RaiseSizeEvent(UINT type, int cx, int cy) {
   m_p.InvokeHelper(kPRaiseEvent, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frameName, L"OnSize", &array);
   SafeArrayDestroy(args);
 }
+
+// The application asks for its title bar or takes it away (a form alone
+// keeps the frame as it is).
+void CMainFrame::OnPCaption(IDispatch*, BOOL caption) {
+  if (!m_settings.form.IsEmpty() || !m_hWnd) return;
+  if (caption) ModifyStyle(0, WS_CAPTION, SWP_FRAMECHANGED);
+  else ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+}

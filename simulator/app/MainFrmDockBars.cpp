@@ -56,7 +56,8 @@ long CMainFrame::CreateBar(QzDockBar* record) {
       if (QzVelquinXBar* other = BarOf(sibling)) {
         other->GetWindowRect(&place);
         if (IsVerticalSide(record->Align)) place.OffsetRect(0, sibling->Bottom - sibling->Top);
-        else place.OffsetRect(sibling->Right - sibling->Left, 0);
+        else  // on along the row, which runs from the right in a right-to-left frame
+          place.OffsetRect((m_rightToLeft ? -1 : 1) * (sibling->Right - sibling->Left), 0);
         placed = TRUE;
       }
   if (record->Fixed != 1 && record->Float == 1) FloatControlBar(bar, CPoint(record->Left, record->Top), CBRS_ALIGN_TOP);

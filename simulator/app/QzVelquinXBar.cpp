@@ -48,6 +48,7 @@ BEGIN_EVENTSINK_MAP(QzVelquinXBar, CSizingControlBarG)
   ON_EVENT(QzVelquinXBar, kXId, 37, &QzVelquinXBar::OnXInfo)
   ON_EVENT(QzVelquinXBar, kXId, 38, &QzVelquinXBar::OnXGetTitle)
   ON_EVENT(QzVelquinXBar, kXId, 39, &QzVelquinXBar::OnXSetTitle)
+  ON_EVENT(QzVelquinXBar, kXId, 42, &QzVelquinXBar::OnXDragFrame)
   ON_EVENT(QzVelquinXBar, kXId, 45, &QzVelquinXBar::OnXAddBar)
   ON_EVENT(QzVelquinXBar, kXId, 46, &QzVelquinXBar::OnXAddBarEx)
 END_EVENTSINK_MAP()
@@ -70,6 +71,8 @@ BOOL QzVelquinXBar::CreateFor(UINT id) {
 
 int QzVelquinXBar::OnCreate(LPCREATESTRUCT cs) {
   if (CSizingControlBarG::OnCreate(cs) == -1) return -1;
+  // Mirrored with a right-to-left frame; the X control made next follows.
+  if (m_frame && m_frame->IsRightToLeft()) ModifyStyleEx(WS_EX_NOINHERITLAYOUT, WS_EX_LAYOUTRTL);
   CRect client;
   GetClientRect(&client);
   if (!m_x.CreateControl(CLSID_QzVelquinX320U, nullptr, WS_CHILD, client, this, kXId)) {
@@ -347,6 +350,7 @@ BOOL QzVelquinXBar::BarRect(CRect& rect) {
   }
   GetWindowRect(&rect);
   if (m_frame) m_frame->ScreenToClient(&rect);
+  rect.NormalizeRect();  // a right-to-left frame's client coordinates run from its right
   return TRUE;
 }
 
@@ -409,6 +413,19 @@ void QzVelquinXBar::OnXInfo(LPCWSTR name, LPCWSTR, BSTR* answer) {
   const std::wstring text = QzBarInfo(*m_record, State(), name ? name : L"");
   SysFreeString(*answer);
   *answer = SysAllocString(text.c_str());
+}
+
+// A frame without a caption is moved from its bar's form as by its caption,
+// while the left button is down: the move follows the mouse until the
+// button comes up, and without a press it would stick to the mouse.
+void QzVelquinXBar::OnXDragFrame(IDispatch*, long, long x, long y) {
+  if (!m_frame || !m_frame->m_hWnd || !m_x.m_hWnd || m_frame->HasCaption()) return;
+  const int left = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if (!(::GetAsyncKeyState(left) & 0x8000)) return;
+  CPoint at(x, y);
+  m_x.ClientToScreen(&at);
+  ::ReleaseCapture();
+  m_frame->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM((short)at.x, (short)at.y));
 }
 
 void QzVelquinXBar::OnXAddBar(IDispatch*, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,

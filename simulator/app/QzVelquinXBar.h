@@ -64,6 +64,7 @@ class QzVelquinXBar : public CSizingControlBarG {
   void OnXSetPosition(LPCWSTR name, long value);
   void OnXMove(long x, long y, long width, long height);
   void OnXInfo(LPCWSTR name, LPCWSTR unused, BSTR* answer);
+  void OnXDragFrame(IDispatch* form, long button, long x, long y);
   void OnXGetTitle(BSTR* answer);
   void OnXSetTitle(LPCWSTR text) { OnXTitle(nullptr, text); }
   void OnXAddBar(IDispatch* form, LPCWSTR id, LPCWSTR url, long x, long y, long w, long h, LPCWSTR align,

@@ -151,6 +151,18 @@ void QzShareRowLength(std::vector<int>& lengths, const std::vector<int>& minimum
   std::fill(keep.begin(), keep.end(), false);
 }
 
+QzRowFit QzFitRowMinimums(const std::vector<int>& smallest, int self, int available) {
+  int total = 2;
+  for (int i = 0; i < (int)smallest.size(); ++i) {
+    total += smallest[i] - 2;
+    if (total <= available) continue;
+    if (i > self) return QzRowFit{kRowBreakBefore, i};
+    if (i == self) return QzRowFit{kRowSelfAtMinimum, i};
+    return QzRowFit{kRowBreakAfter, i};
+  }
+  return QzRowFit{kRowFits, -1};
+}
+
 QzTrackLimits QzAcrossRowLimits(int thickness, int rowMinimum, int freeRoom) {
   QzTrackLimits t{rowMinimum, thickness + freeRoom - 2};
   if (t.highest < t.lowest) t.highest = t.lowest;

@@ -69,6 +69,25 @@ int QzBarHitTest(POINT at, int cx, int cy, const QzBarFrameLayout& layout, QzBar
 void QzShareRowLength(std::vector<int>& lengths, const std::vector<int>& minimums, std::vector<bool>& keep,
                       int available);
 
+// Where a row stops fitting its dock bar when its bars are at their
+// smallest (an ordinary bar at its window length, a resizable bar at its
+// smallest length): counted from 2, each bar adding its length less the 2
+// pixels it overlaps its neighbour, the first bar that takes the total past
+// available. Past this bar (self) the row breaks before it and the bars
+// before the break share the row; at this bar it takes its smallest
+// length; before it the row breaks after that bar and this bar's row is
+// not laid out now.
+enum QzRowFitKind { kRowFits, kRowBreakBefore, kRowSelfAtMinimum, kRowBreakAfter };
+struct QzRowFit {
+  QzRowFitKind kind;
+  int at;  // the bar that did not fit (-1 when all fit)
+};
+QzRowFit QzFitRowMinimums(const std::vector<int>& smallest, int self, int available);
+
+// A rectangle of a window cx wide seen from the window's other side: the
+// places of a right-to-left bar's non-client parts on the screen.
+inline RECT QzMirrorRect(const RECT& r, int cx) { return RECT{cx - r.right, r.top, cx - r.left, r.bottom}; }
+
 // How far an edge across the row may go: the bar may shrink to the largest
 // minimum thickness of the row and grow by the frame's free room less 2.
 struct QzTrackLimits {

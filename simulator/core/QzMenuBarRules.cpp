@@ -114,11 +114,19 @@ std::vector<QzWindowMenuLine> QzPlanWindowMenu(const std::vector<QzWindowListWin
   return lines;
 }
 
-QzCaptionButtons QzLayoutCaptionButtons(int width, int height, int menuHeight, bool doubled) {
+QzCaptionButtons QzLayoutCaptionButtons(int width, int height, int menuHeight, bool doubled, bool vertical) {
   QzCaptionButtons b;
   LONG w = menuHeight - 4, h = menuHeight - 8;
   if (doubled) w += 2, h += 4;
   b.button = {w < 5 ? 4 : w, h < 5 ? 4 : h};
+  if (vertical) {
+    const LONG left = width - b.button.cx, closeY = height - b.button.cy;
+    const LONG restoreY = closeY - 2 - b.button.cy, minY = restoreY - b.button.cy;
+    b.close = {left, closeY, width, height};
+    b.restore = {left, restoreY, width, restoreY + b.button.cy};
+    b.minimise = {left, minY, width, minY + b.button.cy};
+    return b;
+  }
   const LONG top = height - b.button.cy;
   const LONG closeX = width - b.button.cx, restoreX = closeX - 2 - b.button.cx, minX = restoreX - b.button.cx;
   b.close = {closeX, top, closeX + b.button.cx, height};

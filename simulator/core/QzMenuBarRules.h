@@ -77,10 +77,12 @@ std::vector<QzWindowMenuLine> QzPlanWindowMenu(const std::vector<QzWindowListWin
 
 // The caption buttons of a maximised child on the bar: close at the right
 // end, restore 2 pixels left of it, minimise next to restore, all at the
-// bottom of the bar's extent. Their size follows the system's menu height
-// (wider and taller with doubled buttons; at least 4).
+// bottom of the bar's extent. On a bar docked left or right (vertical) they
+// stand at the right of its extent: close at the bottom, restore 2 pixels
+// above it, minimise right above restore. Their size follows the system's
+// menu height (wider and taller with doubled buttons; at least 4).
 struct QzCaptionButtons {
   SIZE button;
   RECT close, restore, minimise;
 };
-QzCaptionButtons QzLayoutCaptionButtons(int width, int height, int menuHeight, bool doubled);
+QzCaptionButtons QzLayoutCaptionButtons(int width, int height, int menuHeight, bool doubled, bool vertical = false);

@@ -89,10 +89,18 @@ BOOL CDockBar::RemoveControlBar(CControlBar* bar) {
 
 namespace {
 
-CRect ScreenRectOf(CWnd* wnd) {
+// A screen rectangle in a dock bar's client coordinates, the ones its rows
+// are laid out in (a mirrored dock bar counts x from its right end).
+CRect InDockBar(const CWnd* dock, CRect r) {
+  dock->ScreenToClient(&r);
+  r.NormalizeRect();
+  return r;
+}
+
+CRect DockRectOf(const CWnd* dock, CWnd* wnd) {
   CRect r;
   wnd->GetWindowRect(&r);
-  return r;
+  return InDockBar(dock, r);
 }
 
 }  // namespace
@@ -107,7 +115,7 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
   INT_PTR insertAt = m_arrBars.GetSize();  // after the final null: a new last row
   BOOL newRow = TRUE;
   if (rect && !m_bFloating) {
-    CRect want(rect);
+    CRect want = InDockBar(this, CRect(rect));
     int middle = horz ? (want.top + want.bottom) / 2 : (want.left + want.right) / 2;
     int along = horz ? want.left : want.top;
     INT_PTR rowStart = 1;
@@ -118,7 +126,7 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
       for (INT_PTR k = rowStart; k < i; k++) {
         auto* other = static_cast<CControlBar*>(m_arrBars[k]);
         if (!other->IsVisible()) continue;
-        CRect r = ScreenRectOf(other);
+        CRect r = DockRectOf(this, other);
         lo = std::min(lo, (int)(horz ? r.top : r.left));
         hi = std::max(hi, (int)(horz ? r.bottom : r.right));
       }
@@ -135,7 +143,7 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
         for (INT_PTR k = rowStart; k < i; k++) {
           auto* other = static_cast<CControlBar*>(m_arrBars[k]);
           if (!other->IsVisible()) continue;
-          CRect r = ScreenRectOf(other);
+          CRect r = DockRectOf(this, other);
           if (along < (horz ? r.left : r.top)) {
             insertAt = k;
             break;
@@ -165,6 +173,7 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
   if (rect) {  // keep the place the bar was dropped at
     CRect r(rect);
     ScreenToClient(&r);
+    r.NormalizeRect();  // a mirrored dock bar counts from its right end
     bar->SetWindowPos(nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     bar->SetWindowPos(nullptr, -kOverlap, -kOverlap, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -193,6 +202,7 @@ int CDockBar::BarOffset(CControlBar* bar, BOOL horz) const {
   CRect r;
   bar->GetWindowRect(&r);
   ScreenToClient(&r);
+  r.NormalizeRect();  // a mirrored dock bar counts from its right end
   return horz ? r.left : r.top;
 }
 

@@ -438,6 +438,45 @@ TEST_F(Docking, BarsThatLineUpTheirOwnRowShareItWithoutWrapOrRepeatedLayout) {
   EXPECT_EQ(CRect(-2, -2, side + 2, 22), inDock(a)) << "alone, 2 pixels over each end";
 }
 
+// A right-to-left dock site lays its rows out from its right end: a bar
+// dropped just left of another on the screen comes after it, along the row
+// on the top side, as the next row on the left side.
+TEST_F(Docking, ABarDroppedIntoAMirroredDockSiteIsPlacedByTheSitesOwnOrder) {
+  struct Case {
+    const char* what;
+    UINT side;
+    CTestBar* sideBar;  // the frame's own bar of that side, hidden
+    bool sameRow;
+  } cases[] = {{"top side", AFX_IDW_DOCKBAR_TOP, &frame->top, true},
+               {"left side", AFX_IDW_DOCKBAR_LEFT, &frame->left, false}};
+  for (const Case& c : cases) {
+    CTestBar a, b;
+    ASSERT_TRUE(a.Create(frame, kRowBar2, 100, 24));
+    ASSERT_TRUE(b.Create(frame, kRowBar3, 100, 24));
+    CDockBar* dock = DockBar(c.side);
+    dock->ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    frame->ShowControlBar(c.sideBar, FALSE, FALSE);
+    frame->DockControlBar(&a, c.side);
+    frame->RecalcLayout();
+    CRect ra;
+    a.GetWindowRect(&ra);
+    CRect drop = ra;
+    drop.OffsetRect(-(ra.Width() - 2), 0);  // just left of a on the screen
+    frame->DockControlBar(&b, c.side, &drop);
+    frame->RecalcLayout();
+    CPtrArray row;
+    dock->GetRowBars(&a, row);
+    EXPECT_LT(dock->FindBar(&a), dock->FindBar(&b)) << c.what << ": b comes after a";
+    EXPECT_EQ(c.sameRow ? 2 : 1, (int)row.GetSize()) << c.what;
+    CRect rb;
+    a.GetWindowRect(&ra);
+    b.GetWindowRect(&rb);
+    EXPECT_LE(rb.right, ra.left + 2) << c.what << ": b stays left of a on the screen";
+    a.DestroyWindow();
+    b.DestroyWindow();
+  }
+}
+
 TEST_F(Docking, DockingAtASideTheBarsStyleForbidsFloatsIt) {
   frame->left.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
   frame->DockControlBar(&frame->left, AFX_IDW_DOCKBAR_RIGHT);
