@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Maps the sampler's counts (linkwire_profile.txt) to functions.
 
-    ip_profile.py PROFILE BINFOLDER [TOP]
+    ip_profile.py PROFILE FOLDER[:FOLDER...] [TOP]
 
-Each line "thread module offset count" is mapped through the symbols of
-BINFOLDER/module (x86_64-w64-mingw32-nm, demangled); modules that are not
-there (the system's) are counted as a whole. Prints the top entries of all
+Each line "thread module offset count" is mapped through the symbols of the
+module found in the first folder that holds it (x86_64-w64-mingw32-nm,
+demangled; e.g. the program folder, then Wine's x86_64-windows folder for the
+system's modules); modules found in none are counted as a whole. Prints the top entries of all
 threads together, then of each thread.
 """
 import bisect
@@ -46,9 +47,10 @@ def main():
             continue
         thread, module, offset, count = line.split()
         offset, count = int(offset, 16), int(count)
-        path = os.path.join(folder, module)
         if module not in cache:
-            cache[module] = symbols(path) if os.path.exists(path) else None
+            paths = [os.path.join(f, module) for f in folder.split(":")]
+            found = [p for p in paths if os.path.exists(p)]
+            cache[module] = symbols(found[0]) if found else None
         table = cache[module]
         name = module
         if table:

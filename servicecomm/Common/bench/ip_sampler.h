@@ -70,35 +70,51 @@ class IpSampler {
     return base ? base + 1 : name;
   }
 
+  // The process's threads are listed again every 50 rounds (a listing
+  // costs more than a round of samples); their handles stay open between.
   void Run()
   {
     m_self = GetCurrentThreadId();
-    const DWORD pid = GetCurrentProcessId();
-    while (!m_stop) {
-      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-      if (snap != INVALID_HANDLE_VALUE) {
-        THREADENTRY32 te;
-        te.dwSize = sizeof te;
-        for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-          if (te.th32OwnerProcessID == pid && te.th32ThreadID != m_self) Sample(te.th32ThreadID);
-        CloseHandle(snap);
-      }
+    std::vector<std::pair<DWORD, HANDLE>> threads;
+    for (int round = 0; !m_stop; ++round) {
+      if (round % 50 == 0) List(threads);
+      for (const auto& t : threads) Sample(t.first, t.second);
       Sleep(1);
     }
+    Close(threads);
   }
 
-  void Sample(DWORD id)
+  static void Close(std::vector<std::pair<DWORD, HANDLE>>& threads)
   {
-    HANDLE h = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, id);
-    if (!h) return;
-    if (SuspendThread(h) != (DWORD)-1) {
-      CONTEXT c;
-      c.ContextFlags = CONTEXT_CONTROL;
-      const BOOL got = GetThreadContext(h, &c);
-      ResumeThread(h);
-      if (got) Count(id, c.Rip);
+    for (const auto& t : threads) CloseHandle(t.second);
+    threads.clear();
+  }
+
+  void List(std::vector<std::pair<DWORD, HANDLE>>& threads)
+  {
+    Close(threads);
+    const DWORD pid = GetCurrentProcessId();
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE) return;
+    THREADENTRY32 te;
+    te.dwSize = sizeof te;
+    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te)) {
+      if (te.th32OwnerProcessID != pid || te.th32ThreadID == m_self) continue;
+      HANDLE h = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE,
+                            te.th32ThreadID);
+      if (h) threads.emplace_back(te.th32ThreadID, h);
     }
-    CloseHandle(h);
+    CloseHandle(snap);
+  }
+
+  void Sample(DWORD id, HANDLE h)
+  {
+    if (SuspendThread(h) == (DWORD)-1) return;
+    CONTEXT c;
+    c.ContextFlags = CONTEXT_CONTROL;
+    const BOOL got = GetThreadContext(h, &c);
+    ResumeThread(h);
+    if (got) Count(id, c.Rip);
   }
 
   void Count(DWORD id, DWORD64 ip)

@@ -78,7 +78,55 @@ struct Figures {
   }
 };
 
-Figures RunAdaptor(const wchar_t* type, int count, const Qz_VariableList& vars, const Qz_DatasetList& dss)
+// The stream and compression work of one request, without the network:
+// the client builds the request message, the server reads it and builds
+// its answer of the same lists, the client reads the answer. One round
+// runs after each request of the adaptor, so that both are measured under
+// the same load; in seconds, the mean and the quickest of the rounds.
+class StreamWork {
+ public:
+  StreamWork(const wchar_t* type, const Qz_VariableList& vars, const Qz_DatasetList& dss)
+      : m_provider(&m_env), m_type(type), m_vars(vars), m_dss(dss)
+  {
+    m_adaptor.InitObject(&m_provider);
+    m_adaptor.SetCP(65001);
+  }
+
+  void Round()
+  {
+    const double t0 = Now();
+    for (int leg = 0; leg < 2; ++leg) {
+      m_adaptor.SetStreamType(m_type);
+      Qz_Buffer message;
+      Qz_VariableList v;
+      Qz_DatasetList d;
+      m_adaptor.TransToNetwork(message, m_vars, m_dss, 0);
+      m_adaptor.TransToHost(message, v, d);
+    }
+    const double t = Now() - t0;
+    if (m_rounds == 0 || t < best) best = t;
+    if (m_rounds < 5) bestOfFive = best;
+    m_total += t;
+    ++m_rounds;
+    mean = m_total / m_rounds;
+  }
+
+  double mean = 0, best = 0;
+  double bestOfFive = 0;  // the quickest of the first five rounds
+
+ private:
+  Qz_EnvProvider m_env;
+  Qz_Provider m_provider;
+  Qz_TemplateComAdaptTcp m_adaptor;
+  const wchar_t* m_type;
+  const Qz_VariableList& m_vars;
+  const Qz_DatasetList& m_dss;
+  double m_total = 0;
+  int m_rounds = 0;
+};
+
+Figures RunAdaptor(const wchar_t* type, int count, const Qz_VariableList& vars, const Qz_DatasetList& dss,
+                   StreamWork& work)
 {
   Figures f;
   Qz_Socket listen;
@@ -120,6 +168,7 @@ Figures RunAdaptor(const wchar_t* type, int count, const Qz_VariableList& vars, 
     f.Take(Now() - t0);
     if (code == 0 && d.Count() == 1 && d.GetItem(0)->GetRowCount() == dss.GetItem(0)->GetRowCount()) ++f.ok;
     client.SetStreamType(type);  // the answer's type becomes the client's
+    work.Round();
   }
   server.join();
   return f;
@@ -203,47 +252,10 @@ void Print(const char* what, const Figures& f, int count, double payloadMB)
          f.seconds > 0 ? count * payloadMB / f.seconds : 0.0, f.wireBytes);
 }
 
-// The stream and compression work of one request, without the network:
-// the client builds the request message, the server reads it and builds
-// its answer of the same lists, the client reads the answer. In seconds,
-// the mean and the quickest of the rounds.
-struct Work {
-  double mean = 0, best = 0;
-  double bestOfFive = 0;  // the quickest of the first five rounds
-};
-
-Work StreamWork(const wchar_t* type, const Qz_VariableList& vars, const Qz_DatasetList& dss, int rounds)
-{
-  Qz_EnvProvider env;
-  Qz_Provider provider(&env);
-  Qz_TemplateComAdaptTcp a;
-  a.InitObject(&provider);
-  a.SetCP(65001);
-  Work w;
-  double total = 0;
-  for (int i = 0; i < rounds; ++i) {
-    const double t0 = Now();
-    for (int leg = 0; leg < 2; ++leg) {
-      a.SetStreamType(type);
-      Qz_Buffer message;
-      Qz_VariableList v;
-      Qz_DatasetList d;
-      a.TransToNetwork(message, vars, dss, 0);
-      a.TransToHost(message, v, d);
-    }
-    const double t = Now() - t0;
-    total += t;
-    if (i == 0 || t < w.best) w.best = t;
-    if (i < 5) w.bestOfFive = w.best;
-  }
-  w.mean = rounds > 0 ? total / rounds : 0;
-  return w;
-}
-
 // "name: figure baseline ratio": the mean request against the mean stream
 // work plus the mean raw echo of the same bytes, in ms per request, all
 // three over the same number of rounds; then the quickest of each.
-void PrintShare(const char* type, const Figures& adaptor, const Figures& raw, const Work& work, int count)
+void PrintShare(const char* type, const Figures& adaptor, const Figures& raw, const StreamWork& work, int count)
 {
   const double whole = adaptor.seconds / count * 1000, echo = raw.seconds / count * 1000,
                parts = work.mean * 1000 + echo;
@@ -257,8 +269,7 @@ void PrintShare(const char* type, const Figures& adaptor, const Figures& raw, co
          fiveParts > 0 ? whole / fiveParts : 0.0);
 }
 
-// With LINKWIRE_PROFILE naming a phase (XML, BIN, CHUNKED, WORKXML,
-// WORKBIN), that phase runs under the sampler and its counts are written to
+// With LINKWIRE_PROFILE naming a phase (XML, BIN, CHUNKED), that phase runs under the sampler and its counts are written to
 // linkwire_profile.txt.
 template <class F>
 auto Phase(const char* name, F run) -> decltype(run())
@@ -287,9 +298,10 @@ int wmain(int argc, wchar_t** argv)
   printf("dataset: %d rows, XML stream %d bytes (%.2f MB); each request is answered with the same lists\n",
          dss.GetItem(0)->GetRowCount(), xml.GetLength(), mb);
 
-  const Figures x = Phase("XML", [&] { return RunAdaptor(L"XML", count, vars, dss); });
+  StreamWork workXml(L"XML", vars, dss), workBin(L"BIN", vars, dss);
+  const Figures x = Phase("XML", [&] { return RunAdaptor(L"XML", count, vars, dss, workXml); });
   Print("TCP adaptor, XML", x, count, mb);
-  const Figures b = Phase("BIN", [&] { return RunAdaptor(L"BIN", count, vars, dss); });
+  const Figures b = Phase("BIN", [&] { return RunAdaptor(L"BIN", count, vars, dss, workBin); });
   Print("TCP adaptor, BIN", b, count, mb);
 
   Qz_EnvProvider env;
@@ -309,7 +321,7 @@ int wmain(int argc, wchar_t** argv)
   if (count > 0 && rx.seconds > 0)
     printf("Chunked echo of the XML message, ms vs raw echo: %.2f %.2f %.2f\n",
            cx.seconds / count * 1000, rx.seconds / count * 1000, cx.seconds / rx.seconds);
-  PrintShare("XML", x, rx, Phase("WORKXML", [&] { return StreamWork(L"XML", vars, dss, count); }), count);
-  PrintShare("BIN", b, rb, Phase("WORKBIN", [&] { return StreamWork(L"BIN", vars, dss, count); }), count);
+  PrintShare("XML", x, rx, workXml, count);
+  PrintShare("BIN", b, rb, workBin, count);
   return x.ok == count && b.ok == count && cx.ok == count ? 0 : 1;
 }
