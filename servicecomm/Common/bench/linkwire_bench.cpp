@@ -12,6 +12,9 @@
 #include <string.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +81,29 @@ struct Figures {
   }
 };
 
+// A count one thread raises and another waits for, with a time-out.
+class ServedCount {
+ public:
+  void Add()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_count;
+    m_changed.notify_all();
+  }
+
+  // Answers 1 when the count reached n within timeoutMs.
+  int WaitFor(int n, int timeoutMs)
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_count >= n; }) ? 1 : 0;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  int m_count = 0;
+};
+
 // The stream and compression work of one request, without the network:
 // the client builds the request message, the server reads it and builds
 // its answer of the same lists, the client reads the answer. One round
@@ -132,18 +158,25 @@ Figures RunAdaptor(const wchar_t* type, int count, const Qz_VariableList& vars, 
   Qz_Socket listen;
   if (listen.Create(0, L"127.0.0.1", 16) != 0) return f;
   const int port = BoundPort(listen.GetHandle());
+  // Requests the server has answered and let go of (its lists freed): the
+  // stream-work round waits for it, so that the server's clean-up weighs on
+  // neither side.
+  ServedCount served;
   std::thread server([&] {
     for (int i = 0; i < count; ++i) {
       Qz_WString peer;
       const intptr_t h = listen.Accept(peer, 30);
       if (h == -1) return;
-      Qz_TemplateComAdaptTcp a;  // one adaptor answers one request
-      a.SetPeerSocketHandle(h);
-      Qz_VariableList v;
-      Qz_DatasetList d;
-      int sent = 0;
-      if (a.RecvReq(v, d) == 0) a.SendAns(v, d, sent, 0);
-      a.DestroyConnection();
+      {
+        Qz_TemplateComAdaptTcp a;  // one adaptor answers one request
+        a.SetPeerSocketHandle(h);
+        Qz_VariableList v;
+        Qz_DatasetList d;
+        int sent = 0;
+        if (a.RecvReq(v, d) == 0) a.SendAns(v, d, sent, 0);
+        a.DestroyConnection();
+      }
+      served.Add();
     }
   });
   Qz_EnvProvider env;
@@ -168,7 +201,7 @@ Figures RunAdaptor(const wchar_t* type, int count, const Qz_VariableList& vars, 
     f.Take(Now() - t0);
     if (code == 0 && d.Count() == 1 && d.GetItem(0)->GetRowCount() == dss.GetItem(0)->GetRowCount()) ++f.ok;
     client.SetStreamType(type);  // the answer's type becomes the client's
-    work.Round();
+    if (served.WaitFor(i + 1, 30000)) work.Round();
   }
   server.join();
   return f;
