@@ -329,7 +329,11 @@ int Qz_Socket::RecvSome(void* buf, int least, int most, int timeoutSec, ULONGLON
       const LONGLONG left = (LONGLONG)(deadline - now);
       if (wait < 0 || left < wait) wait = left;
     }
-    const int ready = WaitReadyMs(AsSocket(m_handle), 0, wait, &err);
+    // Bytes already waiting are taken without the wait for them.
+    u_long waiting = 0;
+    const int ready = ioctlsocket(AsSocket(m_handle), FIONREAD, &waiting) == 0 && waiting > 0
+                          ? 1
+                          : WaitReadyMs(AsSocket(m_handle), 0, wait, &err);
     if (ready != 1) {
       m_lastError = err;
       return ready == 0 ? 0 : -1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +101,45 @@ TEST(Socket, TimeOutAndClosedPeerGiveNothing)
   p.server.Close();
   EXPECT_EQ(p.client.RecvPacket(buf, 4, 5), 0);
   EXPECT_EQ(p.client.RecvPacket(buf, 1, 5), 0);
+}
+
+// A peer that sends small pieces one after another as fast as it can (far
+// slower than a receive of 64 MB needs): bytes are waiting at nearly every
+// turn of the receive, which must still end at its deadline; bytes beyond
+// the buffer stay for the next receive.
+TEST(Socket, BytesKeepArrivingAndTheReceiveStillEndsAtItsDeadline)
+{
+  Pair p;
+  ASSERT_TRUE(p.Open());
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    const DWORD t0 = GetTickCount();
+    const std::vector<char> piece = Pattern(64);
+    while (!stop && GetTickCount() - t0 < 10000)
+      if (p.server.SendPacket(piece.data(), (int)piece.size()) != (int)piece.size()) return;
+  });
+  const int want = 64 * 1024 * 1024;
+  std::vector<char> buf(want);
+  const DWORD t0 = GetTickCount();
+  const int got = p.client.RecvSome(buf.data(), want, want, 5, GetTickCount64() + 500);
+  const DWORD took = GetTickCount() - t0;
+  stop = true;
+  trickle.join();
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(p.client.GetLastError(), WSAETIMEDOUT);
+  EXPECT_GE(took, 450u);
+  EXPECT_LT(took, 2500u);
+
+  // Ten bytes waiting, a receive of at most four: the other six stay.
+  Pair q;
+  ASSERT_TRUE(q.Open());
+  ASSERT_EQ(q.server.SendPacket("0123456789", 10), 10);
+  Sleep(100);
+  char four[4], six[6];
+  ASSERT_EQ(q.client.RecvSome(four, 1, 4, 5), 4);
+  EXPECT_EQ(std::string(four, 4), "0123");
+  ASSERT_EQ(q.client.RecvPacket(six, 6, 5), 6);
+  EXPECT_EQ(std::string(six, 6), "456789");
 }
 
 TEST(Socket, DetachedHandleMovesToAnotherSocket)

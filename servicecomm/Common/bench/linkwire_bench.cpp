@@ -9,13 +9,19 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <QzLinkwire.h>
+
+#include "ip_sampler.h"
 
 namespace {
 
@@ -64,29 +70,113 @@ void MakeDataset(Qz_DatasetList& dss, Qz_VariableList& vars)
 }
 
 struct Figures {
-  double seconds = 0;
+  double seconds = 0;       // all requests together
+  double best = 0;          // the quickest request
   long long wireBytes = 0;  // one request message
   int ok = 0;
+  void Take(double t)
+  {
+    if (seconds == 0 || t < best) best = t;
+    seconds += t;
+  }
 };
 
-Figures RunAdaptor(const wchar_t* type, int count, const Qz_VariableList& vars, const Qz_DatasetList& dss)
+// A count one thread raises and another waits for, with a time-out.
+class ServedCount {
+ public:
+  void Add()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_count;
+    m_changed.notify_all();
+  }
+
+  // Answers 1 when the count reached n within timeoutMs.
+  int WaitFor(int n, int timeoutMs)
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_count >= n; }) ? 1 : 0;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  int m_count = 0;
+};
+
+// The stream and compression work of one request, without the network:
+// the client builds the request message, the server reads it and builds
+// its answer of the same lists, the client reads the answer. One round
+// runs after each request of the adaptor, so that both are measured under
+// the same load; in seconds, the mean and the quickest of the rounds.
+class StreamWork {
+ public:
+  StreamWork(const wchar_t* type, const Qz_VariableList& vars, const Qz_DatasetList& dss)
+      : m_provider(&m_env), m_type(type), m_vars(vars), m_dss(dss)
+  {
+    m_adaptor.InitObject(&m_provider);
+    m_adaptor.SetCP(65001);
+  }
+
+  void Round()
+  {
+    const double t0 = Now();
+    for (int leg = 0; leg < 2; ++leg) {
+      m_adaptor.SetStreamType(m_type);
+      Qz_Buffer message;
+      Qz_VariableList v;
+      Qz_DatasetList d;
+      m_adaptor.TransToNetwork(message, m_vars, m_dss, 0);
+      m_adaptor.TransToHost(message, v, d);
+    }
+    const double t = Now() - t0;
+    if (m_rounds == 0 || t < best) best = t;
+    if (m_rounds < 5) bestOfFive = best;
+    m_total += t;
+    ++m_rounds;
+    mean = m_total / m_rounds;
+  }
+
+  double mean = 0, best = 0;
+  double bestOfFive = 0;  // the quickest of the first five rounds
+
+ private:
+  Qz_EnvProvider m_env;
+  Qz_Provider m_provider;
+  Qz_TemplateComAdaptTcp m_adaptor;
+  const wchar_t* m_type;
+  const Qz_VariableList& m_vars;
+  const Qz_DatasetList& m_dss;
+  double m_total = 0;
+  int m_rounds = 0;
+};
+
+Figures RunAdaptor(const wchar_t* type, int count, const Qz_VariableList& vars, const Qz_DatasetList& dss,
+                   StreamWork& work)
 {
   Figures f;
   Qz_Socket listen;
   if (listen.Create(0, L"127.0.0.1", 16) != 0) return f;
   const int port = BoundPort(listen.GetHandle());
+  // Requests the server has answered and let go of (its lists freed): the
+  // stream-work round waits for it, so that the server's clean-up weighs on
+  // neither side.
+  ServedCount served;
   std::thread server([&] {
     for (int i = 0; i < count; ++i) {
       Qz_WString peer;
       const intptr_t h = listen.Accept(peer, 30);
       if (h == -1) return;
-      Qz_TemplateComAdaptTcp a;  // one adaptor answers one request
-      a.SetPeerSocketHandle(h);
-      Qz_VariableList v;
-      Qz_DatasetList d;
-      int sent = 0;
-      if (a.RecvReq(v, d) == 0) a.SendAns(v, d, sent, 0);
-      a.DestroyConnection();
+      {
+        Qz_TemplateComAdaptTcp a;  // one adaptor answers one request
+        a.SetPeerSocketHandle(h);
+        Qz_VariableList v;
+        Qz_DatasetList d;
+        int sent = 0;
+        if (a.RecvReq(v, d) == 0) a.SendAns(v, d, sent, 0);
+        a.DestroyConnection();
+      }
+      served.Add();
     }
   });
   Qz_EnvProvider env;
@@ -108,9 +198,10 @@ Figures RunAdaptor(const wchar_t* type, int count, const Qz_VariableList& vars, 
     Qz_DatasetList d(dss);
     const double t0 = Now();
     const int code = client.SendReq(v, d, L"127.0.0.1", port, 30, 5, 0);
-    f.seconds += Now() - t0;
+    f.Take(Now() - t0);
     if (code == 0 && d.Count() == 1 && d.GetItem(0)->GetRowCount() == dss.GetItem(0)->GetRowCount()) ++f.ok;
     client.SetStreamType(type);  // the answer's type becomes the client's
+    if (served.WaitFor(i + 1, 30000)) work.Round();
   }
   server.join();
   return f;
@@ -136,14 +227,16 @@ Figures RunRaw(const Qz_Buffer& bytes, int count)
     }
   });
   std::vector<char> back(n);
-  const double t0 = Now();
   for (int i = 0; i < count; ++i) {
-    Qz_Socket s;
-    if (s.Connect(L"127.0.0.1", port, 5, 30) == 0 && s.SendPacket(bytes.GetData(), n) == n &&
-        s.RecvPacket(back.data(), n, 30) == n)
-      ++f.ok;
+    const double t0 = Now();
+    {
+      Qz_Socket s;
+      if (s.Connect(L"127.0.0.1", port, 5, 30) == 0 && s.SendPacket(bytes.GetData(), n) == n &&
+          s.RecvPacket(back.data(), n, 30) == n)
+        ++f.ok;
+    }
+    f.Take(Now() - t0);
   }
-  f.seconds = Now() - t0;
   server.join();
   return f;
 }
@@ -169,16 +262,18 @@ Figures RunChunked(const Qz_Buffer& bytes, int count)
       a.DestroyConnection();
     }
   });
-  const double t0 = Now();
   for (int i = 0; i < count; ++i) {
-    Qz_TemplateComAdaptTcp c;
-    Qz_Buffer back;
-    if (c.Connect(L"127.0.0.1", port, 5) == 0 && c.SendPacket(bytes) == 0 && c.RecvPacket(back, 30) == 0 &&
-        back == bytes)
-      ++f.ok;
-    c.DestroyConnection();
+    const double t0 = Now();
+    {
+      Qz_TemplateComAdaptTcp c;
+      Qz_Buffer back;
+      if (c.Connect(L"127.0.0.1", port, 5) == 0 && c.SendPacket(bytes) == 0 && c.RecvPacket(back, 30) == 0 &&
+          back == bytes)
+        ++f.ok;
+      c.DestroyConnection();
+    }
+    f.Take(Now() - t0);
   }
-  f.seconds = Now() - t0;
   server.join();
   return f;
 }
@@ -190,41 +285,36 @@ void Print(const char* what, const Figures& f, int count, double payloadMB)
          f.seconds > 0 ? count * payloadMB / f.seconds : 0.0, f.wireBytes);
 }
 
-// The stream and compression work of one request, without the network:
-// the client builds the request message, the server reads it and builds
-// its answer of the same lists, the client reads the answer. Best of
-// rounds, in seconds.
-double StreamWork(const wchar_t* type, const Qz_VariableList& vars, const Qz_DatasetList& dss, int rounds)
+// "name: figure baseline ratio": the mean request against the mean stream
+// work plus the mean raw echo of the same bytes, in ms per request, all
+// three over the same number of rounds; then the quickest of each.
+void PrintShare(const char* type, const Figures& adaptor, const Figures& raw, const StreamWork& work, int count)
 {
-  Qz_EnvProvider env;
-  Qz_Provider provider(&env);
-  Qz_TemplateComAdaptTcp a;
-  a.InitObject(&provider);
-  a.SetCP(65001);
-  double best = 0;
-  for (int i = 0; i < rounds; ++i) {
-    const double t0 = Now();
-    for (int leg = 0; leg < 2; ++leg) {
-      a.SetStreamType(type);
-      Qz_Buffer message;
-      Qz_VariableList v;
-      Qz_DatasetList d;
-      a.TransToNetwork(message, vars, dss, 0);
-      a.TransToHost(message, v, d);
-    }
-    const double t = Now() - t0;
-    if (i == 0 || t < best) best = t;
-  }
-  return best;
+  const double whole = adaptor.seconds / count * 1000, echo = raw.seconds / count * 1000,
+               parts = work.mean * 1000 + echo;
+  printf("TCP adaptor %s per request (stream work %.2f ms + raw echo %.2f ms): %.2f %.2f %.2f\n", type,
+         work.mean * 1000, echo, whole, parts, parts > 0 ? whole / parts : 0.0);
+  const double bestParts = (work.best + raw.best) * 1000, fiveParts = work.bestOfFive * 1000 + echo;
+  printf("  quickest of %d: request %.2f ms, stream work %.2f ms + raw echo %.2f ms, ratio %.2f;"
+         " the mean request against the stream work's best of 5 (%.2f ms) + the mean echo: %.2f\n",
+         count, adaptor.best * 1000, work.best * 1000, raw.best * 1000,
+         bestParts > 0 ? adaptor.best * 1000 / bestParts : 0.0, work.bestOfFive * 1000,
+         fiveParts > 0 ? whole / fiveParts : 0.0);
 }
 
-// "name: figure baseline ratio": the whole request against its stream work
-// plus the raw echo of the same bytes, in ms per request.
-void PrintShare(const char* type, const Figures& adaptor, const Figures& raw, double work, int count)
+// With LINKWIRE_PROFILE naming a phase (XML, BIN, CHUNKED), that phase runs under the sampler and its counts are written to
+// linkwire_profile.txt.
+template <class F>
+auto Phase(const char* name, F run) -> decltype(run())
 {
-  const double whole = adaptor.seconds / count * 1000, echo = raw.seconds / count * 1000, parts = work * 1000 + echo;
-  printf("TCP adaptor %s per request (stream work %.2f ms + raw echo %.2f ms): %.2f %.2f %.2f\n", type, work * 1000,
-         echo, whole, parts, parts > 0 ? whole / parts : 0.0);
+  const char* want = getenv("LINKWIRE_PROFILE");
+  if (!want || strcmp(want, name) != 0) return run();
+  IpSampler sampler;
+  sampler.Start();
+  auto result = run();
+  sampler.Stop();
+  if (!sampler.Write("linkwire_profile.txt")) fprintf(stderr, "linkwire_profile.txt not written\n");
+  return result;
 }
 
 }  // namespace
@@ -241,9 +331,10 @@ int wmain(int argc, wchar_t** argv)
   printf("dataset: %d rows, XML stream %d bytes (%.2f MB); each request is answered with the same lists\n",
          dss.GetItem(0)->GetRowCount(), xml.GetLength(), mb);
 
-  const Figures x = RunAdaptor(L"XML", count, vars, dss);
+  StreamWork workXml(L"XML", vars, dss), workBin(L"BIN", vars, dss);
+  const Figures x = Phase("XML", [&] { return RunAdaptor(L"XML", count, vars, dss, workXml); });
   Print("TCP adaptor, XML", x, count, mb);
-  const Figures b = RunAdaptor(L"BIN", count, vars, dss);
+  const Figures b = Phase("BIN", [&] { return RunAdaptor(L"BIN", count, vars, dss, workBin); });
   Print("TCP adaptor, BIN", b, count, mb);
 
   Qz_EnvProvider env;
@@ -258,13 +349,12 @@ int wmain(int argc, wchar_t** argv)
   const Figures rx = RunRaw(xmlMsg, count), rb = RunRaw(binMsg, count);
   Print("raw echo, XML bytes", rx, count, mb);
   Print("raw echo, BIN bytes", rb, count, mb);
-  const Figures cx = RunChunked(xmlMsg, count);
+  const Figures cx = Phase("CHUNKED", [&] { return RunChunked(xmlMsg, count); });
   Print("chunked echo, XML bytes", cx, count, mb);
   if (count > 0 && rx.seconds > 0)
     printf("Chunked echo of the XML message, ms vs raw echo: %.2f %.2f %.2f\n",
            cx.seconds / count * 1000, rx.seconds / count * 1000, cx.seconds / rx.seconds);
-  const int rounds = count < 5 ? count : 5;
-  PrintShare("XML", x, rx, StreamWork(L"XML", vars, dss, rounds), count);
-  PrintShare("BIN", b, rb, StreamWork(L"BIN", vars, dss, rounds), count);
+  PrintShare("XML", x, rx, workXml, count);
+  PrintShare("BIN", b, rb, workBin, count);
   return x.ok == count && b.ok == count && cx.ok == count ? 0 : 1;
 }
