@@ -262,7 +262,30 @@ TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
     Qz_Buffer xml;
     ASSERT_GT(QzXmlStreamSave(xml, &vars, &dss, 65001), 0);
     std::string saved(xml.GetData(), xml.GetLength());
+    // Records of every shape: plain ones (cells of the columns in any order
+    // and case, empty, between blanks, with references, a long text) and
+    // ones that are not (attributes, a column found by its id attribute or
+    // added, loose text, comments, instructions, CDATA, nested elements, an
+    // element named xml, a constant's name, hundreds of cells).
+    const std::string longText(5000, 'L');
+    std::string manyCells;
+    for (int i = 0; i < 300; ++i) manyCells += "<A>" + std::to_string(i) + "</A>";
+    const std::string shapes =
+        "<root><params/><dataset id=\"s\"><colinfo id=\"A\" type=\"int\" size=\"4\"/>"
+        "<colinfo id=\"B\" type=\"string\" size=\"9\"/><const id=\"K\" type=\"string\">k</const>\n"
+        "<record><A>1</A><B>plain</B></record><record><b>lower</b><a>2</a></record>"
+        "<record><A/><B></B></record><record>\n  <A> 3 </A>\n  <B>x &amp; y&#xD55C;</B>\n</record>"
+        "<record><B>" + longText + "</B><A>4</A></record>"
+        "<record><A x=\"1\">5</A><B>attr</B></record><record><A>6</A><col id=\"B\">by id</col></record>"
+        "<record><A>7</A><C>new column</C><B>after</B></record><record>loose<A>8</A></record>"
+        "<record><A>9</A>between<B>b</B></record><record><A>1<!-- c -->0</A><B>comment</B></record>"
+        "<record><A>11</A><B>t<?pi x?></B></record><record><A>12</A><xml>x</xml><B>xml</B></record>"
+        "<record><A>13</A><K>const</K></record><record><B>" + longText + "<![CDATA[c]]></B></record>"
+        "<record><A>14</A><B><i>nested</i></B></record><record><B><![CDATA[only]]></B><A>15</A></record>"
+        "<RECORD><A>16</A></RECORD><record>" + manyCells + "</record><record><A>17</A><B>last</B></record>"
+        "</dataset></root>";
     const std::string extras[] = {
+        shapes,
         saved,
         // A comment, a CDATA cell, an unknown element and a nested one.
         "<root><!-- note --><params/><dataset id=\"d\"><colinfo id=\"A\" type=\"string\" size=\"9\"/>"
