@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -296,7 +297,10 @@ TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
         "<dataset id=\"d\"><?Contents x=\"1\"?><const id=\"k\" type=\"string\">v</const></dataset></root>",
     };
     for (const std::string& bytes : extras) {
-        for (size_t cut = 1; cut <= bytes.size(); cut += bytes.size() > 2000 ? 5 : 1) {
+        // Every cut of a short document, every fifth of a long one, and the
+        // whole document always.
+        const size_t step = bytes.size() > 2000 ? 5 : 1;
+        for (size_t cut = 1; cut <= bytes.size(); cut = cut == bytes.size() ? cut + 1 : std::min(cut + step, bytes.size())) {
             SCOPED_TRACE(cut);
             Qz_DatasetList read;
             Qz_VariableList readVars;
@@ -305,6 +309,7 @@ TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
             Qz_XmlDOM dom;
             int parsed = dom.LoadXML(bytes.data(), (int)cut);
             const Qz_DOMElement* root = dom.GetRootList().GetSafeItem(L"root");
+            if (cut == bytes.size()) EXPECT_TRUE(parsed && root) << "the whole document loads";
             if (!parsed || !root) {
                 EXPECT_LT(r, 0);
                 continue;
