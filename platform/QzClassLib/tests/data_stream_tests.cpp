@@ -267,7 +267,8 @@ TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
     // and case, empty, between blanks, with references, a long text) and
     // ones that are not (attributes, a column found by its id attribute or
     // added, loose text, comments, instructions, CDATA, nested elements, an
-    // element named xml, a constant's name, hundreds of cells).
+    // element named xml, a constant's name, hundreds of cells), and plain
+    // ones with a cell twice, a cell of blanks, a text of references.
     const std::string longText(5000, 'L');
     std::string manyCells;
     for (int i = 0; i < 300; ++i) manyCells += "<A>" + std::to_string(i) + "</A>";
@@ -284,6 +285,7 @@ TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
         "<record><A>13</A><K>const</K></record><record><B>" + longText + "<![CDATA[c]]></B></record>"
         "<record><A>14</A><B><i>nested</i></B></record><record><B><![CDATA[only]]></B><A>15</A></record>"
         "<RECORD><A>16</A></RECORD><record>" + manyCells + "</record><record><A>17</A><B>last</B></record>"
+        "<record><A>18</A><A>19</A><B> \n </B></record><record><B>&#x20;</B><A>&#x32;0</A><B>again</B></record>"
         "</dataset></root>";
     const std::string extras[] = {
         shapes,
