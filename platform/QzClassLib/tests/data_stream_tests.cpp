@@ -138,6 +138,12 @@ TEST(DataStream, FixturesAndPagesAsOneTable)
     EXPECT_EQ(QzXmlStreamLoad("\x01\x02 binary", 9, &vars, nullptr, nullptr), -1);
     EXPECT_EQ(QzXmlStreamLoad("<root><params></wrong></root>", -1, &vars, nullptr, nullptr), -1);
     EXPECT_EQ(vars.Count(), 0);
+    // A record of plain cells whose end tag names another element.
+    Qz_DatasetList badSets;
+    EXPECT_EQ(QzXmlStreamLoad("<root><dataset id=\"s\"><colinfo id=\"A\"/><record><A>x</B></record></dataset></root>", -1,
+                              nullptr, &badSets, nullptr),
+              -1);
+    EXPECT_EQ(badSets.Count(), 0);
 
     // The form's dataset itself reads through the dataset's own reader.
     Qz_Dataset form;
