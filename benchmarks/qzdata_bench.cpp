@@ -12,6 +12,7 @@
 #include <qz/QzClassLib.h>
 
 #include "BenchClock.h"
+#include "BenchSampler.h"
 
 namespace {
 
@@ -82,18 +83,24 @@ int wmain(int argc, wchar_t** argv)
     vars.AddInt(L"ErrorCode", 0);
     vars.AddStr(L"ErrorMsg", L"");
 
+    // Samples the XML stream's save and load, when VQ_BENCH_SAMPLES names a file.
+    BenchSampler sampler;
     for (UINT cp : {65001u, 949u}) {
         Result xmlSave, xmlLoad, binSave, binLoad, zipSave, zipLoad, plainLoad;
         Qz_Buffer xml, bin, zip, unzip;
         bool ok = true;
         for (int i = 0; i < rounds; ++i) {
             double t0 = Now();
+            sampler.Part(cp == 65001 ? "xmlsave_utf8" : "xmlsave_949");
             ok &= QzXmlStreamSave(xml, &vars, &dss, cp) > 0;
+            sampler.Part(nullptr);
             double t1 = Now();
             Qz_VariableList v;
             Qz_DatasetList d;
             UINT readCp = 0;
+            sampler.Part(cp == 65001 ? "xmlload_utf8" : "xmlload_949");
             ok &= QzXmlStreamLoad(xml, &v, &d, &readCp) == 3;
+            sampler.Part(nullptr);
             double t2 = Now();
             ok &= d == dss;
             xmlSave.Add(t1 - t0);

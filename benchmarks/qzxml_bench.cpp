@@ -16,6 +16,7 @@
 #include <qz/QzClassLib.h>
 
 #include "BenchClock.h"
+#include "BenchSampler.h"
 
 // MinGW's import libraries lack MSXML's class ids.
 DEFINE_GUID(kClsidDOMDocument30, 0xF5078F32, 0xC551, 0x11D3, 0x89, 0xB9, 0x00, 0x00, 0xF8, 0x1F, 0xE2, 0x21);
@@ -162,13 +163,22 @@ int CountNodes(const Qz_DOMElemList& list)
     return n;
 }
 
-Result OursLoad(const std::string& bytes, int rounds)
+// Samples the parts named, when VQ_BENCH_SAMPLES names a file.
+BenchSampler* g_sampler = nullptr;
+void SamplePart(const char* part)
+{
+    if (g_sampler) g_sampler->Part(part);
+}
+
+Result OursLoad(const std::string& bytes, int rounds, const char* part)
 {
     Result r;
     for (int i = 0; i < rounds; ++i) {
         Qz_XmlDOM doc;
         double t = Now();
+        SamplePart(part);
         r.ok = doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
+        SamplePart(nullptr);
         t = Now() - t;
         if (i == 0 || t < r.seconds) r.seconds = t;
         if (i == 0) r.nodes = CountNodes(doc.GetRootList());
@@ -206,7 +216,7 @@ Result OursLoadText(const std::wstring& text, int rounds)
     return r;
 }
 
-Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes)
+Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes, const char* part)
 {
     Result r;
     Qz_XmlDOM doc;
@@ -214,7 +224,9 @@ Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes)
     for (int i = 0; i < rounds; ++i) {
         Qz_Buffer out;
         double t = Now();
+        SamplePart(part);
         int n = doc.SaveXML(out, 1, cp);
+        SamplePart(nullptr);
         t = Now() - t;
         r.ok = n > 0;
         *outBytes = static_cast<size_t>(n);
@@ -347,7 +359,7 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
     wprintf(L"\n%ls: %.2f MB (%zu bytes), %zu characters\n", label, bytes.size() / 1048576.0, bytes.size(),
             text.size());
 
-    Result ours = OursLoad(bytes, rounds);
+    Result ours = OursLoad(bytes, rounds, cp == 65001 ? "load_utf8" : "load_949");
     wprintf(L"  Qz_XmlDOM::LoadXML (bytes)  %8.3f s  %8.1f MB/s  %ls, %d nodes\n", ours.seconds,
             Mbps(bytes.size(), ours.seconds), ours.ok ? L"ok" : L"FAILED", ours.nodes);
 
@@ -392,7 +404,7 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
         wprintf(L"  ratio load bytes, MSXML / Qz    %6.2f\n", msBytes.seconds / ours.seconds);
 
     size_t outBytes = 0;
-    Result save = OursSave(bytes, cp, rounds, &outBytes);
+    Result save = OursSave(bytes, cp, rounds, &outBytes, cp == 65001 ? "save_utf8" : "save_949");
     wprintf(L"  Qz_XmlDOM::SaveXML (%5u)   %8.3f s  %8.1f MB/s  %ls, %zu bytes\n", cp, save.seconds,
             Mbps(outBytes, save.seconds), save.ok ? L"ok" : L"FAILED", outBytes);
     if (ms.ok) wprintf(L"  MSXML xml property          %8.3f s\n", msSave);
@@ -434,6 +446,8 @@ int wmain(int argc, wchar_t** argv)
     if (mb < 1) mb = 1;
     if (rounds < 1) rounds = 1;
     CoInitialize(nullptr);
+    BenchSampler sampler;
+    g_sampler = &sampler;
     wprintf(L"XML load/save benchmark: form-like document of about %zu MB, best of %d rounds\n", mb, rounds);
     Run(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
     Run(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);

@@ -50,9 +50,11 @@ int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT
 // bytesCp is UTF-8, or a code page whose bytes of markup are never part of
 // another character in these bytes (see the XML document's loader). Answers
 // as QzXmlParseWhole does (cp is the document's code page), the error
-// position in bytes.
+// position in bytes. With blanks 0 (for a ctx that reads neither, as a tree
+// builder made without keep), runs of blanks and the names of end tags
+// reach ctx empty instead of decoded.
 int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos,
-                    int& kind);
+                    int& kind, int blanks);
 
 // The ">" that ends a tag whose name ends at pos, as the XML reader finds
 // it (quoted values and comments skipped); -1 when there is none.
@@ -133,8 +135,8 @@ class QzXmlPieceWriter {
 // instead of building a document. Answers 1 when LoadXML would answer 1, 0
 // when it would answer 0, and -3 for bytes it does not read this way (the
 // binary form, UTF-16 and UTF-32, bytes converted whole); cp becomes the
-// document's code page.
-int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx);
+// document's code page. blanks as for QzXmlParseBytes.
+int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx, int blanks);
 
 // Whether text in code page cp can be converted character by character, as
 // the conversion of the whole text converts it: one or two bytes a

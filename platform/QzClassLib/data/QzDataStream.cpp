@@ -210,10 +210,103 @@ bool IsTag(const wchar_t* name, int len, const wchar_t* tag)
 
 bool IsXmlName(const wchar_t* name, int len) { return len == 3 && wmemcmp(name, L"xml", 3) == 0; }
 
+// A record of a dataset read straight into a row while it is plain: cells
+// of the dataset's columns without attributes, each with one text at most,
+// between blanks. The cells wait for the record's end (the dataset reads a
+// record whole); whatever makes the record other than plain is left to the
+// tree builder, which the cells read so far are given to (Replay).
+class StraightRecord {
+ public:
+  void Begin(Qz_Dataset* ds) {
+    m_ds = ds;
+    m_count = 0;
+    m_open = false;
+  }
+  // A cell's start tag (or empty element); false when the record is no
+  // longer plain.
+  bool Start(const wchar_t* name, int len, int attrLen, bool empty) {
+    if (m_open || attrLen > 0 || m_count == kMostCells || IsXmlName(name, len)) return false;
+    int col = Column(name, len);
+    if (col < 0) return false;
+    Cell& c = m_cells[m_count++];
+    c.col = col;
+    c.value.Empty();
+    m_open = !empty;
+    return true;
+  }
+  // The text of the open cell (references unresolved, or decoded as given).
+  bool Text(const wchar_t* text, int len) {
+    if (!m_open || !m_cells[m_count - 1].value.IsEmpty()) return false;
+    Qz_WString& value = m_cells[m_count - 1].value;
+    if (len <= Qz_XmlDOMCtxHandler::kInternText && !QzFindUnit(text, L'&', len))
+      QzInternText(m_intern, Qz_XmlDOMCtxHandler::kInternSlots, text, len, value);
+    else value.SetXmlText(text, len);
+    return true;
+  }
+  bool Decoded(const Qz_WString& value) {
+    if (!m_open || !m_cells[m_count - 1].value.IsEmpty()) return false;
+    m_cells[m_count - 1].value = value;
+    return true;
+  }
+  void EndCell() { m_open = false; }
+  // The record's end: the row as the dataset reads the record; false when
+  // no row could be added.
+  bool End() {
+    int row = m_ds->AppendRow();
+    if (row < 0) return false;
+    for (int i = 0; i < m_count; ++i) {
+      const Cell& c = m_cells[i];
+      Qz_Variant* target = c.value.IsEmpty() ? nullptr : QzDataStreamCell(*m_ds, row, c.col);
+      const Qz_ColInfo* info = m_ds->GetColInfo(c.col);
+      if (target) QzDataTextToCell(info ? info->GetType() : QZ_COL_STRING, c.value, *target);
+    }
+    return true;
+  }
+  // The record read so far, given to the tree builder as its events: the
+  // cells under their columns' names (which the dataset finds them by).
+  void Replay(Qz_XmlDOMCtxHandler& sub) {
+    int stop = 0;
+    sub.StartElement(L"record", 6, L"", 0);
+    for (int i = 0; i < m_count; ++i) {
+      const Qz_WString& id = m_ds->GetColInfo(m_cells[i].col)->GetId();
+      sub.StartElement(id.GetString(), id.GetLength(), L"", 0);
+      if (!m_cells[i].value.IsEmpty()) sub.AddDecodedText(m_cells[i].value, 0);
+      if (i < m_count - 1 || !m_open) sub.EndElement(id.GetString(), id.GetLength(), stop);
+    }
+  }
+
+ private:
+  enum { kMostCells = 256 };
+  struct Cell {
+    int col;
+    Qz_WString value;
+  };
+  // The column of the k-th cell as the dataset finds it (the k-th column
+  // first); -1 for a name no column has.
+  int Column(const wchar_t* name, int len) const {
+    const int guess = m_count;
+    if (guess < m_ds->GetNormalColCount()) {
+      const Qz_WString& id = m_ds->GetColInfo(guess)->GetId();
+      if (id.GetLength() == len && wmemcmp(id.GetString(), name, len) == 0) return guess;
+    }
+    Qz_WString named(name, len);
+    if (guess < m_ds->GetNormalColCount() && qz_stricmp2W(m_ds->GetColInfo(guess)->GetId(), named) == 0)
+      return guess;
+    return m_ds->GetColIndex(named);
+  }
+
+  Qz_Dataset* m_ds = nullptr;
+  Cell m_cells[kMostCells];
+  int m_count = 0;
+  bool m_open = false;
+  Qz_WString m_intern[Qz_XmlDOMCtxHandler::kInternSlots];
+};
+
 // Reads a stream straight from the parser's events into variables and
 // datasets, without a tree of the whole stream: each param and each child
 // of a dataset is built as a small tree of its own (by the tree builder, so
-// that it reads as it would in the whole tree), handed over and dropped.
+// that it reads as it would in the whole tree), handed over and dropped; a
+// plain record goes straight into its row (StraightRecord).
 // What the tree of the whole stream would read otherwise (no root first, a
 // dataset of "Contents", an element named "xml" outside those children, a
 // failed parse) marks the reading failed, and the caller reads the tree.
@@ -227,11 +320,18 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
   bool SawRoot() const { return m_rootSeen; }
   // The parse ended: an element still open is read as the tree holds it.
   void End() {
-    if (!m_failed && m_capture >= 0) Hand();
+    if (m_failed || m_capture < 0) return;
+    if (m_straight) Unstraight();
+    Hand();
   }
 
   int StartElement(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
     if (m_failed) return 0;
+    if (m_straight && !m_record.Start(name, len, attrLen, false)) Unstraight();
+    if (m_straight) {
+      ++m_depth;
+      return 0;
+    }
     if (m_capture >= 0) {
       m_sub.StartElement(name, len, attrs, attrLen);
     } else {
@@ -244,6 +344,8 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
   }
   int EmptyElement(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
     if (m_failed) return 0;
+    if (m_straight && !m_record.Start(name, len, attrLen, true)) Unstraight();
+    if (m_straight) return 0;
     if (m_capture >= 0) m_sub.EmptyElement(name, len, attrs, attrLen);
     else Open(name, len, attrs, attrLen, true);
     return 0;
@@ -251,6 +353,16 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
   int EndElement(const wchar_t* name, int len, int& stop) override {
     if (m_failed) return 0;
     --m_depth;
+    if (m_straight) {
+      if (m_depth > m_capture) {
+        m_record.EndCell();
+        return 0;
+      }
+      m_straight = false;
+      if (!m_dsStopped && !m_record.End()) m_dsStopped = true;
+      m_capture = -1;
+      return 0;
+    }
     if (m_capture >= 0) {
       m_sub.EndElement(name, len, stop);
       if (m_depth == m_capture) Hand();
@@ -264,21 +376,27 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
     return 0;
   }
   int Characters(const wchar_t* text, int len) override {
-    if (!m_failed && m_capture >= 0) m_sub.Characters(text, len);
+    if (m_straight && !m_record.Text(text, len)) Unstraight();
+    if (!m_straight && !m_failed && m_capture >= 0) m_sub.Characters(text, len);
     return 0;
   }
   int CData(const wchar_t* text, int len) override {
+    if (m_straight) Unstraight();
     if (!m_failed && m_capture >= 0) m_sub.CData(text, len);
     return 0;
   }
   void AddDecodedText(const Qz_WString& value, int cdata) override {
-    if (!m_failed && m_capture >= 0) m_sub.AddDecodedText(value, cdata);
+    if (m_straight && (cdata || !m_record.Decoded(value))) Unstraight();
+    if (!m_straight && !m_failed && m_capture >= 0) m_sub.AddDecodedText(value, cdata);
   }
+  // Blanks between the cells of a plain record and around their texts are
+  // nothing to the tree builder, which keeps none.
   int Whitespace(const wchar_t* text, int len) override {
-    if (!m_failed && m_capture >= 0) m_sub.Whitespace(text, len);
+    if (!m_straight && !m_failed && m_capture >= 0) m_sub.Whitespace(text, len);
     return 0;
   }
   int Comment(const wchar_t* text, int len) override {
+    if (m_straight) Unstraight();
     if (!m_failed && m_capture >= 0) m_sub.Comment(text, len);
     return 0;
   }
@@ -286,12 +404,14 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
   // dataset holding an instruction or a declaration is left to the tree.
   int ProcessingInstruction(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
     if (m_failed) return 0;
+    if (m_straight) Unstraight();
     if (m_capture >= 0) m_sub.ProcessingInstruction(name, len, attrs, attrLen);
     else if (Parent() == kDataset) m_failed = true;
     return 0;
   }
   int Declaration(const wchar_t* name, int len, const wchar_t* text, int textLen) override {
     if (m_failed) return 0;
+    if (m_straight) Unstraight();
     if (m_capture >= 0) m_sub.Declaration(name, len, text, textLen);
     else if (Parent() == kDataset) m_failed = true;
     return 0;
@@ -358,6 +478,12 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
   }
   void Capture(What kind, const wchar_t* name, int len, const wchar_t* attrs, int attrLen, bool empty) {
     m_kind = kind;
+    if (kind == kDatasetChild && !empty && m_ds && !m_dsStopped && IsTag(name, len, L"record")) {
+      m_record.Begin(m_ds);
+      m_straight = true;
+      m_capture = m_depth;
+      return;
+    }
     if (empty) {
       m_sub.EmptyElement(name, len, attrs, attrLen);
       m_capture = m_depth;
@@ -366,6 +492,11 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
     }
     m_sub.StartElement(name, len, attrs, attrLen);
     m_capture = m_depth;
+  }
+  // The record is no longer plain: the tree builder takes it over.
+  void Unstraight() {
+    m_straight = false;
+    m_record.Replay(m_sub);
   }
   // The captured element is read and dropped.
   void Hand() {
@@ -387,6 +518,8 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
   Qz_PtrList m_levels;  // Level of each open element outside the captured ones
   int m_depth = 0;
   int m_capture = -1;  // depth of the captured element, or -1
+  bool m_straight = false;  // the captured element is a plain record so far
+  StraightRecord m_record;
   What m_kind = kParam;
   Qz_Dataset* m_ds = nullptr;
   bool m_dsStopped = false;
@@ -402,7 +535,9 @@ int ReadStreamStraight(const char* bytes, int len, Qz_VariableList* vars, Qz_Dat
   Qz_VariableList readVars;
   PendingDatasets readSets;
   StreamReader reader(readVars, readSets, &docCp);
-  if (QzXmlParseDocument(bytes, len, docCp, &reader) != 1 || reader.Failed()) return -3;
+  // The reader, like the tree builder it drives, keeps no blanks and needs
+  // no end tag's name.
+  if (QzXmlParseDocument(bytes, len, docCp, &reader, 0) != 1 || reader.Failed()) return -3;
   reader.End();
   if (reader.Failed() || !reader.SawRoot()) return -3;
   int count = readVars.Count() + readSets.Count();

@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,6 +138,12 @@ TEST(DataStream, FixturesAndPagesAsOneTable)
     EXPECT_EQ(QzXmlStreamLoad("\x01\x02 binary", 9, &vars, nullptr, nullptr), -1);
     EXPECT_EQ(QzXmlStreamLoad("<root><params></wrong></root>", -1, &vars, nullptr, nullptr), -1);
     EXPECT_EQ(vars.Count(), 0);
+    // A record of plain cells whose end tag names another element.
+    Qz_DatasetList badSets;
+    EXPECT_EQ(QzXmlStreamLoad("<root><dataset id=\"s\"><colinfo id=\"A\"/><record><A>x</B></record></dataset></root>", -1,
+                              nullptr, &badSets, nullptr),
+              -1);
+    EXPECT_EQ(badSets.Count(), 0);
 
     // The form's dataset itself reads through the dataset's own reader.
     Qz_Dataset form;
@@ -262,7 +269,32 @@ TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
     Qz_Buffer xml;
     ASSERT_GT(QzXmlStreamSave(xml, &vars, &dss, 65001), 0);
     std::string saved(xml.GetData(), xml.GetLength());
+    // Records of every shape: plain ones (cells of the columns in any order
+    // and case, empty, between blanks, with references, a long text) and
+    // ones that are not (attributes, a column found by its id attribute or
+    // added, loose text, comments, instructions, CDATA, nested elements, an
+    // element named xml, a constant's name, hundreds of cells), and plain
+    // ones with a cell twice, a cell of blanks, a text of references.
+    const std::string longText(5000, 'L');
+    std::string manyCells;
+    for (int i = 0; i < 300; ++i) manyCells += "<A>" + std::to_string(i) + "</A>";
+    const std::string shapes =
+        "<root><params/><dataset id=\"s\"><colinfo id=\"A\" type=\"int\" size=\"4\"/>"
+        "<colinfo id=\"B\" type=\"string\" size=\"9\"/><const id=\"K\" type=\"string\">k</const>\n"
+        "<record><A>1</A><B>plain</B></record><record><b>lower</b><a>2</a></record>"
+        "<record><A/><B></B></record><record>\n  <A> 3 </A>\n  <B>x &amp; y&#xD55C;</B>\n</record>"
+        "<record><B>" + longText + "</B><A>4</A></record>"
+        "<record><A x=\"1\">5</A><B>attr</B></record><record><A>6</A><col id=\"B\">by id</col></record>"
+        "<record><A>7</A><C>new column</C><B>after</B></record><record>loose<A>8</A></record>"
+        "<record><A>9</A>between<B>b</B></record><record><A>1<!-- c -->0</A><B>comment</B></record>"
+        "<record><A>11</A><B>t<?pi x?></B></record><record><A>12</A><xml>x</xml><B>xml</B></record>"
+        "<record><A>13</A><K>const</K></record><record><B>" + longText + "<![CDATA[c]]></B></record>"
+        "<record><A>14</A><B><i>nested</i></B></record><record><B><![CDATA[only]]></B><A>15</A></record>"
+        "<RECORD><A>16</A></RECORD><record>" + manyCells + "</record><record><A>17</A><B>last</B></record>"
+        "<record><A>18</A><A>19</A><B> \n </B></record><record><B>&#x20;</B><A>&#x32;0</A><B>again</B></record>"
+        "</dataset></root>";
     const std::string extras[] = {
+        shapes,
         saved,
         // A comment, a CDATA cell, an unknown element and a nested one.
         "<root><!-- note --><params/><dataset id=\"d\"><colinfo id=\"A\" type=\"string\" size=\"9\"/>"
@@ -273,7 +305,10 @@ TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
         "<dataset id=\"d\"><?Contents x=\"1\"?><const id=\"k\" type=\"string\">v</const></dataset></root>",
     };
     for (const std::string& bytes : extras) {
-        for (size_t cut = 1; cut <= bytes.size(); cut += bytes.size() > 2000 ? 5 : 1) {
+        // Every cut of a short document, every fifth of a long one, and the
+        // whole document always.
+        const size_t step = bytes.size() > 2000 ? 5 : 1;
+        for (size_t cut = 1; cut <= bytes.size(); cut = cut == bytes.size() ? cut + 1 : std::min(cut + step, bytes.size())) {
             SCOPED_TRACE(cut);
             Qz_DatasetList read;
             Qz_VariableList readVars;
@@ -282,6 +317,7 @@ TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
             Qz_XmlDOM dom;
             int parsed = dom.LoadXML(bytes.data(), (int)cut);
             const Qz_DOMElement* root = dom.GetRootList().GetSafeItem(L"root");
+            if (cut == bytes.size()) EXPECT_TRUE(parsed && root) << "the whole document loads";
             if (!parsed || !root) {
                 EXPECT_LT(r, 0);
                 continue;

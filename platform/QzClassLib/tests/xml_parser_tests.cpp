@@ -318,6 +318,8 @@ TEST(XmlEncoding, BytesReadAsTheirDecodedText)
     const std::string cases[] = {
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><r a=\"\xED\x95\x9C&lt;\" \xEA\xB0\x80=\"1\">\xED\x95\x9C\xEA\xB8\x80 &amp; x</r>",
         "\xEF\xBB\xBF<r><![CDATA[a]]><![CDATA[\xF0\x9F\x98\x80]]>t<b/><!-- c --></r>",
+        // Blanks part two CDATA sections, which stay two texts.
+        "<r>\n <a><![CDATA[x]]> \n<![CDATA[y]]></a>\n</r >",
         "<r>" + longText + "</r>",
         "<r><v>" + longRef + "</v><![CDATA[" + longText + "]]><![CDATA[q]]></r>",
         "<\xED\x95\x9C a='1'><\xED\x95\x9C>x</\xED\x95\x9C></\xED\x95\x9C>",

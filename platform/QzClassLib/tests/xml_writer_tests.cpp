@@ -267,16 +267,23 @@ TEST(XmlWriter, LargeDocumentIsTheTextFormConverted)
     } cases[] = {
         {65001, {L"a", L"\xD55C", L"\xD83D\xDE00", L"&", L"\"", L" ", L"\t"}},
         {949, {L"a", L"\xD55C", L"\xAE00", L"&", L"\"", L" ", L"\t"}},
+        // Code pages of one byte a character where ASCII is its own bytes
+        // (20127) and where it is not (37, EBCDIC): the latter takes the
+        // encoder for every unit.
+        {20127, {L"a", L"&", L"\"", L" ", L"\t"}},
+        {37, {L"a", L"\xE9", L"&", L"\"", L" ", L"\t"}},
     };
     for (const Case& c : cases) {
+        ASSERT_TRUE(IsValidCodePage(c.cp)) << c.cp;
         const int kinds = static_cast<int>(c.pieces.size());
+        const wchar_t* otherName = c.cp == 65001 || c.cp == 949 ? L"\xBC84\xD2BC" : L"Knopf";
         Qz_XmlDOM doc;
         Qz_DOMElement root(QZ_NODE_ELEMENT, L"root");
         for (int i = 0; i < 24000; ++i) {
             std::wstring value;
             const int len = i % 140;
             for (int k = 0; k < len; ++k) value += (k == len / 2) ? c.pieces[i % kinds] : std::wstring(1, L'a' + (i + k) % 26);
-            Qz_DOMElement* e = root.AddChildElement(QZ_NODE_ELEMENT, (i % 3) ? L"Button" : L"\xBC84\xD2BC");
+            Qz_DOMElement* e = root.AddChildElement(QZ_NODE_ELEMENT, (i % 3) ? L"Button" : otherName);
             ASSERT_NE(e, nullptr);
             e->AddAttrStr(L"Id", (L"c" + std::to_wstring(i)).c_str());
             e->AddAttrStr(L"Text", value.c_str());

@@ -21,7 +21,10 @@ class WideOut {
  public:
     WideOut() = default;
     // bytesCp: 65001, or a code page that QzTableCodePage accepts.
-    WideOut(Qz_Buffer* bytes, UINT bytesCp) : m_bytes(bytes), m_bytesCp(bytesCp) {}
+    WideOut(Qz_Buffer* bytes, UINT bytesCp)
+        : m_bytes(bytes), m_bytesCp(bytesCp), m_asciiAsIs(bytes && (bytesCp == 65001 || AsciiAsIs(bytesCp)))
+    {
+    }
     ~WideOut()
     {
         free(m_p);
@@ -117,9 +120,22 @@ class WideOut {
         return 1;
     }
     enum { kShortPiece = 64 };
-    // Whether n ASCII units can be written as bytes as they stand, with no
-    // surrogate waiting and room for them in the buffer.
-    int AsciiFits(size_t n) const { return m_bytesCp == 65001 && !m_high && !m_failed && m_n + n <= m_cap; }
+    // Whether n ASCII units can be written as bytes as they stand (in UTF-8,
+    // or a code page that writes ASCII as it stands), with no surrogate
+    // waiting and room for them in the buffer.
+    int AsciiFits(size_t n) const { return m_asciiAsIs && !m_high && !m_failed && m_n + n <= m_cap; }
+    // Whether the code page writes each of the 128 ASCII units as the one
+    // byte of the same value.
+    static int AsciiAsIs(UINT cp)
+    {
+        wchar_t units[128];
+        char bytes[256];
+        for (int c = 0; c < 128; ++c) units[c] = static_cast<wchar_t>(c);
+        if (WideCharToMultiByte(cp, 0, units, 128, bytes, sizeof(bytes), nullptr, nullptr) != 128) return 0;
+        for (int c = 0; c < 128; ++c)
+            if (static_cast<unsigned char>(bytes[c]) != c) return 0;
+        return 1;
+    }
     // Room for need more bytes in the byte buffer.
     unsigned char* Room(size_t need)
     {
@@ -258,6 +274,7 @@ class WideOut {
 
     Qz_Buffer* m_bytes = nullptr;
     UINT m_bytesCp = 0;
+    int m_asciiAsIs = 0;
     UINT32* m_map = nullptr;
     unsigned char* m_b = nullptr;
     unsigned m_high = 0;
@@ -1255,7 +1272,7 @@ int Qz_XmlDOM::ParseBytes(const char* bytes, int len, UINT bytesCp)
     m_strError.Empty();
     Qz_XmlDOMCtxHandler ctx(&m_root, 0);
     int pos = -1, kind = kQzXmlErrNone;
-    int r = QzXmlParseBytes(&ctx, bytesCp, bytes, len, m_nCodePage, pos, kind);
+    int r = QzXmlParseBytes(&ctx, bytesCp, bytes, len, m_nCodePage, pos, kind, 0);
     if (r > 0) return 1;
     if (r < 0 && (kind == kQzXmlErrNoRoot || (pos >= 0 && pos < len))) {
         // The place in UTF-16 units, as a text of the decoded bytes gives it.
@@ -1329,7 +1346,7 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
     return ok;
 }
 
-int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx)
+int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx, int blanks)
 {
     // The steps of Qz_XmlDOM::LoadXML up to the parse of the bytes.
     if (!bytes || len <= 0) return -3;
@@ -1352,7 +1369,7 @@ int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler
     else if (IsValidCodePage(used) && MarkupStandsAlone(used, b + skip, len - skip)) bytesCp = used;
     else return -3;
     int pos = -1, kind = kQzXmlErrNone;
-    return QzXmlParseBytes(ctx, bytesCp, bytes + skip, len - skip, cp, pos, kind) > 0 ? 1 : 0;
+    return QzXmlParseBytes(ctx, bytesCp, bytes + skip, len - skip, cp, pos, kind, blanks) > 0 ? 1 : 0;
 }
 
 int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)

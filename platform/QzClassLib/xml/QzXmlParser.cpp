@@ -611,9 +611,14 @@ namespace {
 // builder:
 // names and attribute texts through a scratch buffer, texts straight into
 // the strings the tree keeps. No UTF-16 copy of the whole document is made.
+// For a builder that keeps no blanks, runs of blanks and the names of end
+// tags are not decoded: they reach it empty.
 class ByteSink {
  public:
-    ByteSink(Qz_XmlDOMCtxHandler* ctx, UINT cp) : m_ctx(ctx), m_cp(cp), m_asciiAsIs(AsciiAsIs(cp)) {}
+    ByteSink(Qz_XmlDOMCtxHandler* ctx, UINT cp, int blanks)
+        : m_ctx(ctx), m_cp(cp), m_asciiAsIs(AsciiAsIs(cp)), m_blanks(blanks)
+    {
+    }
     ~ByteSink() { free(m_buf); }
 
     int SameName(const char* open, int openLen, const char* name, int nameLen) const
@@ -647,11 +652,13 @@ class ByteSink {
     }
     int EndElement(const char* name, int nameLen, int& stop)
     {
+        if (!m_blanks) return m_ctx->EndElement(L"", 0, stop);
         wchar_t* w = Decode(name, nameLen, 0);
         return w ? m_ctx->EndElement(w, m_n, stop) : 0;
     }
     int Whitespace(const char* text, int len)
     {
+        if (!m_blanks) return m_ctx->Whitespace(L"", 0);
         wchar_t* w = Decode(text, len, 0);
         return w ? m_ctx->Whitespace(w, m_n) : 0;
     }
@@ -748,6 +755,7 @@ class ByteSink {
     Qz_XmlDOMCtxHandler* m_ctx;
     UINT m_cp;
     int m_asciiAsIs;
+    int m_blanks;
     wchar_t* m_buf = nullptr;
     size_t m_cap = 0;
     int m_n = 0;
@@ -756,9 +764,9 @@ class ByteSink {
 }  // namespace
 
 int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos,
-                    int& kind)
+                    int& kind, int blanks)
 {
-    ByteSink sink(ctx, bytesCp);
+    ByteSink sink(ctx, bytesCp, blanks);
     return ParseStrict(&sink, bytes, len, cp, errorPos, kind);
 }
 
