@@ -385,6 +385,49 @@ TEST_F(Canvas, ManySelectedMoveTogetherInOneUndoStepAndTheSurfacePaintsAgain)
   EXPECT_EQ(canvas->GetTracker(count - 1), canvas->GetPrimaryTracker());
 }
 
+// A move of many components, its undo and its redo: the live form's window
+// draws nothing only while the components move; after each step it is shown
+// again, the components stand where the step puts them, and the whole
+// surface waits to be painted.
+TEST_F(Canvas, ManyMovesLeaveTheFormShownAndTheWholeSurfaceToPaint)
+{
+  for (int i = 0; i < 40; i++) {
+    const int x = 8 + (i % 20) * 24, y = 360 + (i / 20) * 16;
+    host.toolboxCommand = CommandOf(L"Button");
+    ASSERT_NE(nullptr, page->CreateComponentAt(x, y, x + 20, y + 12, nullptr)) << i;
+  }
+  vqtest::PumpFor(80);
+  page->SelectAll();
+  const int count = page->GetSelectedCount();
+  ASSERT_GT(count, 40);
+  HWND form = page->GetMainForm().GetHandle();
+  HWND surface = ::GetParent(canvas->m_hWnd);
+  ASSERT_TRUE(::IsWindowVisible(form));
+  Qz_NxdCompItem* last = host.objects.FindByObject(page->GetSelected(count - 1));
+  const int start = last->GetDesignRect().left;
+  struct Step {
+    const char* name;
+    int shift;  // where the last component stands after it, from its start
+  } steps[] = {{"move", 8}, {"undo", 0}, {"redo", 8}};
+  for (const Step& step : steps) {
+    ::ValidateRect(surface, nullptr);
+    if (step.name[0] == 'm') {
+      CTracker* primary = canvas->GetPrimaryTracker();
+      primary->m_rect.OffsetRect(8, 0);
+      canvas->MoveSelection(primary);
+    } else {
+      ASSERT_TRUE(step.name[0] == 'u' ? page->Undo() : page->Redo()) << step.name;
+    }
+    EXPECT_TRUE(::IsWindowVisible(form)) << step.name;
+    EXPECT_EQ(start + step.shift, last->GetDesignRect().left) << step.name;
+    RECT dirty{}, client{};
+    EXPECT_TRUE(::GetUpdateRect(surface, &dirty, FALSE)) << step.name;
+    ::GetClientRect(surface, &client);
+    EXPECT_TRUE(::EqualRect(&dirty, &client)) << step.name;
+    vqtest::PumpFor(80);
+  }
+}
+
 TEST_F(Canvas, ResizingFromTheCornerHandlesAndTheFormOnlyFromItsThree)
 {
   Click(C(50, 20));
