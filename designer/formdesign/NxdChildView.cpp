@@ -468,8 +468,8 @@ void CChildView::RefreshXmlSource(BOOL force) {
   if (PaneText(m_xmlPane).Compare(text) == 0) ResetPaneUndo(m_xmlPane);
   else SetPaneText(m_xmlPane, text);
   UpdateFrameTitle();
-  // The new text lost the pane's bookmarks: they come back from the
-  // session (the script pane keeps its own).
+  // A new text lost the pane's bookmarks: they come back from the session
+  // (a kept text has them already; the script pane keeps its own).
   if (ProjectRecord* project = GetCurrentProject())
     NxdRestoreMarkers(m_xmlPane, project->m_xmlBookmarks, m_strFilePath, MARKER_BOOKMARK);
 }

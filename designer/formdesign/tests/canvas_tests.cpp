@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -425,6 +426,55 @@ TEST_F(Canvas, ManyMovesLeaveTheFormShownAndTheWholeSurfaceToPaint)
     ::GetClientRect(surface, &client);
     EXPECT_TRUE(::EqualRect(&dirty, &client)) << step.name;
     vqtest::PumpFor(80);
+  }
+}
+
+// What the user sees after a move of many components, its undo and its redo
+// is what a complete repaint of the design surface shows: no component left
+// at its old place, none missing at its new one, the handles where they are.
+TEST_F(Canvas, ManyMovesShowTheSurfaceAsAWholeRepaintDoes)
+{
+  for (int i = 0; i < 40; i++) {
+    const int x = 8 + (i % 20) * 24, y = 360 + (i / 20) * 16;
+    host.toolboxCommand = CommandOf(L"Button");
+    ASSERT_NE(nullptr, page->CreateComponentAt(x, y, x + 20, y + 12, nullptr)) << i;
+  }
+  vqtest::PumpFor(80);
+  page->SelectAll();
+  ASSERT_GT(page->GetSelectedCount(), 40);
+  HWND surface = ::GetParent(canvas->m_hWnd);
+  auto grab = [&] {
+    RECT client{};
+    ::GetClientRect(surface, &client);
+    const POINT at = vqtest::ClientToScreenPt(surface, {0, 0});
+    const int cx = std::min<int>(client.right, ::GetSystemMetrics(SM_CXSCREEN) - at.x);
+    const int cy = std::min<int>(client.bottom, ::GetSystemMetrics(SM_CYSCREEN) - at.y);
+    return vqtest::GrabScreen(RECT{at.x, at.y, at.x + cx, at.y + cy});
+  };
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(window, L"..\\canvas_many_selected.png"));
+  for (const char* step : {"move", "undo", "redo"}) {
+    if (step[0] == 'm') {
+      CTracker* primary = canvas->GetPrimaryTracker();
+      primary->m_rect.OffsetRect(8, 0);
+      canvas->MoveSelection(primary);
+    } else {
+      ASSERT_TRUE(step[0] == 'u' ? page->Undo() : page->Redo()) << step;
+    }
+    vqtest::PumpFor(200);
+    const vqtest::ScreenImage shown = grab();
+    ::RedrawWindow(surface, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    vqtest::PumpFor(200);
+    const vqtest::ScreenImage whole = grab();
+    ASSERT_GT(shown.width, 100) << step;
+    ASSERT_EQ(whole.pixels.size(), shown.pixels.size()) << step;
+    int differing = 0;
+    for (size_t i = 0; i < shown.pixels.size(); ++i) differing += shown.pixels[i] != whole.pixels[i];
+    EXPECT_EQ(0, differing) << step << ": pixels that a whole repaint changed";
+    // For a person to look at.
+    EXPECT_TRUE(vqtest::CaptureWindowPng(window, std::wstring(L"..\\canvas_many_") +
+                                                     (step[0] == 'm' ? L"moved" : step[0] == 'u' ? L"undone" : L"redone") +
+                                                     L".png"));
   }
 }
 
