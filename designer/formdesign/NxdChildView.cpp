@@ -461,10 +461,15 @@ void CChildView::RefreshXmlSource(BOOL force) {
   Qz_WString text;
   if (!BuildSourceText(text)) return;
   m_xmlPane.SetCodePage((int)FormCodePage());
-  SetPaneText(m_xmlPane, text);
+  // A pane that holds this text already keeps it, with its place and its
+  // bookmarks: only its undo steps go and it is at its save point again.
+  // (Setting the text anew would change the window's title twice on the
+  // way, each change a costly round through the frames.)
+  if (PaneText(m_xmlPane).Compare(text) == 0) ResetPaneUndo(m_xmlPane);
+  else SetPaneText(m_xmlPane, text);
   UpdateFrameTitle();
-  // The new text lost the pane's bookmarks: they come back from the
-  // session (the script pane keeps its own).
+  // A new text lost the pane's bookmarks: they come back from the session
+  // (a kept text has them already; the script pane keeps its own).
   if (ProjectRecord* project = GetCurrentProject())
     NxdRestoreMarkers(m_xmlPane, project->m_xmlBookmarks, m_strFilePath, MARKER_BOOKMARK);
 }

@@ -338,6 +338,7 @@ int Qz_NxdFormDlg::IsSelected(Qz_ComponentWrapper* wrapper) const
 
 void Qz_NxdFormDlg::InvalidateComponent(Qz_ComponentWrapper* wrapper)
 {
+  if (IsSurfaceBatch()) return;  // the whole surface paints when the batch ends
   Qz_NxdCompList* list = GetObjectList();
   Qz_NxdCompItem* e = list && wrapper ? list->FindByObject(wrapper) : nullptr;
   if (e) m_mainForm.RedrawAround(e->GetDesignRect());
@@ -614,11 +615,35 @@ int Qz_NxdFormDlg::UndoRedo(nxdUndoList* from, nxdUndoList* to)
   return 1;
 }
 
+namespace {
+// A step of more changes than this, all of properties or events, is
+// applied as one surface batch.
+const int kManyChanges = 32;
+
+bool OnlyValueChanges(nxdUndoItem* record)
+{
+  for (int i = 0; i < record->GetCount(); ++i) {
+    Qz_DOMElement* u = record->GetElement(i);
+    const int action = u ? u->GetAttrItemNN(L"action").ToInteger() : -1;
+    if (action != NXD_UNDO_PROPERTY && action != NXD_UNDO_EVENT) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void Qz_NxdFormDlg::ApplyUndoRecord(nxdUndoItem* record)
 {
   if (!record || record->GetCount() == 0) return;
   Qz_NxdCompList* list = GetObjectList();
   if (!list) return;
+  const bool batch = record->GetCount() > kManyChanges && OnlyValueChanges(record);
+  if (batch) BeginSurfaceBatch();
+  ApplyUndoSteps(record, list);
+  if (batch) EndSurfaceBatch(TRUE);
+}
+
+void Qz_NxdFormDlg::ApplyUndoSteps(nxdUndoItem* record, Qz_NxdCompList* list)
+{
   bool deleted = false;
   for (int i = record->GetCount() - 1; i >= 0; --i) {
     Qz_DOMElement* u = record->GetElement(i);

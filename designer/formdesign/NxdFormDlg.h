@@ -93,6 +93,7 @@ class Qz_NxdFormDlg : public CXTResizeDialog, public Qz_PlatformEventHandler {
   int Redo();
   int UndoRedo(nxdUndoList* from, nxdUndoList* to);
   void ApplyUndoRecord(nxdUndoItem* record);
+  void ApplyUndoSteps(nxdUndoItem* record, Qz_NxdCompList* list);
   nxdUndoItem& GetPendingUndo() { return m_pendingUndo; }
 
   // Creating, changing and deleting components.
@@ -152,6 +153,14 @@ class Qz_NxdFormDlg : public CXTResizeDialog, public Qz_PlatformEventHandler {
   void FitCanvasToComponents();
   void SetFormFrameRect(const RECT& rect);
   void MakeToolCursor(HICON icon);
+  // Many components changing at once (a group move, the undo or redo of
+  // one): the live form's window draws nothing and no component is
+  // invalidated by itself until the batch ends; then the canvas fits the
+  // components, the last one changed is scrolled into view and the whole
+  // surface paints once (when changed).
+  void BeginSurfaceBatch();
+  void EndSurfaceBatch(BOOL changed);
+  BOOL IsSurfaceBatch() const { return m_nSurfaceBatch > 0; }
 
   // Platform notifications.
   void OnBeforeNavigate(const Qz_WString& t1, const Qz_WString& t2, const Qz_WString& t3) override {}
@@ -195,6 +204,13 @@ class Qz_NxdFormDlg : public CXTResizeDialog, public Qz_PlatformEventHandler {
   BOOL m_bUndoInProgress;
   RECT m_rectFormFrame;
   int m_nReadOnly;
+  // The surface batch: its depth, whether it hid the live form's window,
+  // and the fit and scroll it owes.
+  int m_nSurfaceBatch = 0;
+  BOOL m_bFormHidden = FALSE;
+  BOOL m_bFitPending = FALSE;
+  BOOL m_bShowPending = FALSE;
+  RECT m_rectShowPending = {0, 0, 0, 0};
 
  protected:
   BOOL OnInitDialog() override;

@@ -380,10 +380,15 @@ int Qz_NxdFormDlg::SetOneComponentProperty(Qz_NxdCompItem* e, const wchar_t* nam
   if (c->GetProperty(L"Transparent", nullptr, transparent) == 0 && transparent.ToString().ToInteger() == 1)
     InvalidateComponent(w);
   if (c->GetComponentStyle() != 1 && (geometry || Qz_WString(name).CompareNoCase(L"Contents") == 0)) {
-    FitCanvasToComponents();
-    RECT r = e->GetDesignRect();
-    EnsureRectVisible(r.left, r.top, r.right, r.bottom);
-    InvalidateComponent(w);
+    if (IsSurfaceBatch()) {
+      m_bFitPending = m_bShowPending = TRUE;
+      m_rectShowPending = e->GetDesignRect();
+    } else {
+      FitCanvasToComponents();
+      RECT r = e->GetDesignRect();
+      EnsureRectVisible(r.left, r.top, r.right, r.bottom);
+      InvalidateComponent(w);
+    }
   }
   if (geometry && e->Parent) {
     if (Qz_Form* holder = dynamic_cast<Qz_Form*>(GetHolderOf(e))) holder->ResizeScroll();

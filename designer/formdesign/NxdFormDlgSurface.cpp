@@ -204,6 +204,34 @@ void Qz_NxdFormDlg::FitCanvasToComponents()
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
+void Qz_NxdFormDlg::BeginSurfaceBatch()
+{
+  if (m_nSurfaceBatch++ > 0) return;
+  m_bFitPending = m_bShowPending = FALSE;
+  HWND form = m_mainForm.GetHandle();
+  m_bFormHidden = form && ::IsWindowVisible(form);
+  // Moves of children of a window that draws nothing cost the window server
+  // no visible regions, exposures and erasing, one by one.
+  if (m_bFormHidden) ::SendMessageW(form, WM_SETREDRAW, FALSE, 0);
+}
+
+void Qz_NxdFormDlg::EndSurfaceBatch(BOOL changed)
+{
+  if (m_nSurfaceBatch <= 0 || --m_nSurfaceBatch > 0) return;
+  HWND form = m_mainForm.GetHandle();
+  // Hiding dropped what waited to be painted: the surface paints whole.
+  const BOOL repaint = changed || m_bFormHidden;
+  if (m_bFormHidden && form && ::IsWindow(form)) ::SendMessageW(form, WM_SETREDRAW, TRUE, 0);
+  m_bFormHidden = FALSE;
+  if (m_bFitPending) FitCanvasToComponents();
+  if (m_bShowPending) {
+    const RECT& r = m_rectShowPending;
+    EnsureRectVisible(r.left, r.top, r.right, r.bottom);
+  }
+  m_bFitPending = m_bShowPending = FALSE;
+  if (repaint && GetSafeHwnd()) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void Qz_NxdFormDlg::SetFormFrameRect(const RECT& rect)
 {
   // The form window reports at every paint: only a change repaints.

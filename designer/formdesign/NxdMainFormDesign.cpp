@@ -15,6 +15,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -66,15 +67,19 @@ class DesignSide : public INxdDesignSide {
 };
 DesignSide g_designSide;
 
-// A component that paints after the selection canvas would cover the
-// handles there: the canvas repaints over it afterwards (its own paint
-// lets what waits under it paint first).
-LRESULT CALLBACK RepaintCanvasAfter(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+// The component windows watched for their paints, with the window
+// procedure each had before. The watch is a window procedure of its own, not
+// a common-controls subclass: that one looks its data up as a window
+// property on every message, a round trip to the window server under Wine
+// that made each move of a component cost about twice as much.
+std::unordered_map<HWND, WNDPROC>& PaintWatched()
 {
-  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(wnd, RepaintCanvasAfter, id);
-  const bool painting = message == WM_PAINT && ::GetUpdateRect(wnd, nullptr, FALSE);
-  const LRESULT result = ::DefSubclassProc(wnd, message, wParam, lParam);
-  if (!painting) return result;
+  static std::unordered_map<HWND, WNDPROC> watched;
+  return watched;
+}
+
+void InvalidateCanvasOver(HWND wnd)
+{
   for (HWND up = ::GetParent(wnd); up; up = ::GetParent(up)) {
     HWND canvas = ::GetDlgItem(up, NXD_ID_FORECANVAS);
     if (!canvas || ::GetParent(canvas) != up) continue;
@@ -84,10 +89,38 @@ LRESULT CALLBACK RepaintCanvasAfter(HWND wnd, UINT message, WPARAM wParam, LPARA
     ::InvalidateRect(canvas, &r, FALSE);
     break;
   }
+}
+
+// A component that paints after the selection canvas would cover the
+// handles there: the canvas repaints over it afterwards (its own paint
+// lets what waits under it paint first).
+LRESULT CALLBACK RepaintCanvasAfter(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  auto& watched = PaintWatched();
+  const auto at = watched.find(wnd);
+  if (at == watched.end()) return ::DefWindowProcW(wnd, message, wParam, lParam);
+  const WNDPROC previous = at->second;
+  if (message == WM_NCDESTROY) {
+    if ((WNDPROC)::GetWindowLongPtrW(wnd, GWLP_WNDPROC) == RepaintCanvasAfter)
+      ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, (LONG_PTR)previous);
+    watched.erase(at);
+    return ::CallWindowProcW(previous, wnd, message, wParam, lParam);
+  }
+  const bool painting = message == WM_PAINT && ::GetUpdateRect(wnd, nullptr, FALSE);
+  const LRESULT result = ::CallWindowProcW(previous, wnd, message, wParam, lParam);
+  if (painting) InvalidateCanvasOver(wnd);
   return result;
 }
 
-const UINT_PTR kCanvasWatch = 0x4E58;
+void WatchPaints(HWND wnd)
+{
+  auto& watched = PaintWatched();
+  if (watched.count(wnd)) return;
+  const WNDPROC previous = (WNDPROC)::GetWindowLongPtrW(wnd, GWLP_WNDPROC);
+  if (!previous || previous == RepaintCanvasAfter) return;
+  watched[wnd] = previous;
+  ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, (LONG_PTR)RepaintCanvasAfter);
+}
 
 }  // namespace
 
@@ -542,7 +575,7 @@ int Qz_NxdMainForm::TreeImageOfPath(const wchar_t* path, CNxdTreeView* tree)
 void Qz_NxdMainForm::StackWindowOnTop(HWND wnd)
 {
   if (!wnd) return;
-  ::SetWindowSubclass(wnd, RepaintCanvasAfter, kCanvasWatch, 0);
+  WatchPaints(wnd);
   // Overlapping siblings clip each other, so the window order alone
   // decides what shows.
   const LONG_PTR style = ::GetWindowLongPtrW(wnd, GWL_STYLE);

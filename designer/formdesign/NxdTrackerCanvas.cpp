@@ -676,6 +676,7 @@ void Qz_TrackerCanvas::MoveSelection(CTracker* tracker)
   // Many trackers: the whole surface paints again once, instead of the
   // places of each component and its handles before and after.
   const bool whole = m_trackers.Count() > kEraseOneByOne && m_hWnd && ::GetParent(m_hWnd);
+  if (whole) m_pPage->BeginSurfaceBatch();
   int movedCount = 0;
   for (int i = 0; i < m_trackers.Count(); i++) {
     CTracker* t = GetTracker(i);
@@ -703,8 +704,7 @@ void Qz_TrackerCanvas::MoveSelection(CTracker* tracker)
     ResizeContainerScroll(t->m_pEntry);
     ++movedCount;
   }
-  if (whole && movedCount > 0)
-    ::RedrawWindow(::GetParent(m_hWnd), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  if (whole) m_pPage->EndSurfaceBatch(movedCount > 0);
   if (m_pPage->GetPendingUndo().GetCount() > 0) {
     m_pPage->CommitUndoStep();
     m_pView->RefreshPositionValues();

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "bench_sampler.h"
 #include "../tests/formdesign_test_support.h"
 
 namespace {
@@ -219,9 +220,12 @@ int wmain(int argc, wchar_t** argv)
   // The move a group drag ends in: the primary tracker 8 pixels right.
   CTracker* primary = canvas.GetPrimaryTracker();
   primary->m_rect.OffsetRect(8, 0);
+  BenchSampler sampler;
+  sampler.Start("move_by_8");
   t = Now();
   canvas.MoveSelection(primary);
   double move = Now() - t;
+  sampler.Stop();
   Pump();
   Qz_NxdCompItem* last = host.objects.FindByObject(page.GetSelected(count - 1));
   RECT expect = Place(count - 1);
@@ -230,13 +234,17 @@ int wmain(int argc, wchar_t** argv)
     return 1;
   }
 
+  sampler.Start("undo_move");
   t = Now();
   int undone = page.Undo();
   double undo = Now() - t;
+  sampler.Stop();
   Pump();
+  sampler.Start("redo_move");
   t = Now();
   int redone = page.Redo();
   double redo = Now() - t;
+  sampler.Stop();
   Pump();
   if (!undone || !redone) {
     std::fprintf(stderr, "undo %d, redo %d\n", undone, redone);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -383,6 +384,98 @@ TEST_F(Canvas, ManySelectedMoveTogetherInOneUndoStepAndTheSurfacePaintsAgain)
     EXPECT_TRUE(fresh.m_rect == t->m_rect) << i;
   }
   EXPECT_EQ(canvas->GetTracker(count - 1), canvas->GetPrimaryTracker());
+}
+
+// A move of many components, its undo and its redo: the live form's window
+// draws nothing only while the components move; after each step it is shown
+// again, the components stand where the step puts them, and the whole
+// surface waits to be painted.
+TEST_F(Canvas, ManyMovesLeaveTheFormShownAndTheWholeSurfaceToPaint)
+{
+  for (int i = 0; i < 40; i++) {
+    const int x = 8 + (i % 20) * 24, y = 360 + (i / 20) * 16;
+    host.toolboxCommand = CommandOf(L"Button");
+    ASSERT_NE(nullptr, page->CreateComponentAt(x, y, x + 20, y + 12, nullptr)) << i;
+  }
+  vqtest::PumpFor(80);
+  page->SelectAll();
+  const int count = page->GetSelectedCount();
+  ASSERT_GT(count, 40);
+  HWND form = page->GetMainForm().GetHandle();
+  HWND surface = ::GetParent(canvas->m_hWnd);
+  ASSERT_TRUE(::IsWindowVisible(form));
+  Qz_NxdCompItem* last = host.objects.FindByObject(page->GetSelected(count - 1));
+  const int start = last->GetDesignRect().left;
+  struct Step {
+    const char* name;
+    int shift;  // where the last component stands after it, from its start
+  } steps[] = {{"move", 8}, {"undo", 0}, {"redo", 8}};
+  for (const Step& step : steps) {
+    ::ValidateRect(surface, nullptr);
+    if (step.name[0] == 'm') {
+      CTracker* primary = canvas->GetPrimaryTracker();
+      primary->m_rect.OffsetRect(8, 0);
+      canvas->MoveSelection(primary);
+    } else {
+      ASSERT_TRUE(step.name[0] == 'u' ? page->Undo() : page->Redo()) << step.name;
+    }
+    EXPECT_TRUE(::IsWindowVisible(form)) << step.name;
+    EXPECT_EQ(start + step.shift, last->GetDesignRect().left) << step.name;
+    RECT dirty{}, client{};
+    EXPECT_TRUE(::GetUpdateRect(surface, &dirty, FALSE)) << step.name;
+    ::GetClientRect(surface, &client);
+    EXPECT_TRUE(::EqualRect(&dirty, &client)) << step.name;
+    vqtest::PumpFor(80);
+  }
+}
+
+// What the user sees after a move of many components, its undo and its redo
+// is what a complete repaint of the design surface shows: no component left
+// at its old place, none missing at its new one, the handles where they are.
+TEST_F(Canvas, ManyMovesShowTheSurfaceAsAWholeRepaintDoes)
+{
+  for (int i = 0; i < 40; i++) {
+    const int x = 8 + (i % 20) * 24, y = 360 + (i / 20) * 16;
+    host.toolboxCommand = CommandOf(L"Button");
+    ASSERT_NE(nullptr, page->CreateComponentAt(x, y, x + 20, y + 12, nullptr)) << i;
+  }
+  vqtest::PumpFor(80);
+  page->SelectAll();
+  ASSERT_GT(page->GetSelectedCount(), 40);
+  HWND surface = ::GetParent(canvas->m_hWnd);
+  auto grab = [&] {
+    RECT client{};
+    ::GetClientRect(surface, &client);
+    const POINT at = vqtest::ClientToScreenPt(surface, {0, 0});
+    const int cx = std::min<int>(client.right, ::GetSystemMetrics(SM_CXSCREEN) - at.x);
+    const int cy = std::min<int>(client.bottom, ::GetSystemMetrics(SM_CYSCREEN) - at.y);
+    return vqtest::GrabScreen(RECT{at.x, at.y, at.x + cx, at.y + cy});
+  };
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(window, L"..\\canvas_many_selected.png"));
+  for (const char* step : {"move", "undo", "redo"}) {
+    if (step[0] == 'm') {
+      CTracker* primary = canvas->GetPrimaryTracker();
+      primary->m_rect.OffsetRect(8, 0);
+      canvas->MoveSelection(primary);
+    } else {
+      ASSERT_TRUE(step[0] == 'u' ? page->Undo() : page->Redo()) << step;
+    }
+    vqtest::PumpFor(200);
+    const vqtest::ScreenImage shown = grab();
+    ::RedrawWindow(surface, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    vqtest::PumpFor(200);
+    const vqtest::ScreenImage whole = grab();
+    ASSERT_GT(shown.width, 100) << step;
+    ASSERT_EQ(whole.pixels.size(), shown.pixels.size()) << step;
+    int differing = 0;
+    for (size_t i = 0; i < shown.pixels.size(); ++i) differing += shown.pixels[i] != whole.pixels[i];
+    EXPECT_EQ(0, differing) << step << ": pixels that a whole repaint changed";
+    // For a person to look at.
+    EXPECT_TRUE(vqtest::CaptureWindowPng(window, std::wstring(L"..\\canvas_many_") +
+                                                     (step[0] == 'm' ? L"moved" : step[0] == 'u' ? L"undone" : L"redone") +
+                                                     L".png"));
+  }
 }
 
 TEST_F(Canvas, ResizingFromTheCornerHandlesAndTheFormOnlyFromItsThree)
