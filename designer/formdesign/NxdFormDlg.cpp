@@ -179,6 +179,11 @@ void Qz_NxdFormDlg::CreateDesignForm()
 
 void Qz_NxdFormDlg::RestackCanvases()
 {
+  // Nothing to do when the selection canvas is shown on top and the
+  // background canvas at the bottom already.
+  HWND fore = m_foreCanvas.GetSafeHwnd(), back = m_backCanvas.GetSafeHwnd();
+  if (fore && back && ::IsWindowVisible(fore) && !::GetWindow(fore, GW_HWNDPREV) && !::GetWindow(back, GW_HWNDNEXT))
+    return;
   if (m_foreCanvas.GetSafeHwnd()) {
     ::SetWindowPos(m_foreCanvas.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -215,6 +220,9 @@ void Qz_NxdFormDlg::LoadDesign(int registerForm)
   m_mainForm.SetViewLinked(m_pView->GetOptions().viewLinked);
   m_mainForm.InitAppGroup(group);
   m_mainForm.LoadFormXml(m_pFormItem ? (LPCWSTR)m_pFormItem->m_strName : L"", bytes);
+  // What the components registered during the load left to its end.
+  RestackCanvases();
+  m_mainForm.RedrawAll();
   if (registerForm) RegisterFormObject();
 
   m_bLoading = FALSE;

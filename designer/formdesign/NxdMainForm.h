@@ -102,6 +102,8 @@ class Qz_NxdMainForm : public Qz_MainForm {
   // Redraws the form window around a rectangle of form coordinates, with
   // the grid's margin.
   void RedrawAround(const RECT& rect);
+  // The whole form and its components drawn again at the next paint.
+  void RedrawAll();
   // Creates a component of a registry entry in container (Id from idBase,
   // else the entry's Id, made unique there); null on failure.
   Qz_ComponentWrapper* CreateDesignComponent(Qz_Container* container, Qz_RegComp* entry, int left, int top,

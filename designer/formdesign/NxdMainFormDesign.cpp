@@ -285,6 +285,11 @@ Qz_ComponentWrapper* Qz_NxdMainForm::HitTestComponent(POINT pt)
   return m_pCompList ? HitIn(m_pCompList, GetWrapperList(), pt) : nullptr;
 }
 
+void Qz_NxdMainForm::RedrawAll()
+{
+  if (HWND wnd = GetHandle()) ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
 void Qz_NxdMainForm::RedrawAround(const RECT& rect)
 {
   HWND wnd = GetHandle();
@@ -431,8 +436,16 @@ void Qz_NxdMainForm::OnComponentRegistered(Qz_NxdCompItem* e, Qz_NxdCompItem* pa
   if (!m_pDesignPage) return;
   // Registered last, the highest: hit testing takes the later first.
   if (c) StackWindowOnTop(c->GetHandle());
-  m_pDesignPage->RestackCanvases();
-  if (c) RedrawAround(c->GetRect());
+  // A load puts the canvases back in order and redraws the form once, at
+  // its end. A component with a window of its own paints itself when it is
+  // shown; only one without a window is drawn by the form. (Invalidating
+  // around every new window would leave the form an update region of
+  // every component made since its last paint, which each later window
+  // creation has to work through.)
+  if (!m_pDesignPage->IsLoading()) {
+    m_pDesignPage->RestackCanvases();
+    if (c && !c->GetHandle()) RedrawAround(c->GetRect());
+  }
   if (!m_pDesignPage->IsLoading() && m_pOwnerView) {
     if (m_pOwnerView->IsPropertyBarAttached()) m_pOwnerView->AddSelectorEntry(e);
     AddTreeNodes(e, reg);

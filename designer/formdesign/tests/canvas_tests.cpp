@@ -1033,4 +1033,56 @@ TEST(CanvasRules, TheInPlaceTypeTable)
   EXPECT_EQ(nullptr, NxdInPlaceProperty(-1));
 }
 
+// What a creation leaves on the screen (a drop over and inside other
+// components, a paste of several, an undone deletion) is what a repaint of
+// the whole page draws: nothing is left half drawn or drawn over.
+TEST_F(PaintOrder, WhatACreationLeavesOnScreenIsWhatAWholeRepaintDraws)
+{
+  RECT pr;
+  GetClientRect(page->GetSafeHwnd(), &pr);
+  MapWindowPoints(page->GetSafeHwnd(), nullptr, (POINT*)&pr, 2);
+  auto differing = [&](const char* stage) {
+    vqtest::PumpFor(300);
+    vqtest::ScreenImage left = vqtest::GrabScreen(pr);
+    RedrawWindow(page->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    vqtest::PumpFor(300);
+    vqtest::ScreenImage whole = vqtest::GrabScreen(pr);
+    if (left.width == 0 || left.width != whole.width || left.height != whole.height) return -1;
+    int n = 0;
+    // A shade or two of a themed button's face may differ between paints.
+    auto apart = [](unsigned a, unsigned b) {
+      for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > 24) return true;
+      return false;
+    };
+    for (size_t i = 0; i < left.pixels.size(); ++i) n += apart(left.pixels[i], whole.pixels[i]);
+    if (n) vqtest::CaptureWindowPng(window, (L"..\\canvas_creation_" + std::wstring(stage, stage + strlen(stage)) + L".png").c_str());
+    return n;
+  };
+  host.toolboxCommand = CommandOf(L"Button");
+  ASSERT_NE(0, host.toolboxCommand);
+  ASSERT_EQ(0, differing("start"));
+  // A button drawn across A, B and C, selected with its handles.
+  Drag(C(330, 300), C(520, 330));
+  ASSERT_EQ(L"Button1", std::wstring(canvas->GetPrimaryTracker()->m_pEntry->GetPath()));
+  EXPECT_EQ(0, differing("over"));
+  // A static drawn inside A.
+  host.toolboxCommand = CommandOf(L"Static");
+  Drag(C(346, 270), C(420, 290));
+  ASSERT_EQ(L"A::Static0", std::wstring(canvas->GetPrimaryTracker()->m_pEntry->GetPath()));
+  EXPECT_EQ(0, differing("inside"));
+  // Copies of A and B pasted.
+  Select({L"A", L"B"});
+  ASSERT_EQ(1, page->CopySelection());
+  Select({});
+  ASSERT_EQ(1, page->PasteComponents(0));
+  EXPECT_EQ(0, differing("pasted"));
+  // B deleted and the deletion undone.
+  Select({L"B"});
+  ASSERT_EQ(1, page->DeleteSelection());
+  vqtest::PumpFor(150);
+  ASSERT_EQ(1, page->Undo());
+  EXPECT_EQ(0, differing("undone"));
+}
+
 }  // namespace

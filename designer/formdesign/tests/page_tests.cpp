@@ -198,6 +198,31 @@ TEST_F(DesignPage, ClickTakesTheRegistrySizeAndDragTheDraggedSize)
   EXPECT_EQ(3, page->m_pUndoList->Count());
 }
 
+TEST_F(DesignPage, ACreationPutsTheCanvasesBackInOrderWhicheverIsOutOfPlace)
+{
+  Load();
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  HWND fore = GetDlgItem(page->GetSafeHwnd(), NXD_ID_FORECANVAS);
+  HWND back = GetDlgItem(page->GetSafeHwnd(), NXD_ID_BACKCANVAS);
+  HWND formWnd = page->GetMainForm().GetHandle();
+  // The selection canvas sent down, the drawing canvas brought up, the
+  // selection canvas hidden: each is put back by the next creation.
+  const struct {
+    HWND wnd, after;
+    UINT flags;
+  } disorders[] = {{fore, HWND_BOTTOM, 0}, {back, HWND_TOP, 0}, {fore, nullptr, SWP_NOZORDER | SWP_HIDEWINDOW}};
+  int y = 300;
+  for (const auto& d : disorders) {
+    ::SetWindowPos(d.wnd, d.after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | d.flags);
+    ASSERT_NE(nullptr, page->CreateComponentAt(20, y, 60, y + 20, nullptr)) << y;
+    EXPECT_EQ(fore, GetWindow(page->GetSafeHwnd(), GW_CHILD)) << y;
+    EXPECT_EQ(back, GetWindow(fore, GW_HWNDLAST)) << y;
+    EXPECT_TRUE(IsWindowVisible(fore)) << y;
+    EXPECT_EQ(formWnd, GetWindow(fore, GW_HWNDNEXT)) << y;
+    y += 30;
+  }
+}
+
 TEST_F(DesignPage, ReloadRebuildsTheLiveFormAndItsCanvases)
 {
   Load();
