@@ -151,6 +151,26 @@ BOOL Qz_StdioFile::ReadChunk(CString& text) {
 
 BOOL Qz_StdioFile::ReadString(CString& text) { return ReadChunk(text); }
 
+BOOL Qz_StdioFile::ReadRest(CString& text) {
+  text.Empty();
+  std::string bytes = m_carry;
+  m_carry.clear();
+  const size_t kBlock = 1 << 20;
+  // Room for what the file holds now; a file that grows meanwhile is read on.
+  ULONGLONG size = m_pStream ? GetLength() : 0, at = m_pStream ? GetPosition() : 0;
+  if (size > at && size - at < (ULONGLONG)0x7FFFFFFF) bytes.reserve(bytes.size() + (size_t)(size - at) + kBlock);
+  for (;;) {
+    size_t at = bytes.size();
+    bytes.resize(at + kBlock);
+    UINT got = m_pStream ? CStdioFile::Read(&bytes[at], (UINT)kBlock) : 0;
+    bytes.resize(at + got);
+    if (got == 0) break;
+  }
+  if (bytes.empty()) return FALSE;
+  text = Decode(bytes);
+  return TRUE;
+}
+
 BOOL Qz_StdioFile::ReadLine(CString& line) {
   line.Empty();
   // A rest without a line feed at the end of the file is the last line.

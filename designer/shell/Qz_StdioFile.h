@@ -24,6 +24,9 @@ class Qz_StdioFile : public CStdioFile {
   // that the pieces joined are the file's text; a character that the piece
   // cuts comes whole with the next piece. FALSE at the end of the file.
   BOOL ReadString(CString& text) override;
+  // The text of the rest of the file, decoded in one piece as the pieces
+  // of ReadString would be; FALSE when nothing is left.
+  BOOL ReadRest(CString& text);
   // The next line without its line feed and a carriage return before it.
   // FALSE when no further line ends in a line feed; the text read so far
   // (the last line without its line feed) is then left in line. A last line
