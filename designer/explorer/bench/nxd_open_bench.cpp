@@ -43,7 +43,7 @@ std::string Narrow(const std::wstring& w) {
 // the fixture's kind about 8 KB long.
 std::string LargeFormParts(const char* id, std::string* rows, std::string* functions) {
   std::string components;
-  for (int k = 1; k <= 24; ++k) {
+  for (int k = 1; k <= 44; ++k) {
     char c[400];
     std::snprintf(c, sizeof c,
                   "<%s Id=\"Comp%d\" Left=\"%d\" Top=\"%d\" Width=\"120\" Height=\"22\" Text=\"Item %d\" "
@@ -54,7 +54,7 @@ std::string LargeFormParts(const char* id, std::string* rows, std::string* funct
   }
   for (int r = 2; r <= 12; ++r) *rows += "<record><ID>" + std::to_string(r) + "</ID><NAME>row " + std::to_string(r) +
                                          "</NAME></record>";
-  for (int f = 0; f < 12; ++f)
+  for (int f = 0; f < 16; ++f)
     *functions += std::string("function ") + id + "_calc" + std::to_string(f) +
                   "(nRow)\r\n{\r\n\tvar total = ds1.GetColumn(nRow, \"ID\") * " + std::to_string(f) +
                   ";\r\n\treturn total;\r\n}\r\n";
