@@ -218,9 +218,11 @@ BOOL CScriptView::ReadTextFile(LPCWSTR path, CString& text, UINT ansiCodePage) {
   Qz_StdioFile file;
   file.SetAnsiCodePage(ansiCodePage);
   if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
-  file.ReadRest(text);
+  // A file that does not read whole is not opened short.
+  BOOL whole = file.ReadRest(text) || !file.ReadFailed();
   file.Close();
-  return TRUE;
+  if (!whole) ::SetLastError(file.GetReadError());
+  return whole;
 }
 
 void CScriptView::ReportUnreadable(LPCWSTR path) {

@@ -153,22 +153,37 @@ BOOL Qz_StdioFile::ReadString(CString& text) { return ReadChunk(text); }
 
 BOOL Qz_StdioFile::ReadRest(CString& text) {
   text.Empty();
+  m_readError = 0;
   std::string bytes = m_carry;
   m_carry.clear();
   const size_t kBlock = 1 << 20;
+  const ULONGLONG kMostBytes = 0x7FFFFFFF;  // the longest text the decoder takes
   // Room for what the file holds now; a file that grows meanwhile is read on.
   ULONGLONG size = m_pStream ? GetLength() : 0, at = m_pStream ? GetPosition() : 0;
-  if (size > at && size - at < (ULONGLONG)0x7FFFFFFF) bytes.reserve(bytes.size() + (size_t)(size - at) + kBlock);
-  for (;;) {
+  if (size > at && size - at > kMostBytes) return FailRead(ERROR_FILE_TOO_LARGE);
+  if (size > at) bytes.reserve(bytes.size() + (size_t)(size - at) + kBlock);
+  while (m_pStream) {
     size_t at = bytes.size();
     bytes.resize(at + kBlock);
-    UINT got = m_pStream ? CStdioFile::Read(&bytes[at], (UINT)kBlock) : 0;
+    size_t got = fread(&bytes[at], 1, kBlock, m_pStream);
     bytes.resize(at + got);
+    if (got < kBlock && ferror(m_pStream)) {
+      DWORD error = ::GetLastError();
+      clearerr(m_pStream);
+      return FailRead(error ? error : ERROR_READ_FAULT);
+    }
+    if (bytes.size() > kMostBytes) return FailRead(ERROR_FILE_TOO_LARGE);
     if (got == 0) break;
   }
   if (bytes.empty()) return FALSE;
   text = Decode(bytes);
   return TRUE;
+}
+
+BOOL Qz_StdioFile::FailRead(DWORD error) {
+  m_readError = error;
+  ::SetLastError(error);
+  return FALSE;
 }
 
 BOOL Qz_StdioFile::ReadLine(CString& line) {

@@ -118,11 +118,28 @@ TEST(EncodingTable, TheRestReadAtOnceIsTheTextOfThePieces) {
       CString piece, rest;
       if (firstPiece) ASSERT_TRUE(file.ReadString(piece)) << c.name;
       EXPECT_TRUE(file.ReadRest(rest)) << c.name;
+      EXPECT_FALSE(file.ReadFailed()) << c.name;
       EXPECT_EQ(c.text, std::wstring(piece.GetString()) + rest.GetString()) << c.name << (firstPiece ? " after a piece" : "");
       EXPECT_FALSE(file.ReadRest(rest)) << c.name;
       EXPECT_TRUE(rest.IsEmpty()) << c.name;
     }
   }
+}
+
+// A rest longer than a text can hold is refused whole, never decoded short
+// or empty (the file stays sparse: nothing of it is read).
+TEST(EncodingTable, ARestTooLongForATextIsRefused) {
+  TempFolder folder(L"nxd_model_huge");
+  std::filesystem::path path = folder.path() / L"huge.txt";
+  WriteBytes(path, "function f() {}\n");
+  std::filesystem::resize_file(path, (1ull << 31) + 16);
+  Qz_StdioFile file;
+  ASSERT_TRUE(file.Open(path.wstring().c_str(), CFile::modeRead));
+  CString rest;
+  EXPECT_FALSE(file.ReadRest(rest));
+  EXPECT_TRUE(file.ReadFailed());
+  EXPECT_EQ((DWORD)ERROR_FILE_TOO_LARGE, file.GetReadError());
+  EXPECT_TRUE(rest.IsEmpty());
 }
 
 TEST(EncodingTable, LinesOfAnAnsiFileInTheGivenCodePage) {
