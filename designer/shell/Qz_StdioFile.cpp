@@ -160,7 +160,7 @@ BOOL Qz_StdioFile::ReadRest(CString& text) {
   const ULONGLONG kMostBytes = 0x7FFFFFFF;  // the longest text the decoder takes
   // Room for what the file holds now; a file that grows meanwhile is read on.
   ULONGLONG size = m_pStream ? GetLength() : 0, at = m_pStream ? GetPosition() : 0;
-  if (size > at && size - at > kMostBytes) return FailRead(ERROR_FILE_TOO_LARGE);
+  if (size > at && size - at > kMostBytes) return FailRead(ERROR_NOT_ENOUGH_MEMORY);
   if (size > at) bytes.reserve(bytes.size() + (size_t)(size - at) + kBlock);
   while (m_pStream) {
     size_t at = bytes.size();
@@ -172,7 +172,7 @@ BOOL Qz_StdioFile::ReadRest(CString& text) {
       clearerr(m_pStream);
       return FailRead(error ? error : ERROR_READ_FAULT);
     }
-    if (bytes.size() > kMostBytes) return FailRead(ERROR_FILE_TOO_LARGE);
+    if (bytes.size() > kMostBytes) return FailRead(ERROR_NOT_ENOUGH_MEMORY);
     if (got == 0) break;
   }
   if (bytes.empty()) return FALSE;

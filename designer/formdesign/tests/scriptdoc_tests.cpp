@@ -243,7 +243,7 @@ TEST_F(ScriptDocTest, AFileTooLongToReadOpensNoWindow) {
   vqtest::MessageBoxAnswerer boxes(IDOK);
   EXPECT_EQ(nullptr, NxdOpenScriptWindow(nullptr, file.wstring().c_str()));
   EXPECT_TRUE(boxes.WaitForCount(1));
-  EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"cannot be read")) << boxes.LastText();
+  EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"cannot be read - Not enough memory")) << boxes.LastText();
   EXPECT_EQ(before, Frames().size());
   std::error_code gone;
   fs::remove(file, gone);

@@ -138,7 +138,7 @@ TEST(EncodingTable, ARestTooLongForATextIsRefused) {
   CString rest;
   EXPECT_FALSE(file.ReadRest(rest));
   EXPECT_TRUE(file.ReadFailed());
-  EXPECT_EQ((DWORD)ERROR_FILE_TOO_LARGE, file.GetReadError());
+  EXPECT_EQ((DWORD)ERROR_NOT_ENOUGH_MEMORY, file.GetReadError());
   EXPECT_TRUE(rest.IsEmpty());
 }
 
