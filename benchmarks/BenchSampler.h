@@ -1,85 +1,143 @@
-// A small sampling profiler for the benchmarks: while a part is named
-// (Part), a thread of its own suspends the thread that made the sampler
-// about once a millisecond and keeps its instruction pointer. At the end each
-// sample is written as the part, its module and offset, one a line, to the
-// file named by VQ_BENCH_SAMPLES (nothing is sampled when the variable is not
-// set); benchmarks/bench_profile.py maps the offsets to functions.
+// A small sampling profiler for the benchmarks: a thread that suspends one
+// thread (of this process or of a child) every millisecond, reads its
+// instruction pointer and the first return address on its stack that lies in
+// one of the suite's own modules, and at the end writes one line per sample
+// group: count, the module and offset of the instruction pointer, and the
+// module and offset of that caller. Map offsets to functions with
+// `x86_64-w64-mingw32-nm` on the modules (benchmarks/bench_profile.py).
+// Started only when the environment variable VQ_BENCH_PROFILE names a file.
 #pragma once
 #include <windows.h>
-#include <stdio.h>
+#include <psapi.h>
 
+#include <cstdio>
+#include <cwchar>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class BenchSampler {
  public:
-    BenchSampler()
-    {
-        wchar_t path[MAX_PATH];
-        if (!GetEnvironmentVariableW(L"VQ_BENCH_SAMPLES", path, MAX_PATH)) return;
-        m_path = path;
-        // Room made first: the sampler never allocates while the measured
-        // thread, stopped, may hold the heap's lock.
-        m_samples.reserve(kMost);
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &m_target, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS);
-        m_thread = CreateThread(nullptr, 0, Loop, this, 0, nullptr);
-    }
-    // The part of the work measured from now on; null pauses.
-    void Part(const char* name) { m_part = name; }
+  ~BenchSampler() { Stop(); }
 
-    ~BenchSampler()
-    {
-        if (!m_thread) return;
-        m_stop = 1;
-        WaitForSingleObject(m_thread, 10000);
-        CloseHandle(m_thread);
-        CloseHandle(m_target);
-        Write();
-    }
+  // Samples thread (a handle with suspend and context rights) of process.
+  int Start(HANDLE process, HANDLE thread) {
+    if (!::GetEnvironmentVariableW(L"VQ_BENCH_PROFILE", m_path, MAX_PATH)) return 0;
+    ::DuplicateHandle(::GetCurrentProcess(), process, ::GetCurrentProcess(), &m_process, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+    ::DuplicateHandle(::GetCurrentProcess(), thread, ::GetCurrentProcess(), &m_thread, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+    m_run = 1;
+    m_sampler = ::CreateThread(nullptr, 0, &BenchSampler::Loop, this, 0, nullptr);
+    return m_sampler != nullptr;
+  }
+
+  // Samples the calling thread of this process.
+  int StartHere() { return Start(::GetCurrentProcess(), ::GetCurrentThread()); }
+
+  // Ends the sampling and appends the groups to the file, under a title.
+  void Stop(const char* title = "samples") {
+    if (!m_sampler) return;
+    m_run = 0;
+    ::WaitForSingleObject(m_sampler, INFINITE);
+    ::CloseHandle(m_sampler);
+    m_sampler = nullptr;
+    Write(title);
+    ::CloseHandle(m_thread);
+    ::CloseHandle(m_process);
+  }
 
  private:
-    static DWORD WINAPI Loop(void* self)
-    {
-        BenchSampler* s = static_cast<BenchSampler*>(self);
-        while (!s->m_stop) {
-            Sleep(1);
-            const char* part = s->m_part;
-            if (!part) continue;
-            if (s->m_samples.size() >= kMost) continue;
-            if (SuspendThread(s->m_target) == (DWORD)-1) continue;
-            CONTEXT c = {};
-            c.ContextFlags = CONTEXT_CONTROL;
-            if (GetThreadContext(s->m_target, &c)) s->m_samples.push_back({part, c.Rip});
-            ResumeThread(s->m_target);
-        }
-        return 0;
-    }
-    void Write() const
-    {
-        FILE* f = _wfopen(m_path.c_str(), L"w");
-        if (!f) return;
-        for (const Sample& sample : m_samples) {
-            const DWORD64 rip = sample.rip;
-            HMODULE m = nullptr;
-            wchar_t name[MAX_PATH] = L"?";
-            if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                   reinterpret_cast<LPCWSTR>(rip), &m))
-                GetModuleFileNameW(m, name, MAX_PATH);
-            fwprintf(f, L"%hs %ls %llx\n", sample.part, name, (unsigned long long)(rip - reinterpret_cast<DWORD64>(m)));
-        }
-        fclose(f);
-    }
+  struct Module {
+    DWORD64 base, size;
+    std::string name;
+    bool ours;
+  };
 
-    enum : size_t { kMost = 4000000 };
-    struct Sample {
-        const char* part;
-        DWORD64 rip;
-    };
-    std::wstring m_path;
-    const char* volatile m_part = nullptr;
-    HANDLE m_target = nullptr;
-    HANDLE m_thread = nullptr;
-    volatile LONG m_stop = 0;
-    std::vector<Sample> m_samples;
+  static DWORD WINAPI Loop(void* self) {
+    static_cast<BenchSampler*>(self)->Run();
+    return 0;
+  }
+
+  void Run() {
+    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    while (m_run) {
+      ::Sleep(1);
+      if (::SuspendThread(m_thread) == (DWORD)-1) continue;
+      // Nothing is allocated while the thread is held: it may hold the heap's lock.
+      CONTEXT c{};
+      c.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
+      SIZE_T got = 0;
+      BOOL read = ::GetThreadContext(m_thread, &c);
+      if (read) ::ReadProcessMemory(m_process, (void*)c.Rsp, m_stack, sizeof m_stack, &got);
+      ::ResumeThread(m_thread);
+      if (read) m_samples.push_back({c.Rip, std::vector<DWORD64>(m_stack, m_stack + got / 8)});
+    }
+  }
+
+  void LoadModules() {
+    HMODULE handles[1024];
+    DWORD needed = 0;
+    if (!::EnumProcessModules(m_process, handles, sizeof handles, &needed)) return;
+    for (DWORD i = 0; i < needed / sizeof(HMODULE) && i < 1024; ++i) {
+      MODULEINFO info{};
+      wchar_t name[MAX_PATH] = L"";
+      ::GetModuleInformation(m_process, handles[i], &info, sizeof info);
+      ::GetModuleFileNameExW(m_process, handles[i], name, MAX_PATH);
+      std::wstring w(name);
+      std::string n;
+      for (wchar_t ch : w.substr(w.find_last_of(L"\\/") + 1)) n += (char)ch;
+      bool system = _wcsnicmp(name, L"C:\\windows", 10) == 0;
+      m_modules.push_back({(DWORD64)info.lpBaseOfDll, info.SizeOfImage, n, !system});
+    }
+  }
+
+  const Module* ModuleOf(DWORD64 address) const {
+    for (const Module& m : m_modules)
+      if (address >= m.base && address < m.base + m.size) return &m;
+    return nullptr;
+  }
+
+  std::string Place(DWORD64 address) const {
+    const Module* m = ModuleOf(address);
+    char text[300];
+    if (m) std::snprintf(text, sizeof text, "%s+%llx", m->name.c_str(), (unsigned long long)(address - m->base));
+    else std::snprintf(text, sizeof text, "?+%llx", (unsigned long long)address);
+    return text;
+  }
+
+  void Write(const char* title) {
+    LoadModules();
+    std::map<std::pair<std::string, std::string>, int> groups;
+    for (const Sample& s : m_samples) {
+      std::string caller = "-";
+      for (DWORD64 v : s.stack) {
+        const Module* m = ModuleOf(v);
+        if (m && m->ours) {
+          caller = Place(v);
+          break;
+        }
+      }
+      ++groups[{Place(s.rip), caller}];
+    }
+    FILE* f = _wfopen(m_path, L"a");
+    if (!f) return;
+    std::fprintf(f, "# %s: %d\n", title, (int)m_samples.size());
+    for (const auto& g : groups) std::fprintf(f, "%d %s %s\n", g.second, g.first.first.c_str(), g.first.second.c_str());
+    std::fclose(f);
+    m_samples.clear();
+  }
+
+  struct Sample {
+    DWORD64 rip;
+    std::vector<DWORD64> stack;
+  };
+
+  wchar_t m_path[MAX_PATH] = L"";
+  HANDLE m_process = nullptr, m_thread = nullptr, m_sampler = nullptr;
+  volatile LONG m_run = 0;
+  DWORD64 m_stack[1024];
+  std::vector<Sample> m_samples;
+  std::vector<Module> m_modules;
 };

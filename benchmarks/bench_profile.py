@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""The samples a benchmark wrote with BenchSampler.h, as shares of functions.
+"""Maps the samples a benchmark's BenchSampler wrote to functions.
 
-    bench_profile.py SAMPLES BINDIR [TOP]
+    benchmarks/bench_profile.py PROFILE BINFOLDER [top]
 
-Each line of SAMPLES is "part module offset". Offsets into modules of BINDIR
-are named by the module's symbols (x86_64-w64-mingw32-nm); others by their
-module alone. Prints, for each part, the TOP functions (default 25).
+Prints, for each title of the file, the functions the instruction pointer
+was in (leaf) and the suite's functions that were nearest on the stack
+(caller), with their share of the samples.
 """
 import bisect
 import collections
@@ -14,54 +14,65 @@ import re
 import subprocess
 import sys
 
-PREFIX = "x86_64-w64-mingw32-"
+_symbols = {}
 
 
-def image_base(path):
-    out = subprocess.run([PREFIX + "objdump", "-p", path], capture_output=True, text=True).stdout
-    m = re.search(r"^ImageBase\s+([0-9a-fA-F]+)", out, re.M)
-    return int(m.group(1), 16) if m else 0
+def symbols(folder, module):
+    if module in _symbols:
+        return _symbols[module]
+    path = os.path.join(folder, module)
+    table = None
+    if os.path.exists(path):
+        head = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], capture_output=True, text=True).stdout
+        m = re.search(r"ImageBase\s+([0-9a-fA-F]+)", head)
+        base = int(m.group(1), 16) if m else 0
+        out = subprocess.run(["x86_64-w64-mingw32-nm", "-C", "--defined-only", path], capture_output=True,
+                             text=True).stdout
+        rows = []
+        for line in out.splitlines():
+            parts = line.split(" ", 2)
+            if len(parts) == 3 and parts[1] in "tTwW":
+                rows.append((int(parts[0], 16) - base, parts[2]))
+        rows.sort()
+        table = ([r[0] for r in rows], [r[1] for r in rows])
+    _symbols[module] = table
+    return table
 
 
-def symbols(path):
-    base = image_base(path)
-    out = subprocess.run([PREFIX + "nm", "-C", "--defined-only", path], capture_output=True, text=True).stdout
-    table = []
-    for line in out.splitlines():
-        parts = line.split(" ", 2)
-        if len(parts) == 3 and parts[1] in "tT":
-            table.append((int(parts[0], 16) - base, parts[2]))
-    table.sort()
-    return [a for a, _ in table], [n for _, n in table]
+def name(folder, place):
+    if place == "-":
+        return "-"
+    module, _, offset = place.rpartition("+")
+    table = symbols(folder, module) if module != "?" else None
+    if not table or not table[0]:
+        return module
+    i = bisect.bisect_right(table[0], int(offset, 16)) - 1
+    return module + ":" + (table[1][i] if i >= 0 else "?")
 
 
 def main():
-    samples, bindir = sys.argv[1], sys.argv[2]
+    path, folder = sys.argv[1], sys.argv[2]
     top = int(sys.argv[3]) if len(sys.argv) > 3 else 25
-    tables = {}
-    parts = collections.defaultdict(collections.Counter)
-    with open(samples, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            fields = line.split()
-            if len(fields) < 3:
-                continue
-            part, module, offset = fields[0], " ".join(fields[1:-1]), int(fields[-1], 16)
-            name = os.path.basename(module.replace("\\", "/"))
-            local = os.path.join(bindir, name)
-            if name not in tables:
-                tables[name] = symbols(local) if os.path.exists(local) else None
-            table = tables[name]
-            where = name
-            if table:
-                i = bisect.bisect_right(table[0], offset) - 1
-                if i >= 0:
-                    where = name + " " + table[1][i]
-            parts[part][where] += 1
-    for part, counts in parts.items():
-        total = sum(counts.values())
-        print(f"== {part}: {total} samples")
-        for where, n in counts.most_common(top):
-            print(f"  {100.0 * n / total:5.1f} %  {where}")
+    blocks = []
+    for line in open(path):
+        if line.startswith("#"):
+            blocks.append((line[2:].strip(), []))
+        elif blocks:
+            count, leaf, caller = line.split()
+            blocks[-1][1].append((int(count), leaf, caller))
+    for title, rows in blocks:
+        total = sum(r[0] for r in rows) or 1
+        leaves, callers = collections.Counter(), collections.Counter()
+        for count, leaf, caller in rows:
+            leaves[name(folder, leaf)] += count
+            callers[name(folder, caller)] += count
+        print("==", title)
+        print("-- leaf")
+        for fn, count in leaves.most_common(top):
+            print("%5.1f%% %6d  %s" % (100.0 * count / total, count, fn[:160]))
+        print("-- nearest own caller")
+        for fn, count in callers.most_common(top):
+            print("%5.1f%% %6d  %s" % (100.0 * count / total, count, fn[:160]))
 
 
 if __name__ == "__main__":

@@ -83,7 +83,7 @@ int wmain(int argc, wchar_t** argv)
     vars.AddInt(L"ErrorCode", 0);
     vars.AddStr(L"ErrorMsg", L"");
 
-    // Samples the XML stream's save and load, when VQ_BENCH_SAMPLES names a file.
+    // Samples the XML stream's save and load, when VQ_BENCH_PROFILE names a file.
     BenchSampler sampler;
     for (UINT cp : {65001u, 949u}) {
         Result xmlSave, xmlLoad, binSave, binLoad, zipSave, zipLoad, plainLoad;
@@ -91,16 +91,16 @@ int wmain(int argc, wchar_t** argv)
         bool ok = true;
         for (int i = 0; i < rounds; ++i) {
             double t0 = Now();
-            sampler.Part(cp == 65001 ? "xmlsave_utf8" : "xmlsave_949");
+            sampler.StartHere();
             ok &= QzXmlStreamSave(xml, &vars, &dss, cp) > 0;
-            sampler.Part(nullptr);
+            sampler.Stop(cp == 65001 ? "xmlsave_utf8" : "xmlsave_949");
             double t1 = Now();
             Qz_VariableList v;
             Qz_DatasetList d;
             UINT readCp = 0;
-            sampler.Part(cp == 65001 ? "xmlload_utf8" : "xmlload_949");
+            sampler.StartHere();
             ok &= QzXmlStreamLoad(xml, &v, &d, &readCp) == 3;
-            sampler.Part(nullptr);
+            sampler.Stop(cp == 65001 ? "xmlload_utf8" : "xmlload_949");
             double t2 = Now();
             ok &= d == dss;
             xmlSave.Add(t1 - t0);

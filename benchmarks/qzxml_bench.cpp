@@ -163,11 +163,15 @@ int CountNodes(const Qz_DOMElemList& list)
     return n;
 }
 
-// Samples the parts named, when VQ_BENCH_SAMPLES names a file.
+// Samples the parts named, when VQ_BENCH_PROFILE names a file.
 BenchSampler* g_sampler = nullptr;
-void SamplePart(const char* part)
+void SampleStart()
 {
-    if (g_sampler) g_sampler->Part(part);
+    if (g_sampler) g_sampler->StartHere();
+}
+void SampleStop(const char* part)
+{
+    if (g_sampler) g_sampler->Stop(part);
 }
 
 Result OursLoad(const std::string& bytes, int rounds, const char* part)
@@ -176,9 +180,9 @@ Result OursLoad(const std::string& bytes, int rounds, const char* part)
     for (int i = 0; i < rounds; ++i) {
         Qz_XmlDOM doc;
         double t = Now();
-        SamplePart(part);
+        SampleStart();
         r.ok = doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
-        SamplePart(nullptr);
+        SampleStop(part);
         t = Now() - t;
         if (i == 0 || t < r.seconds) r.seconds = t;
         if (i == 0) r.nodes = CountNodes(doc.GetRootList());
@@ -224,9 +228,9 @@ Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes,
     for (int i = 0; i < rounds; ++i) {
         Qz_Buffer out;
         double t = Now();
-        SamplePart(part);
+        SampleStart();
         int n = doc.SaveXML(out, 1, cp);
-        SamplePart(nullptr);
+        SampleStop(part);
         t = Now() - t;
         r.ok = n > 0;
         *outBytes = static_cast<size_t>(n);

@@ -377,12 +377,13 @@ HTREEITEM CBarProject::InsertModel(CNxdTreeView* tree, HTREEITEM parent, NxdExpl
   // A borrowed object is never handed to a kind whose object the tree frees.
   if (object && TreeOwnsKind(item.kind) && !fromDataset && !item.freeObject) object = nullptr;
   int image = item.image >= 0 ? item.image : item.kind;
-  HTREEITEM inserted = tree->InsertItem(item.text, image, item.value, parent, after, object);
+  TreeItemData* record = nullptr;
+  HTREEITEM inserted = tree->InsertItem(item.text, image, item.value, parent, after, object, &record);
   if (!inserted) return nullptr;
   // The tree now owns what it frees; the model forgets it.
   if (fromDataset) item.dataset.release();
   else if (object && item.freeObject) item.freeObject = nullptr;
-  if (TreeItemData* record = tree->GetItemRecord(inserted)) {
+  if (record) {
     if (image != item.kind && (image < kExpGroupFormImage || image > kExpGroupFileImage)) record->kind = item.kind;
     SetRecordTreeItem(record->kind, object, inserted);
   }

@@ -1,5 +1,6 @@
 #include "NxdScriptDoc.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "NxdBarProperty.h"
@@ -21,6 +22,8 @@ const UINT kCmdFunctionDescription = 32080;
 const int kLexerXml = 5;
 const int kLexerScript = 3;
 const int kNotifyModified = 2008;
+const size_t kFileHeadBytes = 64 * 1024;
+const UINT kSciSetUndoCollection = 2012;
 
 const wchar_t kUnicodeLost[] =
     L"This script contains characters in Unicode format. It will be lost if you save this file with current "
@@ -215,10 +218,11 @@ BOOL CScriptView::ReadTextFile(LPCWSTR path, CString& text, UINT ansiCodePage) {
   Qz_StdioFile file;
   file.SetAnsiCodePage(ansiCodePage);
   if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
-  CString chunk;
-  while (file.ReadString(chunk)) text += chunk;
+  // A file that does not read whole is not opened short.
+  BOOL whole = file.ReadRest(text) || !file.ReadFailed();
   file.Close();
-  return TRUE;
+  if (!whole) ::SetLastError(file.GetReadError());
+  return whole;
 }
 
 void CScriptView::ReportUnreadable(LPCWSTR path) {
@@ -232,16 +236,35 @@ void CScriptView::ReportUnreadable(LPCWSTR path) {
 }
 
 void CScriptView::SetLoadedText(const CString& text) {
+  // The loaded text starts the history: no copy of it is kept for an undo.
+  m_scriptPane.Send(kSciSetUndoCollection, 0);
   m_scriptPane.SetText(text);
+  m_scriptPane.Send(kSciSetUndoCollection, 1);
   m_scriptPane.ClearUndoBuffer();
   m_scriptPane.SetSavePoint();
   m_scriptPane.GotoPosition(0);
 }
 
+void CScriptView::SetTextToParse(const CString& text) {
+  m_textToParse = text;
+  m_bParsePending = TRUE;
+}
+
+const Qz_Script& CScriptView::ParsedScript() {
+  if (m_bParsePending) {
+    m_parsedScript.Parse(m_textToParse, m_strFilePath);
+    m_textToParse.Empty();
+    m_bParsePending = FALSE;
+  }
+  return m_parsedScript;
+}
+
 UINT CScriptView::ReadFileHead(LPCWSTR path) {
-  Qz_Buffer bytes;
-  Qz_File::ReadFile(path, bytes);
-  std::string head(bytes.GetData(), (size_t)bytes.GetLength());
+  // The mark and the XML declaration stand in the file's first bytes.
+  std::string head(kFileHeadBytes, '\0');
+  FILE* file = _wfopen(path, L"rb");
+  head.resize(file ? fread(&head[0], 1, head.size(), file) : 0);
+  if (file) fclose(file);
   m_bFileMark = NxdByteOrderMark(head.data(), head.size()) != 0;
   return NxdDeclaredCodePage(head);
 }
@@ -263,7 +286,7 @@ BOOL CScriptView::OpenScript(ProjectScriptItem* item) {
   m_scriptPane.SetCodePage((int)item->GetCodePage());
   SetLoadedText(text);
   m_strFilePath = item->m_strPath;
-  m_parsedScript.Parse(text, m_strFilePath);
+  SetTextToParse(text);
   INxdFormWindowHost* host = NxdGetFormWindowHost();
   RestoreMarkers(host ? host->GetCurrentProject() : nullptr);
   SetReadOnlyState(FALSE);
@@ -294,7 +317,7 @@ BOOL CScriptView::LoadScript(LPCWSTR path) {
   }
   SetLoadedText(text);
   m_strFilePath = path;
-  m_parsedScript.Parse(text, m_strFilePath);
+  SetTextToParse(text);
   UpdateCaption();
   INxdFormWindowHost* host = NxdGetFormWindowHost();
   RestoreMarkers(host ? host->GetCurrentProject() : nullptr);
@@ -317,6 +340,8 @@ BOOL CScriptView::SaveScript() {
   }
   m_scriptPane.SetSavePoint();
   m_parsedScript.Parse(text, m_strFilePath);
+  m_textToParse.Empty();
+  m_bParsePending = FALSE;
   if (m_pItem) {
     m_pItem->m_strFileTime = NxdFileTimeText(m_pItem->m_strPath);
     if (host) host->RefreshScriptFunctions(m_pItem);
@@ -484,7 +509,7 @@ void CScriptView::GetCompletionScripts(std::vector<const Qz_Script*>& scripts) {
     if (global) scripts.push_back(global->GetScript());
     scripts.push_back(globalItem);
   }
-  scripts.push_back(&m_parsedScript);
+  scripts.push_back(&ParsedScript());
 }
 
 UINT CScriptView::GetIncludeCodePage() { return m_pItem ? m_pItem->GetCodePage() : 65001; }

@@ -127,7 +127,7 @@ class CScriptView : public CNxdFormView, public INxdDocView {
   // Completion: the Global script and the script file's own parsed text
   // (as last loaded or saved), includes in the item's code page.
   void GetCompletionScripts(std::vector<const Qz_Script*>& scripts) override;
-  const Qz_Script* GetDocumentScript() override { return &m_parsedScript; }
+  const Qz_Script* GetDocumentScript() override { return &ParsedScript(); }
   UINT GetIncludeCodePage() override;
 
  protected:
@@ -152,6 +152,9 @@ class CScriptView : public CNxdFormView, public INxdDocView {
   // A file that cannot be read: in the Message pane and in a box.
   static void ReportUnreadable(LPCWSTR path);
   void SetLoadedText(const CString& text);
+  // The file's text as loaded is parsed when completion first asks for it.
+  void SetTextToParse(const CString& text);
+  const Qz_Script& ParsedScript();
   // Notes whether the file starts with a byte-order mark; the code page
   // its head declares (0: none).
   UINT ReadFileHead(LPCWSTR path);
@@ -165,6 +168,8 @@ class CScriptView : public CNxdFormView, public INxdDocView {
   BOOL m_bFileMark = FALSE;
   BOOL m_bClosing = FALSE;
   Qz_Script m_parsedScript;
+  CString m_textToParse;  // the text loaded and not parsed yet
+  BOOL m_bParsePending = FALSE;
 };
 
 // Registers the script template (resource resId: its document string).

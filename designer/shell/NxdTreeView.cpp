@@ -192,10 +192,7 @@ void CNxdTreeView::OnDestroy() {
 // Items
 
 HTREEITEM CNxdTreeView::InsertItem(LPCWSTR text, int image, int value, HTREEITEM parent, HTREEITEM after,
-                                   void* object) {
-  CTreeCtrl& tree = GetTreeCtrl();
-  HTREEITEM item = tree.InsertItem(text, image, image, parent ? parent : TVI_ROOT, after ? after : TVI_LAST);
-  if (!item) return nullptr;
+                                   void* object, TreeItemData** made) {
   TreeItemData* record = new TreeItemData;
   record->object = object;
   record->image = image;
@@ -203,8 +200,16 @@ HTREEITEM CNxdTreeView::InsertItem(LPCWSTR text, int image, int value, HTREEITEM
   record->kind = (image >= 53 && image <= 55) ? kTreeKindGroup : image;
   if (record->kind == kTreeKindScript && GetGroupTypeOf(parent).CompareNoCase(L"file") == 0)
     record->kind = kTreeKindFile;
-  tree.SetItemData(item, (DWORD_PTR)record);
+  // The record goes in with the item: each message naming an item makes the
+  // tree control look for it among all its items.
+  HTREEITEM item = GetTreeCtrl().InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text, image, image,
+                                            0, 0, (LPARAM)record, parent ? parent : TVI_ROOT, after ? after : TVI_LAST);
+  if (!item) {
+    delete record;
+    return nullptr;
+  }
   if (image == kTreeKindProject) SetItemBold(item, TRUE);
+  if (made) *made = record;
   return item;
 }
 

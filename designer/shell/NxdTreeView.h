@@ -131,8 +131,10 @@ class CNxdTreeView : public CXTTreeView {
   // The live view with this id, or null.
   static CNxdTreeView* FromDragId(DWORD id);
 
-  // Items.
-  HTREEITEM InsertItem(LPCWSTR text, int image, int value, HTREEITEM parent, HTREEITEM after, void* object);
+  // Items. InsertItem makes the item's record (handed back in made) and
+  // inserts the item with it.
+  HTREEITEM InsertItem(LPCWSTR text, int image, int value, HTREEITEM parent, HTREEITEM after, void* object,
+                       TreeItemData** made = nullptr);
   HTREEITEM InsertTextItem(LPCWSTR text, int image, int selectedImage, HTREEITEM parent, HTREEITEM after);
   TreeItemData* GetItemRecord(HTREEITEM item) const;
   int GetItemKind(HTREEITEM item) const;

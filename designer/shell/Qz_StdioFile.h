@@ -24,6 +24,13 @@ class Qz_StdioFile : public CStdioFile {
   // that the pieces joined are the file's text; a character that the piece
   // cuts comes whole with the next piece. FALSE at the end of the file.
   BOOL ReadString(CString& text) override;
+  // The text of the rest of the file, decoded in one piece as the pieces
+  // of ReadString would be; FALSE when nothing is left. A rest that cannot
+  // be read whole (a read error, more than a text holds) gives FALSE and no
+  // text, and ReadFailed() then answers TRUE.
+  BOOL ReadRest(CString& text);
+  BOOL ReadFailed() const { return m_readError != 0; }
+  DWORD GetReadError() const { return m_readError; }
   // The next line without its line feed and a carriage return before it.
   // FALSE when no further line ends in a line feed; the text read so far
   // (the last line without its line feed) is then left in line. A last line
@@ -48,10 +55,13 @@ class Qz_StdioFile : public CStdioFile {
   // How many bytes at the end of bytes begin a character that is not complete.
   size_t IncompleteTail(const std::string& bytes) const;
   CString Decode(const std::string& bytes) const;
+  // Notes why the rest could not be read; FALSE.
+  BOOL FailRead(DWORD error);
 
   int m_nEncoding;
   UINT m_nAnsiCodePage;
   std::string m_carry;  // the start of a character cut by the last piece
   CString m_rest;       // text after the last line that ReadLine gave
   bool m_hasRest;
+  DWORD m_readError = 0;  // why the last ReadRest could not read the rest whole
 };

@@ -50,6 +50,13 @@ class Scanner {
     }
     if (p_ < end_ && *p_ == q) ++p_;
   }
+  // Steps over an identifier; true when it is the word "function".
+  bool SkipIdentIsFunction()
+  {
+    const wchar_t* s = p_;
+    while (p_ < end_ && IsIdentChar(*p_)) ++p_;
+    return p_ - s == 8 && wcsncmp(s, L"function", 8) == 0;
+  }
   Qz_WString Ident()
   {
     const wchar_t* s = p_;
@@ -159,8 +166,7 @@ int Qz_Script::Parse(const wchar_t* text, const wchar_t* scriptName, void* conte
       else ++s.p_;
     } else if (IsIdentStart(c)) {
       int line = s.line_;
-      Qz_WString word = s.Ident();
-      if (word != L"function") continue;
+      if (!s.SkipIdentIsFunction()) continue;
       if (!s.SkipSpace() || !IsIdentStart(*s.p_)) continue;  // an unnamed function
       Qz_ScriptFunc f;
       f.name = s.Ident();

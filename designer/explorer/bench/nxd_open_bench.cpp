@@ -4,9 +4,12 @@
 // next to a baseline of the same run: parsing the same form files with the
 // class library's XML reader.
 //   nxd_open_bench.exe [rounds]      (default 3; the best round of each)
-// Each size runs twice: with the designer's default options (forms listed
-// and read when first opened) and with "showforminfo" on (every form read
-// and its items filled when the project opens).
+// Each size runs with the designer's default options (forms listed and read
+// when first opened) and with "showforminfo" on (every form read and its
+// items filled when the project opens), the latter also with forms of about
+// 8 KB each (more components, a larger dataset and script).
+// With VQ_BENCH_PROFILE naming a file, the designer's main thread is sampled
+// during each open (benchmarks/BenchSampler.h).
 #include <windows.h>
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
@@ -18,6 +21,7 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "BenchSampler.h"
 #include "BenchWindows.h"
 #include "NxdOptions.h"
 
@@ -35,29 +39,54 @@ std::string Narrow(const std::wstring& w) {
   return s;
 }
 
-// A form of the fixture's kind: datasets, components, a script.
-std::string FormText(int i) {
+// The extra components, dataset rows and functions that make a form of
+// the fixture's kind about 8 KB long.
+std::string LargeFormParts(const char* id, std::string* rows, std::string* functions) {
+  std::string components;
+  for (int k = 1; k <= 44; ++k) {
+    char c[400];
+    std::snprintf(c, sizeof c,
+                  "<%s Id=\"Comp%d\" Left=\"%d\" Top=\"%d\" Width=\"120\" Height=\"22\" Text=\"Item %d\" "
+                  "TabOrder=\"%d\"%s/>",
+                  k % 3 == 0 ? "Button" : k % 3 == 1 ? "Edit" : "Static", k, 220 + (k % 4) * 130, 8 + (k / 4) * 30, k, k,
+                  k % 3 == 0 ? " OnClick=\"Comp_OnClick\"" : "");
+    components += c;
+  }
+  for (int r = 2; r <= 12; ++r) *rows += "<record><ID>" + std::to_string(r) + "</ID><NAME>row " + std::to_string(r) +
+                                         "</NAME></record>";
+  for (int f = 0; f < 16; ++f)
+    *functions += std::string("function ") + id + "_calc" + std::to_string(f) +
+                  "(nRow)\r\n{\r\n\tvar total = ds1.GetColumn(nRow, \"ID\") * " + std::to_string(f) +
+                  ";\r\n\treturn total;\r\n}\r\n";
+  *functions += "function Comp_OnClick(obj) { return obj.Text; }\r\n";
+  return components;
+}
+
+// A form of the fixture's kind: datasets, components, a script; large:
+// about 8 KB.
+std::string FormText(int i, bool large) {
   char id[32];
   std::snprintf(id, sizeof id, "form%04d", i);
+  std::string rows, functions, components = large ? LargeFormParts(id, &rows, &functions) : std::string();
   return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Window><Form Id=\"") + id +
          "\" Title=\"Form " + id + "\" Width=\"640\" Height=\"400\"><Datasets><Dataset Id=\"ds1\"><Contents>"
          "<colinfo id=\"ID\" size=\"10\" type=\"INT\"/><colinfo id=\"NAME\" size=\"40\" type=\"STRING\"/>"
-         "<record><ID>1</ID><NAME>a</NAME></record></Contents></Dataset></Datasets>"
+         "<record><ID>1</ID><NAME>a</NAME></record>" + rows + "</Contents></Dataset></Datasets>"
          "<Button Id=\"Button0\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"OK\"/>"
          "<Edit Id=\"Edit0\" Left=\"8\" Top=\"40\" Width=\"100\" Height=\"22\" BindDataset=\"ds1\"/>"
          "<Div Id=\"Div0\" Left=\"8\" Top=\"70\" Width=\"200\" Height=\"100\"><Contents>"
-         "<Static Id=\"Static0\" Left=\"4\" Top=\"4\" Width=\"80\" Height=\"16\" Text=\"x\"/></Contents></Div>"
-         "</Form><Script><![CDATA[function Button0_OnClick(obj) { return 1; }\r\nfunction " +
-         id + "_OnLoad(obj) { }\r\n]]></Script></Window>\r\n";
+         "<Static Id=\"Static0\" Left=\"4\" Top=\"4\" Width=\"80\" Height=\"16\" Text=\"x\"/></Contents></Div>" +
+         components + "</Form><Script><![CDATA[function Button0_OnClick(obj) { return 1; }\r\nfunction " + id +
+         "_OnLoad(obj) { }\r\n" + functions + "]]></Script></Window>\r\n";
 }
 
 // A program folder with the designer, its options and a project list
 // naming one generated project of count forms.
-fs::path MakeFolder(const fs::path& programs, int count, bool readForms) {
+fs::path MakeFolder(const fs::path& programs, int count, bool readForms, bool large) {
   wchar_t temp[MAX_PATH];
   ::GetTempPathW(MAX_PATH, temp);
   fs::path folder = fs::path(temp) / (L"nxd_open_bench_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-                                      std::to_wstring(count) + (readForms ? L"_read" : L"_list"));
+                                      std::to_wstring(count) + (readForms ? L"_read" : L"_list") + (large ? L"_8k" : L""));
   fs::remove_all(folder);
   fs::create_directories(folder / L"Bench" / L"forms");
   fs::copy_file(programs / L"Nxd320U.exe", folder / L"Nxd320U.exe");
@@ -69,7 +98,7 @@ fs::path MakeFolder(const fs::path& programs, int count, bool readForms) {
   for (int i = 0; i < count; ++i) {
     wchar_t name[32];
     swprintf(name, 32, L"form%04d.xml", i);
-    WriteText(project / L"forms" / name, FormText(i));
+    WriteText(project / L"forms" / name, FormText(i, large));
   }
   WriteText(folder / L"Nxd_Project_new.xml",
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Bench\"><device name=\"PC\" "
@@ -88,7 +117,7 @@ struct Round {
   double start = -1, open = -1;  // start to idle; Open Project's OK to the filled explorer
 };
 
-Round RunOnce(const fs::path& folder) {
+Round RunOnce(const fs::path& folder, const char* title) {
   Round r;
   std::wstring exe = (folder / L"Nxd320U.exe").wstring(), cmd = L"\"" + exe + L"\"";
   STARTUPINFOW si{sizeof si};
@@ -104,10 +133,13 @@ Round RunOnce(const fs::path& folder) {
     double t1 = Now();
     while (Now() - t1 < 30 && !(dialog = WindowOf(pi.dwProcessId, L"Open Project"))) ::Sleep(1);
     if (dialog) {
+      BenchSampler sampler;
+      if (title) sampler.Start(pi.hProcess, pi.hThread);
       double t2 = Now();
       ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
       while (Now() - t2 < 120 && !WindowOf(pi.dwProcessId, L"Bench - ")) ::Sleep(1);
       if (WindowOf(pi.dwProcessId, L"Bench - ")) r.open = Now() - t2;
+      sampler.Stop(title);
     }
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     ::WaitForSingleObject(pi.hProcess, 30000);
@@ -143,13 +175,21 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("best of %d rounds     forms  start to idle  open to filled  whole process  per form  parse forms (baseline)  open/parse\n",
               rounds);
   int failed = 0;
-  for (bool readForms : {false, true}) {
+  struct Kind {
+    bool readForms, large;
+    const char* name;
+  };
+  for (const Kind& kind : {Kind{false, false, "default options"}, Kind{true, false, "showforminfo on"},
+                           Kind{true, true, "showforminfo 8 KB"}}) {
+    const bool readForms = kind.readForms;
     for (int count : {10, 100, 1000}) {
-      fs::path folder = MakeFolder(programs, count, readForms);
-      RunOnce(folder);  // first start: the start files, the system's caches
+      fs::path folder = MakeFolder(programs, count, readForms, kind.large);
+      char title[80];
+      std::snprintf(title, sizeof title, "%s, %d forms", kind.name, count);
+      RunOnce(folder, nullptr);  // first start: the start files, the system's caches
       BenchBest start, open, parse;
       for (int i = 0; i < rounds; ++i) {
-        Round r = RunOnce(folder);
+        Round r = RunOnce(folder, title);
         double p = ParseForms(folder);
         if (r.start < 0 || r.open < 0 || p < 0) {
           std::fprintf(stderr, "%d forms, round %d failed (start %.3f, open %.3f)\n", count, i + 1, r.start, r.open);
@@ -159,7 +199,7 @@ int wmain(int argc, wchar_t** argv) {
         start.Take(r.start), open.Take(r.open), parse.Take(p);
       }
       std::printf("%-18s %8d %11.3f s %13.3f s %12.3f s %6.2f ms %16.3f s %16.1f\n",
-                  readForms ? "showforminfo on" : "default options", count, start.t, open.t, start.t + open.t,
+                  kind.name, count, start.t, open.t, start.t + open.t,
                   open.t * 1000 / count,
                   parse.t, open.t / parse.t);
       std::error_code ignored;

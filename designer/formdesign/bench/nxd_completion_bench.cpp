@@ -9,7 +9,8 @@
 //   dot_x100     100 fetches of the pane's whole text
 //   prefix_x10   10 fetches of the pane's text and parses of it
 //   nxd_completion_bench.exe [megabytes]     (default 5)
-// Prints "name: figure baseline ratio" lines (seconds).
+// Prints "name: figure baseline ratio" lines (seconds). With VQ_BENCH_PROFILE
+// naming a file, the open is sampled (benchmarks/BenchSampler.h).
 #include <VqTestSupport.h>
 #include <qz/QzProject.h>
 #include <qz/QzScriptLib.h>
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "BenchSampler.h"
 #include "bench_frame.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
@@ -78,9 +80,12 @@ CScriptView* OpenScript(LPCWSTR group, LPCWSTR name, double* seconds) {
   if (!node) return nullptr;
   tree->GetTreeCtrl().SelectItem(node);
   vqtest::PumpFor(50);
+  BenchSampler sampler;
+  sampler.StartHere();
   double t = Now();
   g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
   *seconds = Now() - t;
+  sampler.Stop("open");
   vqtest::PumpFor(200);
   for (INxdDocFrame* f : g_pMainFrame->GetEditing().Windows().OpenFrames())
     if (auto* s = dynamic_cast<CScriptFrame*>(f)) return s->GetScriptView();

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "BenchClock.h"
-#include "bench_sampler.h"
+#include "BenchSampler.h"
 #include "../tests/formdesign_test_support.h"
 
 namespace {
@@ -221,11 +221,11 @@ int wmain(int argc, wchar_t** argv)
   CTracker* primary = canvas.GetPrimaryTracker();
   primary->m_rect.OffsetRect(8, 0);
   BenchSampler sampler;
-  sampler.Start("move_by_8");
+  sampler.StartHere();
   t = Now();
   canvas.MoveSelection(primary);
   double move = Now() - t;
-  sampler.Stop();
+  sampler.Stop("move_by_8");
   Pump();
   Qz_NxdCompItem* last = host.objects.FindByObject(page.GetSelected(count - 1));
   RECT expect = Place(count - 1);
@@ -234,17 +234,17 @@ int wmain(int argc, wchar_t** argv)
     return 1;
   }
 
-  sampler.Start("undo_move");
+  sampler.StartHere();
   t = Now();
   int undone = page.Undo();
   double undo = Now() - t;
-  sampler.Stop();
+  sampler.Stop("undo_move");
   Pump();
-  sampler.Start("redo_move");
+  sampler.StartHere();
   t = Now();
   int redone = page.Redo();
   double redo = Now() - t;
-  sampler.Stop();
+  sampler.Stop("redo_move");
   Pump();
   if (!undone || !redone) {
     std::fprintf(stderr, "undo %d, redo %d\n", undone, redone);

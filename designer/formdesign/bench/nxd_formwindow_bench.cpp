@@ -27,7 +27,7 @@
 
 #include "BenchClock.h"
 #include "bench_frame.h"
-#include "bench_sampler.h"
+#include "BenchSampler.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
 #include "NxdBarProperty.h"
@@ -268,11 +268,11 @@ int wmain(int argc, wchar_t** argv)
     Qz_WString title(L"Saved");
     if (view->SetObjectProperty(L"Title", title, 0, NXD_OBJ_FORM, 1) != 1) return Fail("the title was refused");
     BenchSampler sampler;
-    sampler.Start("save");
+    sampler.StartHere();
     t = Now();
     const int saved = view->SaveForm();
     const double save = Now() - t;
-    sampler.Stop();
+    sampler.Stop("save");
     if (!saved || view->IsModified()) return Fail("the form was not saved");
     std::string bytes = ReadBytes(formFile);
     fs::path copy = folder / L"copy.xml";

@@ -199,6 +199,56 @@ TEST_F(ScriptDocTest, CancelAtCloseKeepsTheWindowLocked) {
   EXPECT_EQ(before, ReadBytes(ScriptFile(L"popup.js")));
 }
 
+// A fresh window starts the history at the loaded text: it is not modified,
+// a first undo keeps the text, a close asks nothing; the file's functions are
+// there without a completion first; an edit makes a close ask.
+TEST_F(ScriptDocTest, AFreshWindowHoldsTheFileWithoutHistory) {
+  const fs::path file = folder->path() / L"fresh.js";
+  WriteBytes(file, "function fresh()\r\n{\r\n}\r\n");
+  CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+  ASSERT_NE(frame, nullptr);
+  CScriptView* view = frame->GetScriptView();
+  const CString loaded = PaneText(view->GetPane());
+  EXPECT_STREQ(L"function fresh()\r\n{\r\n}\r\n", loaded.GetString());
+  EXPECT_EQ(0, (int)view->GetPane().Send(2159 /*modified*/));
+  EXPECT_EQ(0, (int)view->GetPane().Send(2174 /*can undo*/));
+  view->GetPane().Send(2176 /*undo*/);
+  EXPECT_STREQ(loaded.GetString(), PaneText(view->GetPane()).GetString());
+  ASSERT_NE(nullptr, view->GetDocumentScript());
+  EXPECT_TRUE(view->GetDocumentScript()->HasFunction(L"fresh"));
+  {
+    vqtest::MessageBoxAnswerer boxes(IDNO);
+    HWND hwnd = frame->m_hWnd;
+    frame->SendMessage(WM_CLOSE);
+    vqtest::PumpUntil([&] { return !::IsWindow(hwnd); }, 3000);
+    EXPECT_EQ(0, boxes.Count());
+  }
+  frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+  ASSERT_NE(frame, nullptr);
+  frame->GetScriptView()->GetPane().Send(2170 /*replace selection*/, 0, (LPARAM) "x");
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  HWND hwnd = frame->m_hWnd;
+  frame->SendMessage(WM_CLOSE);
+  vqtest::PumpUntil([&] { return !::IsWindow(hwnd); }, 3000);
+  EXPECT_EQ(1, boxes.Count());
+}
+
+// A file longer than a text can hold is refused with a message; no window
+// opens on part of it (the file stays sparse: nothing of it is read).
+TEST_F(ScriptDocTest, AFileTooLongToReadOpensNoWindow) {
+  const fs::path file = folder->path() / L"huge.js";
+  WriteBytes(file, "function huge() {}\r\n");
+  fs::resize_file(file, (1ull << 31) + 16);
+  size_t before = Frames().size();
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  EXPECT_EQ(nullptr, NxdOpenScriptWindow(nullptr, file.wstring().c_str()));
+  EXPECT_TRUE(boxes.WaitForCount(1));
+  EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"cannot be read - Not enough memory")) << boxes.LastText();
+  EXPECT_EQ(before, Frames().size());
+  std::error_code gone;
+  fs::remove(file, gone);
+}
+
 // A file another program holds open for writing opens no window.
 TEST_F(ScriptDocTest, FileHeldElsewhereOpensNoWindow) {
   const fs::path file = ScriptFile(L"popup.js");

@@ -54,8 +54,15 @@ std::wstring ReadPieces(const std::filesystem::path& path, UINT ansiCodePage, in
   return all;
 }
 
-TEST(EncodingTable, PiecesJoinToTheFilesTextInEveryEncoding) {
-  TempFolder folder(L"nxd_model_enc");
+struct EncodingCase {
+  const wchar_t* name;
+  std::string bytes;
+  UINT ansiCodePage;
+  int encoding;
+  std::wstring text;
+};
+
+std::vector<EncodingCase> EncodingCases() {
   // 124 ASCII characters and a line feed: byte 125 of the first piece is a
   // line feed, and the next character starts at byte 126 of the text.
   std::wstring head(124, L'a');
@@ -63,13 +70,7 @@ TEST(EncodingTable, PiecesJoinToTheFilesTextInEveryEncoding) {
   std::string headBytes(124, 'a');
   headBytes += '\n';
   std::wstring korean = L"\xD55C\xAE00\n\xD55C";  // two syllables, a line feed, one more
-  struct Case {
-    const wchar_t* name;
-    std::string bytes;
-    UINT ansiCodePage;
-    int encoding;
-    std::wstring text;
-  } cases[] = {
+  return {
       // A three-byte character cut after its first byte by the first piece.
       {L"utf8-bom", "\xEF\xBB\xBF" + headBytes + "\xED\x95\x9C\xEA\xB8\x80\n\xED\x95\x9C", 0, Qz_StdioFile::encodingUtf8,
        head + korean},
@@ -83,7 +84,11 @@ TEST(EncodingTable, PiecesJoinToTheFilesTextInEveryEncoding) {
       {L"ansi949", headBytes + "\xC7\xD1\xB1\xDB\n\xC7\xD1", 949, Qz_StdioFile::encodingAnsi, head + korean},
       {L"ansi1252", headBytes + "caf\xE9\n\n", 1252, Qz_StdioFile::encodingAnsi, head + L"caf\xE9\n\n"},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(EncodingTable, PiecesJoinToTheFilesTextInEveryEncoding) {
+  TempFolder folder(L"nxd_model_enc");
+  for (const EncodingCase& c : EncodingCases()) {
     std::filesystem::path path = folder.path() / (std::wstring(c.name) + L".txt");
     WriteBytes(path, c.bytes);
     int encoding = -1, pieces = 0;
@@ -91,6 +96,50 @@ TEST(EncodingTable, PiecesJoinToTheFilesTextInEveryEncoding) {
     EXPECT_EQ(c.encoding, encoding) << c.name;
     EXPECT_GE(pieces, 2) << c.name;
   }
+}
+
+// The rest of a file read at once is the text its pieces give, from the
+// start, after a first piece (a character it cut comes whole), and past the
+// reader's block of a megabyte (a character cut by the block's end).
+TEST(EncodingTable, TheRestReadAtOnceIsTheTextOfThePieces) {
+  TempFolder folder(L"nxd_model_rest");
+  std::vector<EncodingCase> cases = EncodingCases();
+  std::string longHead((1 << 20) - 1, 'c');
+  cases.push_back({L"utf8-long", longHead + "\xED\x95\x9C" + longHead + "\xEA\xB8\x80", 0, Qz_StdioFile::encodingUtf8,
+                   std::wstring(longHead.begin(), longHead.end()) + L"\xD55C" +
+                       std::wstring(longHead.begin(), longHead.end()) + L"\xAE00"});
+  for (const EncodingCase& c : cases) {
+    std::filesystem::path path = folder.path() / (std::wstring(c.name) + L".txt");
+    WriteBytes(path, c.bytes);
+    for (bool firstPiece : {false, true}) {
+      Qz_StdioFile file;
+      file.SetAnsiCodePage(c.ansiCodePage);
+      ASSERT_TRUE(file.Open(path.wstring().c_str(), CFile::modeRead)) << c.name;
+      CString piece, rest;
+      if (firstPiece) ASSERT_TRUE(file.ReadString(piece)) << c.name;
+      EXPECT_TRUE(file.ReadRest(rest)) << c.name;
+      EXPECT_FALSE(file.ReadFailed()) << c.name;
+      EXPECT_EQ(c.text, std::wstring(piece.GetString()) + rest.GetString()) << c.name << (firstPiece ? " after a piece" : "");
+      EXPECT_FALSE(file.ReadRest(rest)) << c.name;
+      EXPECT_TRUE(rest.IsEmpty()) << c.name;
+    }
+  }
+}
+
+// A rest longer than a text can hold is refused whole, never decoded short
+// or empty (the file stays sparse: nothing of it is read).
+TEST(EncodingTable, ARestTooLongForATextIsRefused) {
+  TempFolder folder(L"nxd_model_huge");
+  std::filesystem::path path = folder.path() / L"huge.txt";
+  WriteBytes(path, "function f() {}\n");
+  std::filesystem::resize_file(path, (1ull << 31) + 16);
+  Qz_StdioFile file;
+  ASSERT_TRUE(file.Open(path.wstring().c_str(), CFile::modeRead));
+  CString rest;
+  EXPECT_FALSE(file.ReadRest(rest));
+  EXPECT_TRUE(file.ReadFailed());
+  EXPECT_EQ((DWORD)ERROR_NOT_ENOUGH_MEMORY, file.GetReadError());
+  EXPECT_TRUE(rest.IsEmpty());
 }
 
 TEST(EncodingTable, LinesOfAnAnsiFileInTheGivenCodePage) {

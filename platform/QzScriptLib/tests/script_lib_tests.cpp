@@ -246,3 +246,32 @@ TEST(Script, FunctionsIncludesAndTolerance)
     s.Parse(L"\"unclosed string\nfunction b() {}\n/* unclosed comment");
     EXPECT_TRUE(s.HasFunction(L"b"));
 }
+
+// Only the whole word "function", in its case, starts a function.
+TEST(Script, OnlyTheWholeWordFunctionStartsOne)
+{
+    const struct {
+        const wchar_t* text;
+        const wchar_t* listed;  // null: no function
+    } cases[] = {
+        {L"function f() {}", L"f"},
+        {L"functions f() {}", nullptr},
+        {L"Function f() {}", nullptr},
+        {L"myfunction f() {}", nullptr},
+        {L"function_ f() {}", nullptr},
+        {L"functio f() {}", nullptr},
+        {L"function1 f() {}", nullptr},
+        {L"x.function g() {}", L"g"},
+        {L"var functionList = 1; function h(a) {}", L"h"},
+    };
+    for (const auto& c : cases) {
+        Qz_Script s;
+        s.Parse(c.text);
+        if (!c.listed) {
+            EXPECT_EQ(s.GetFuncList().Count(), 0) << c.text;
+            continue;
+        }
+        ASSERT_EQ(s.GetFuncList().Count(), 1) << c.text;
+        EXPECT_EQ(std::wstring(s.GetFuncList().GetItem(0)->name), c.listed) << c.text;
+    }
+}
