@@ -393,15 +393,21 @@ TEST(ComboTree, APressOnTheArrowLeavesTheClosingToTheButton) {
     RECT button;
     ::GetWindowRect(combo.ButtonWindow(), &button);
     // The pointer stays on the button: a move still queued from earlier input
-    // must not take it back before the tree hears of the press.
+    // must not take it back before the tree hears of the press, so it has to
+    // have stayed there a while (a busy machine hands old moves on late).
     const POINT onButton = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    DWORD steadySince = 0;
     ASSERT_TRUE(vqtest::PumpUntil([&] {
       POINT at = {};
       ::GetCursorPos(&at);
-      if (at.x == onButton.x && at.y == onButton.y) return true;
+      if (at.x == onButton.x && at.y == onButton.y) {
+        if (!steadySince) steadySince = ::GetTickCount();
+        return ::GetTickCount() - steadySince >= 300;
+      }
+      steadySince = 0;
       ::SetCursorPos(onButton.x, onButton.y);
       return false;
-    }, 3000));
+    }, 6000));
     BYTE keys[256], pressed[256];
     ::GetKeyboardState(keys);
     memcpy(pressed, keys, sizeof keys);
