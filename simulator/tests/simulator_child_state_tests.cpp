@@ -48,33 +48,10 @@ class Simulator : public simtest::SimulatorProcess {
       : SimulatorProcess(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700", Log()) {}
   bool Fire(const std::wstring& command) { return QzRuntimeSendCommand(pi.dwProcessId, command.c_str()) == 1; }
   // The frame: the visible top-level window that holds the client view.
-  HWND Frame() {
-    HWND found = nullptr;
-    vqtest::PumpUntil([&] {
-      struct Q {
-        DWORD pid;
-        HWND found;
-      } q{pi.dwProcessId, nullptr};
-      EnumWindows(
-          [](HWND w, LPARAM lp) -> BOOL {
-            Q* q = (Q*)lp;
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            if (owner == q->pid && IsWindowVisible(w) && simtest::ViewOf(w)) q->found = w;
-            return q->found == nullptr;
-          },
-          (LPARAM)&q);
-      return (found = q.found) != nullptr;
-    }, 20000);
-    return found;
-  }
+  HWND Frame() { return simtest::FrameOf(pi.dwProcessId); }
 };
 
-HWND WaitForChild(HWND view, const std::wstring& title) {
-  HWND w = nullptr;
-  vqtest::PumpUntil([&] { return (w = simtest::ChildTitled(view, title)) != nullptr && IsWindowVisible(w); }, 10000);
-  return w;
-}
+using simtest::WaitForChild;
 
 // A form window's X control: its child that is not the status bar.
 HWND ControlOf(HWND window) {
@@ -83,21 +60,9 @@ HWND ControlOf(HWND window) {
   return nullptr;
 }
 
-RECT ScreenClient(HWND w) {
-  RECT r;
-  GetClientRect(w, &r);
-  MapWindowPoints(w, nullptr, (POINT*)&r, 2);
-  return r;
-}
-RECT ScreenWindow(HWND w) {
-  RECT r;
-  GetWindowRect(w, &r);
-  return r;
-}
-std::string Text(const RECT& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
-         std::to_string(r.bottom);
-}
+using simtest::ScreenClient;
+RECT ScreenWindow(HWND w) { return simtest::ScreenRect(w); }
+std::string Text(const RECT& r) { return simtest::RectText(r); }
 
 void SysCommand(HWND w, UINT command) {
   SendMessageTimeoutW(w, WM_SYSCOMMAND, command, 0, SMTO_NORMAL, 10000, nullptr);

@@ -59,28 +59,7 @@ class Simulator : public simtest::SimulatorProcess {
                              (traceTo ? L" -Q " + std::to_wstring((int)(INT_PTR)traceTo) : std::wstring()),
                          Log()) {}
   // The frame: the visible top-level window that holds the client view.
-  HWND Frame() {
-    struct Q {
-      DWORD pid;
-      HWND found;
-    } q{pi.dwProcessId, nullptr};
-    vqtest::PumpUntil(
-        [&] {
-          EnumWindows(
-              [](HWND w, LPARAM lp) -> BOOL {
-                Q* q = (Q*)lp;
-                DWORD owner = 0;
-                GetWindowThreadProcessId(w, &owner);
-                if (owner == q->pid && IsWindowVisible(w) && FindWindowExW(w, nullptr, L"SysListView32", nullptr))
-                  q->found = w;
-                return q->found == nullptr;
-              },
-              (LPARAM)&q);
-          return q.found != nullptr;
-        },
-        20000);
-    return q.found;
-  }
+  HWND Frame() { return simtest::FrameOf(pi.dwProcessId); }
 };
 
 // The trace texts that came to the stand-in designer window.
@@ -96,11 +75,7 @@ using simtest::ViewOf;
 
 std::vector<HWND> Children(HWND view) { return simtest::ViewChildren(view); }
 using simtest::ChildTitled;
-HWND WaitForChild(HWND view, const std::wstring& title) {
-  HWND w = nullptr;
-  vqtest::PumpUntil([&] { return (w = ChildTitled(view, title)) != nullptr && IsWindowVisible(w); }, 10000);
-  return w;
-}
+using simtest::WaitForChild;
 
 // The window that has the keyboard focus in the simulator's thread.
 HWND FocusOf(HWND anyWindow) {
@@ -306,16 +281,9 @@ TEST(SimulatorChildWindow, TheNonClientAreaFollowsTheFormsFrame) {
   const DWORD style = GetWindowLongW(sales, GWL_STYLE);
   ASSERT_EQ(0u, style & WS_THICKFRAME);
   ASSERT_EQ(0u, style & WS_CAPTION);
-  RECT client, viewClient;
-  GetClientRect(sales, &client);
-  MapWindowPoints(sales, nullptr, (POINT*)&client, 2);
-  GetClientRect(ViewOf(frame), &viewClient);
-  MapWindowPoints(ViewOf(frame), nullptr, (POINT*)&viewClient, 2);
-  const auto text = [](const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-  };
-  EXPECT_EQ(text(viewClient), text(client)) << "the form's area is not the view's; insets " << Text(InsetsOf(sales));
+  const RECT client = simtest::ScreenClient(sales), viewClient = simtest::ScreenClient(ViewOf(frame));
+  EXPECT_EQ(simtest::RectText(viewClient), simtest::RectText(client))
+      << "the form's area is not the view's; insets " << Text(InsetsOf(sales));
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_fixed_maximised.png"));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());

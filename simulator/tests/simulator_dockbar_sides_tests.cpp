@@ -35,12 +35,7 @@ std::wstring TestFolder() { return vqtest::TestProgramFolder(); }
 const UINT kDockTop = 0xE81B, kDockLeft = 0xE81C, kDockBottom = 0xE81E;
 
 std::wstring Log() { return simtest::TempFile(L"simulator_dockbar_sides_calls.log"); }
-std::string LogText() {
-  std::ifstream in(fs::path(Log()), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string LogText() { return simtest::FileText(Log()); }
 
 class Simulator : public simtest::SimulatorProcess {
  public:
@@ -61,15 +56,11 @@ std::wstring Project(const char* dockBars, bool rightToLeft) {
   });
 }
 
-HWND BarAt(HWND frame, UINT side, UINT id) {
-  HWND dock = GetDlgItem(frame, side);
-  return dock ? GetDlgItem(dock, id) : nullptr;
-}
-RECT ScreenRect(HWND w) {
-  RECT r;
-  GetWindowRect(w, &r);
-  return r;
-}
+using simtest::BarAt;
+using simtest::Height;
+using simtest::ScreenRect;
+using simtest::Width;
+
 // The frame's client area on the screen (a mirrored window's comes back
 // turned over).
 RECT ClientOnScreen(HWND w) {
@@ -79,51 +70,13 @@ RECT ClientOnScreen(HWND w) {
   if (r.left > r.right) std::swap(r.left, r.right);
   return r;
 }
-LONG Width(const RECT& r) { return r.right - r.left; }
-LONG Height(const RECT& r) { return r.bottom - r.top; }
 int HitAt(HWND w, POINT p) { return (int)SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)); }
 
-std::string Tree(HWND w, int depth = 0) {
-  std::wstring line(depth * 2, L' ');
-  const RECT r = ScreenRect(w);
-  line += vqtest::ClassOf(w) + L" #" + std::to_wstring(GetDlgCtrlID(w)) + L" '" + vqtest::WindowText(w) + L"' " +
-          std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " + std::to_wstring(Width(r)) + L"x" +
-          std::to_wstring(Height(r)) + (IsWindowVisible(w) ? L"" : L" hidden") + L"\n";
-  std::string out(line.begin(), line.end());
-  if (depth < 4)
-    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out += Tree(c, depth + 1);
-  return out;
-}
+std::string Tree(HWND w) { return simtest::Tree(w, 4); }
 
-void Mouse(DWORD flags) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof input);
-}
-void Drag(POINT from, POINT to) {
-  SetCursorPos(from.x, from.y);
-  vqtest::PumpFor(100);
-  Mouse(MOUSEEVENTF_LEFTDOWN);
-  vqtest::PumpFor(150);
-  for (int step = 1; step <= 5; ++step) {
-    SetCursorPos(from.x + (to.x - from.x) * step / 5, from.y + (to.y - from.y) * step / 5);
-    vqtest::PumpFor(80);
-  }
-  Mouse(MOUSEEVENTF_LEFTUP);
-  vqtest::PumpFor(400);
-}
-
-int DarkPixels(const RECT& r) {
-  const vqtest::ScreenImage image = vqtest::GrabScreen(r);
-  int n = 0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const COLORREF c = image.At(x, y);
-      n += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
-    }
-  return n;
-}
+using simtest::DarkPixels;
+using simtest::Drag;
+using simtest::Mouse;
 
 // Tools at the left with a close button and edges of 4; a top row of One
 // and Two with close buttons and side edges of 4. All may be sized, none dragged.

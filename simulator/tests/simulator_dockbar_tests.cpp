@@ -57,12 +57,7 @@ std::wstring DockBarProject(const char* dockBars = kDockBars, const char* mdiInf
 }
 
 std::wstring Log() { return simtest::TempFile(L"simulator_dockbar_calls.log"); }
-std::string LogText() {
-  std::ifstream in(fs::path(Log()), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string LogText() { return simtest::FileText(Log()); }
 
 // With the controls' call log and test channel.
 class Simulator : public simtest::SimulatorProcess {
@@ -71,11 +66,7 @@ class Simulator : public simtest::SimulatorProcess {
   bool Fire(const std::wstring& command) { return QzRuntimeSendCommand(pi.dwProcessId, command.c_str()) == 1; }
 };
 
-// The bar of control id in the frame's dock bar of side.
-HWND BarAt(HWND frame, UINT side, UINT id) {
-  HWND dock = GetDlgItem(frame, side);
-  return dock ? GetDlgItem(dock, id) : nullptr;
-}
+using simtest::BarAt;
 RECT InFrame(HWND frame, HWND w) {
   RECT r;
   GetWindowRect(w, &r);
@@ -100,41 +91,11 @@ HWND DescendantOfClass(HWND parent, const std::wstring& cls) {
   return q.hwnd;
 }
 
-// The window tree under w, for a failure's message.
-std::string Tree(HWND w, int depth = 0) {
-  std::wstring line(depth * 2, L' ');
-  RECT r;
-  GetWindowRect(w, &r);
-  line += vqtest::ClassOf(w) + L" #" + std::to_wstring(GetDlgCtrlID(w)) + L" '" + vqtest::WindowText(w) + L"' " +
-          std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " + std::to_wstring(r.right - r.left) + L"x" +
-          std::to_wstring(r.bottom - r.top) + (IsWindowVisible(w) ? L"" : L" hidden") + L"\n";
-  std::string out(line.begin(), line.end());
-  if (depth < 7)
-    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out += Tree(c, depth + 1);
-  return out;
-}
-LONG Width(const RECT& r) { return r.right - r.left; }
-LONG Height(const RECT& r) { return r.bottom - r.top; }
-
-void Mouse(DWORD flags) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof input);
-}
-// A press at from, moves in steps to to, and the release, with the real mouse.
-void Drag(POINT from, POINT to) {
-  SetCursorPos(from.x, from.y);
-  vqtest::PumpFor(100);
-  Mouse(MOUSEEVENTF_LEFTDOWN);
-  vqtest::PumpFor(150);
-  for (int step = 1; step <= 5; ++step) {
-    SetCursorPos(from.x + (to.x - from.x) * step / 5, from.y + (to.y - from.y) * step / 5);
-    vqtest::PumpFor(80);
-  }
-  Mouse(MOUSEEVENTF_LEFTUP);
-  vqtest::PumpFor(400);
-}
+using simtest::Drag;
+using simtest::Height;
+using simtest::Mouse;
+using simtest::Tree;
+using simtest::Width;
 
 class SimulatorDockBars : public ::testing::Test {
  protected:

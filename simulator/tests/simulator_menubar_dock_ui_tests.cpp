@@ -11,6 +11,7 @@
 
 #include "CMenuBar.h"
 #include "CMenuEx.h"
+#include "simulator_run_util.h"
 
 namespace {
 
@@ -29,17 +30,7 @@ class BarFrame : public CFrameWnd {
   CMenuEx menu;
   int OnCreate(LPCREATESTRUCT cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
-    if (!bar.CreateBar(this, 0x51402804, CRect(0, 0, 0, 0), 0xE806)) return -1;
-    menu.NewMenu();
-    for (const wchar_t* text : {L"&Run", L"&Tools", L"&Window", L"&Help"})
-      if (CMenuEx* popup = menu.AddSubMenu(MF_STRING, text)) popup->AddItem(MF_STRING, 300, L"&Entry");
-    menu.MakeTopLevelPlain();
-    bar.AttachBarMenu(&menu, nullptr);
-    bar.EnableFlatDocking(CBRS_ALIGN_ANY);
-    CMenuBar::CreateFlatDockSites(this, CBRS_ALIGN_ANY);
-    EnableDocking(CBRS_ALIGN_ANY);
-    DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
-    return 0;
+    return simtest::MakeFlatMenuBar(this, bar, menu, {L"&Run", L"&Tools", L"&Window", L"&Help"}) ? 0 : -1;
   }
   DECLARE_MESSAGE_MAP()
 };
@@ -70,17 +61,7 @@ std::vector<CRect> Buttons(const CMenuBar& bar) {
   return out;
 }
 
-// How many dark (text) pixels the screen shows in r.
-int DarkPixels(const RECT& r) {
-  const vqtest::ScreenImage image = vqtest::GrabScreen(r);
-  int n = 0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const COLORREF c = image.At(x, y);
-      n += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
-    }
-  return n;
-}
+using simtest::DarkPixels;
 
 }  // namespace
 

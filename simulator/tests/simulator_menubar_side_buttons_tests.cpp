@@ -12,6 +12,7 @@
 
 #include "CMenuBar.h"
 #include "CMenuEx.h"
+#include "simulator_run_util.h"
 
 namespace {
 
@@ -60,18 +61,7 @@ class BarFrame : public CFrameWnd {
   OneChild windows;
   int OnCreate(LPCREATESTRUCT cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
-    if (!bar.CreateBar(this, 0x51402804, CRect(0, 0, 0, 0), 0xE806)) return -1;
-    menu.NewMenu();
-    for (const wchar_t* text : {L"&Run", L"&Tools", L"&Help"})
-      if (CMenuEx* popup = menu.AddSubMenu(MF_STRING, text)) popup->AddItem(MF_STRING, 300, L"&Entry");
-    menu.MakeTopLevelPlain();
-    bar.AttachBarMenu(&menu, nullptr);
-    bar.SetWindowSource(&windows);
-    bar.EnableFlatDocking(CBRS_ALIGN_ANY);
-    CMenuBar::CreateFlatDockSites(this, CBRS_ALIGN_ANY);
-    EnableDocking(CBRS_ALIGN_ANY);
-    DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
-    return 0;
+    return simtest::MakeFlatMenuBar(this, bar, menu, {L"&Run", L"&Tools", L"&Help"}, &windows) ? 0 : -1;
   }
   DECLARE_MESSAGE_MAP()
 };
@@ -79,12 +69,9 @@ BEGIN_MESSAGE_MAP(BarFrame, CFrameWnd)
   ON_WM_CREATE()
 END_MESSAGE_MAP()
 
-void Mouse(DWORD flags) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof input);
-}
+using simtest::Middle;
+using simtest::Mouse;
+
 // A press at down and the release at up. A click in one place is sent
 // whole before this thread takes it: a press the bar does not take as a
 // button's starts its drag loop, which runs until the release.
@@ -107,7 +94,6 @@ void PressAt(POINT down, POINT up) {
   Mouse(MOUSEEVENTF_LEFTUP);
   vqtest::PumpFor(200);
 }
-POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // How many pixels of r on the screen are not the bar's face: a caption
 // button's frame and glyph.

@@ -1,6 +1,8 @@
-// Helpers of the window tests that run the real simulator: its process,
-// the trace texts a stand-in designer window gets from it, and copies of the
-// fixture project with an edited start definition.
+// Helpers of the simulator's window tests: the real simulator's process,
+// the trace texts a stand-in designer window gets from it, copies of the
+// fixture project with an edited start definition, its frame, windows and
+// bars, the real mouse, what the screen shows; and, where the test builds
+// the menu bar in, a frame's flat menu bar.
 #pragma once
 #include <windows.h>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -256,4 +259,145 @@ inline RECT MenuBarCaptionButton(HWND frame, int which) {
   return r;
 }
 
+// The whole text of a file; "" when it cannot be read.
+inline std::string FileText(const std::wstring& path) {
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The frame of the simulator pid: the visible top-level window that holds
+// the client view, waited for up to ms; null when none came.
+inline HWND FrameOf(DWORD pid, DWORD ms = 20000) {
+  struct Q {
+    DWORD pid;
+    HWND found;
+  } q{pid, nullptr};
+  vqtest::PumpUntil([&] {
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+          Q* q = (Q*)lp;
+          DWORD owner = 0;
+          GetWindowThreadProcessId(w, &owner);
+          if (owner == q->pid && IsWindowVisible(w) && ViewOf(w)) q->found = w;
+          return q->found == nullptr;
+        },
+        (LPARAM)&q);
+    return q.found != nullptr;
+  }, ms);
+  return q.found;
+}
+
+// The view's visible child form window titled title, waited for up to 10 s;
+// null when it did not come.
+inline HWND WaitForChild(HWND view, const std::wstring& title) {
+  HWND w = nullptr;
+  vqtest::PumpUntil([&] { return (w = ChildTitled(view, title)) != nullptr && IsWindowVisible(w); }, 10000);
+  return w;
+}
+
+// The bar of control id in the frame's dock bar of side.
+inline HWND BarAt(HWND frame, UINT side, UINT id) {
+  HWND dock = GetDlgItem(frame, side);
+  return dock ? GetDlgItem(dock, id) : nullptr;
+}
+
+inline LONG Width(const RECT& r) { return r.right - r.left; }
+inline LONG Height(const RECT& r) { return r.bottom - r.top; }
+inline POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+// The window's rectangle and its client area on the screen.
+inline RECT ScreenRect(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  return r;
+}
+inline RECT ScreenClient(HWND w) {
+  RECT r;
+  GetClientRect(w, &r);
+  MapWindowPoints(w, nullptr, (POINT*)&r, 2);
+  return r;
+}
+// "left,top-right,bottom", for comparing places and a failure's message.
+inline std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// The window tree under w down to maxDepth levels below it, a line a window
+// (class, id, text, place on the screen, hidden), for a failure's message.
+inline std::string Tree(HWND w, int maxDepth = 7, int depth = 0) {
+  std::wstring line(depth * 2, L' ');
+  const RECT r = ScreenRect(w);
+  line += vqtest::ClassOf(w) + L" #" + std::to_wstring(GetDlgCtrlID(w)) + L" '" + vqtest::WindowText(w) + L"' " +
+          std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " + std::to_wstring(Width(r)) + L"x" +
+          std::to_wstring(Height(r)) + (IsWindowVisible(w) ? L"" : L" hidden") + L"\n";
+  std::string out(line.begin(), line.end());
+  if (depth < maxDepth)
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out += Tree(c, maxDepth, depth + 1);
+  return out;
+}
+
+// A mouse button event of the real mouse where the pointer is.
+inline void Mouse(DWORD flags) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+// A press at from, moves in steps to to, and the release, with the real mouse.
+inline void Drag(POINT from, POINT to) {
+  SetCursorPos(from.x, from.y);
+  vqtest::PumpFor(100);
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  vqtest::PumpFor(150);
+  for (int step = 1; step <= 5; ++step) {
+    SetCursorPos(from.x + (to.x - from.x) * step / 5, from.y + (to.y - from.y) * step / 5);
+    vqtest::PumpFor(80);
+  }
+  Mouse(MOUSEEVENTF_LEFTUP);
+  vqtest::PumpFor(400);
+}
+
+// How many dark (text or glyph) pixels the screen shows in r.
+inline int DarkPixels(const RECT& r) {
+  const vqtest::ScreenImage image = vqtest::GrabScreen(r);
+  int n = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const COLORREF c = image.At(x, y);
+      n += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
+    }
+  return n;
+}
+
 }  // namespace simtest
+
+#if __has_include("CMenuBar.h")
+#include "CMenuBar.h"
+#include "CMenuEx.h"
+
+namespace simtest {
+
+// The flat menu bar of a frame of the test, made in its OnCreate: a popup
+// of one entry (command 300) for each text of popups, the frame's four flat
+// dock sites, the bar docked at the top; windows, when given, tell the bar
+// the frame's child windows. False when the bar could not be made.
+inline bool MakeFlatMenuBar(CFrameWnd* frame, CMenuBar& bar, CMenuEx& menu,
+                            std::initializer_list<const wchar_t*> popups, QzMenuBarWindows* windows = nullptr) {
+  if (!bar.CreateBar(frame, 0x51402804, CRect(0, 0, 0, 0), 0xE806)) return false;
+  menu.NewMenu();
+  for (const wchar_t* text : popups)
+    if (CMenuEx* popup = menu.AddSubMenu(MF_STRING, text)) popup->AddItem(MF_STRING, 300, L"&Entry");
+  menu.MakeTopLevelPlain();
+  bar.AttachBarMenu(&menu, nullptr);
+  if (windows) bar.SetWindowSource(windows);
+  bar.EnableFlatDocking(CBRS_ALIGN_ANY);
+  CMenuBar::CreateFlatDockSites(frame, CBRS_ALIGN_ANY);
+  frame->EnableDocking(CBRS_ALIGN_ANY);
+  frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+  return true;
+}
+
+}  // namespace simtest
+#endif
