@@ -465,12 +465,13 @@ void CChildView::RefreshXmlSource(BOOL force) {
   // bookmarks: only its undo steps go and it is at its save point again.
   // (Setting the text anew would change the window's title twice on the
   // way, each change a costly round through the frames.)
-  if (PaneText(m_xmlPane).Compare(text) == 0) ResetPaneUndo(m_xmlPane);
+  const bool kept = PaneText(m_xmlPane).Compare(text) == 0;
+  if (kept) ResetPaneUndo(m_xmlPane);
   else SetPaneText(m_xmlPane, text);
   UpdateFrameTitle();
   // A new text lost the pane's bookmarks: they come back from the session
   // (a kept text has them already; the script pane keeps its own).
-  if (ProjectRecord* project = GetCurrentProject())
+  if (ProjectRecord* project = kept ? nullptr : GetCurrentProject())
     NxdRestoreMarkers(m_xmlPane, project->m_xmlBookmarks, m_strFilePath, MARKER_BOOKMARK);
 }
 
