@@ -371,6 +371,51 @@ inline int DarkPixels(const RECT& r) {
   return n;
 }
 
+// Puts the attribute name="value" on the root element of a Start XML text;
+// false when the text has no root element.
+inline bool SetRootAttribute(std::string& s, const std::string& name, const std::string& value) {
+  const size_t root = s.find("<ConnectGroup ");
+  if (root == std::string::npos) return false;
+  s.insert(root + 13, " " + name + "=\"" + value + "\"");
+  return true;
+}
+
+// A point of w's window on the screen where w answers WM_NCHITTEST with hit
+// (a caption button, say), looked for in the window's top 40 pixels;
+// {-1, -1} when there is none.
+inline POINT NonClientPointOf(HWND w, LRESULT hit) {
+  const RECT r = ScreenRect(w);
+  for (LONG y = r.top; y < r.bottom && y < r.top + 40; y += 2)
+    for (LONG x = r.left; x < r.right; x += 2) {
+      DWORD_PTR answer = HTNOWHERE;
+      SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, 2000, &answer);
+      if ((LRESULT)answer == hit) return POINT{x + 1, y + 1};
+    }
+  return POINT{-1, -1};
+}
+
+// The popup of the frame's menu bar that Alt and letter open, measured
+// (its height on the screen) and, with a path, captured with the frame,
+// then closed again; 0 when none opened.
+inline int BarPopupHeight(DWORD pid, HWND frame, WORD letter, const std::wstring& png = L"") {
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  SendAltKey(letter);
+  HWND popup = nullptr;
+  if (!vqtest::PumpUntil(
+          [&] { return (popup = vqtest::TopWindowOf(pid, L"", L"#32768")) != nullptr && IsWindowVisible(popup); },
+          5000))
+    return 0;
+  vqtest::PumpFor(300);
+  const int height = Height(ScreenRect(popup));
+  if (!png.empty()) vqtest::CaptureWindowPng(frame, png);
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpUntil([&] { return !IsWindow(popup) || !IsWindowVisible(popup); }, 5000);
+  vqtest::PumpFor(200);
+  return height;
+}
+
 }  // namespace simtest
 
 #if __has_include("CMenuBar.h")
