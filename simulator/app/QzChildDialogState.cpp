@@ -62,6 +62,7 @@ void Qz_ChildDialog::Restore(UINT id, LPARAM lp) {
   m_state = 2;
   DropLentCaptions();
   CWnd::OnSysCommand(id, lp);
+  SetMinimisedMark(FALSE);  // back from an icon, the icon goes
   if (IsZoomed()) {
     ChangeFrameStyles(QzChildMaximisedStyles());
     m_state = 1;
@@ -81,6 +82,7 @@ void Qz_ChildDialog::Maximise(UINT id, LPARAM lp) {
   SendMessage(WM_SETREDRAW, FALSE);
   m_view->SendMessage(WM_VIEW_RESTORE_OTHERS, (WPARAM)m_hWnd, 0);
   CWnd::OnSysCommand(id, lp);
+  SetMinimisedMark(FALSE);
   FrameChanged();
   LayoutControl();
   RefreshFrameCaption();

@@ -477,3 +477,57 @@ TEST(SimulatorChildState, TheFrameCaptionFollowsTheActiveChildsState) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+// A child minimised by its button stands as an icon at the bottom left of
+// the view, also as the first icon of a view that had none; a double click
+// on it brings the window back and the icon goes. Restored by its system
+// command (as a form or another program asks), the child takes its icon
+// away too: the view shows nothing where the icon stood.
+TEST(SimulatorChildState, AMinimisedChildsIconStandsAtTheBottomAndGoesWithTheRestore) {
+  const std::wstring start = ProjectWith(kTwoForms);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(start);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  HWND view = simtest::ViewOf(frame);
+  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
+  ASSERT_NE(nullptr, sales);
+  ASSERT_NE(nullptr, orders);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  vqtest::PumpFor(300);
+  ASSERT_EQ(0, simtest::DarkPixelsOutsideChildren(view)) << "the view shows something before any icon";
+  RECT client;
+  GetClientRect(view, &client);
+
+  const POINT minimise = simtest::NonClientPointOf(orders, HTMINBUTTON);
+  ASSERT_GE(minimise.x, 0) << "Orders shows no minimise button";
+  vqtest::SendClick(minimise);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(orders); }, 5000)) << "the button did not minimise";
+  vqtest::PumpFor(500);
+  std::vector<RECT> items = simtest::ListItemBounds(view);
+  ASSERT_EQ(1u, items.size()) << "no icon for the minimised child";
+  EXPECT_LT(items[0].left, 60) << "the icon stands at " << Text(items[0]);
+  EXPECT_GT(items[0].top, client.bottom / 2) << "the icon stands at " << Text(items[0]);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_icon_bottom.png"));
+
+  const POINT icon = vqtest::ClientToScreenPt(view, simtest::Middle(items[0]));
+  vqtest::SendClick(icon);
+  vqtest::SendClick(icon);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(orders) != FALSE; }, 5000))
+      << "the icon's double click did not bring Orders back";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(simtest::ListItemBounds(view).empty()) << "the icon stayed after its double click";
+  EXPECT_EQ(0, simtest::DarkPixelsOutsideChildren(view)) << "the double click left something behind";
+
+  SysCommand(orders, SC_MINIMIZE);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(orders); }, 5000));
+  SysCommand(orders, SC_RESTORE);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(orders) != FALSE; }, 5000));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(simtest::ListItemBounds(view).empty()) << "the icon stayed after the restore";
+  EXPECT_EQ(0, simtest::DarkPixelsOutsideChildren(view)) << "the view shows something left behind";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_icon_gone.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}

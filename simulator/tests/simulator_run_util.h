@@ -6,6 +6,8 @@
 #pragma once
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
@@ -392,6 +394,50 @@ inline POINT NonClientPointOf(HWND w, LRESULT hit) {
       if ((LRESULT)answer == hit) return POINT{x + 1, y + 1};
     }
   return POINT{-1, -1};
+}
+
+// The list view's items' bounds (LVIR_BOUNDS, in its client coordinates),
+// asked through memory of the list view's own process.
+inline std::vector<RECT> ListItemBounds(HWND list) {
+  std::vector<RECT> bounds;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return bounds;
+  if (void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE)) {
+    const int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+      RECT r = {LVIR_BOUNDS, 0, 0, 0};
+      if (!WriteProcessMemory(process, remote, &r, sizeof r, nullptr) ||
+          !SendMessageW(list, LVM_GETITEMRECT, i, (LPARAM)remote) ||
+          !ReadProcessMemory(process, remote, &r, sizeof r, nullptr))
+        r = RECT{0, 0, 0, 0};
+      bounds.push_back(r);
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return bounds;
+}
+
+// How many dark (text or glyph) pixels the screen shows in the client area
+// of view outside its visible child windows.
+inline int DarkPixelsOutsideChildren(HWND view) {
+  const RECT client = ScreenClient(view);
+  std::vector<RECT> children;
+  for (HWND w = GetWindow(view, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w)) children.push_back(ScreenRect(w));
+  const vqtest::ScreenImage image = vqtest::GrabScreen(client);
+  int n = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const POINT at = {client.left + x, client.top + y};
+      bool covered = false;
+      for (const RECT& c : children) covered = covered || PtInRect(&c, at);
+      const COLORREF c = image.At(x, y);
+      n += !covered && GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
+    }
+  return n;
 }
 
 // The popup of the frame's menu bar that Alt and letter open, measured
