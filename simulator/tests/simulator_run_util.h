@@ -440,6 +440,22 @@ inline int DarkPixelsOutsideChildren(HWND view) {
   return n;
 }
 
+// How many pixels of w's window on the screen change when the window is
+// drawn again whole (its frame and every child, backgrounds erased): the
+// pieces an earlier drawing left behind, or failed to draw.
+inline int PixelsChangedByARepaint(HWND w, DWORD settleMs = 800) {
+  const RECT r = ScreenRect(w);
+  const vqtest::ScreenImage before = vqtest::GrabScreen(r);
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  vqtest::PumpFor(settleMs);
+  const vqtest::ScreenImage after = vqtest::GrabScreen(r);
+  if (before.width != after.width || before.height != after.height) return before.width * before.height;
+  int changed = 0;
+  for (int y = 0; y < after.height; ++y)
+    for (int x = 0; x < after.width; ++x) changed += before.At(x, y) != after.At(x, y);
+  return changed;
+}
+
 // The popup of the frame's menu bar that Alt and letter open, measured
 // (its height on the screen) and, with a path, captured with the frame,
 // then closed again; 0 when none opened.
