@@ -1,5 +1,6 @@
 #include "QzMenuBuild.h"
 
+#include <cwctype>
 #include <new>
 
 #include "QzStartRecords.h"
@@ -219,17 +220,15 @@ std::wstring PlainCaption(const std::wstring& text) {
   return plain.substr(first, plain.find_last_not_of(L' ') - first + 1);
 }
 
+// Whether one of present reads as caption: the same words without the
+// mnemonic marks and the shortcut after a tab, case ignored.
 bool CaptionPresent(const std::vector<std::wstring>& present, const wchar_t* caption) {
+  const std::wstring wanted = PlainCaption(caption);
   for (const std::wstring& p : present)
-    if (QzSameMenuCaption(p, caption)) return true;
+    if (PlainCaption(p) == wanted) return true;
   return false;
 }
 }  // namespace
-
-bool QzSameMenuCaption(const std::wstring& a, const std::wstring& b) {
-  const std::wstring plain = PlainCaption(a);
-  return !plain.empty() && plain == PlainCaption(b);
-}
 
 BOOL QzAddDefaultMenuEntries(QzMenuTarget* firstPopup, const std::wstring& useDefaultMenu, BOOL realMode,
                              const std::vector<std::wstring>& present) {

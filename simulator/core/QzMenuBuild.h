@@ -125,9 +125,6 @@ BOOL QzAddDefaultMenuEntries(QzMenuTarget* firstPopup, const std::wstring& useDe
 // The captions of the commands a build puts straight into root's first
 // popup (the first top-level entry, when it has entries of its own).
 std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root);
-// Two captions name the same entry: the same words without the mnemonic
-// marks and the shortcut after a tab, case ignored.
-bool QzSameMenuCaption(const std::wstring& a, const std::wstring& b);
 
 // What a command's action asks for.
 struct QzMenuAction {
