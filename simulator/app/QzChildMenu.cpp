@@ -49,7 +49,7 @@ void QzChildMenu::Build(QzMenuElement* source, CMainFrame* frame) {
     popup.Attach(dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(first)));
     QzAddDefaultMenuEntries(&popup,
                             (LPCWSTR)QzRtFrameAttribute(frame->PControl(), frame->FrameName(), L"UseDefaultMenu"),
-                            FALSE, QzFirstPopupCommandTexts(source));
+                            FALSE, QzFirstPopupCommandTexts(source, TRUE));
   }
   if (frame->IsMultiWindowMode())
     if (auto* popup = dynamic_cast<Qz_Menu*>(m_handler.AddWindowPopup(&m_menu))) m_windowMenu = popup->Menu();

@@ -102,7 +102,7 @@ void SimulatorAppMenu::Build() {
     Qz_Menu popup;
     popup.Attach(dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(first)));
     QzAddDefaultMenuEntries(&popup, (LPCWSTR)QzRtFrameAttribute(*m_p, m_frameName, L"UseDefaultMenu"), FALSE,
-                            QzFirstPopupCommandTexts(m_element));
+                            QzFirstPopupCommandTexts(m_element, FALSE));
   }
   CMenuEx* windowMenu = nullptr;
   m_windowMenu = nullptr;

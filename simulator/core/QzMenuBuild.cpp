@@ -248,8 +248,9 @@ BOOL QzAddDefaultMenuEntries(QzMenuTarget* firstPopup, const std::wstring& useDe
 
 // The same walk as the build's over the first top-level entry: its level
 // ends at the first child not named "Item"; a leaf with a caption other
-// than "-" is a command.
-std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root) {
+// than "-" is a command. Only a command that does something when chosen
+// counts: one with an action, and a form URL only where it opens.
+std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root, BOOL formUrlsOpen) {
   std::vector<std::wstring> texts;
   if (!root || root->ChildCount() == 0) return texts;
   ElementRef first(root->Child(0));
@@ -259,7 +260,10 @@ std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root) {
     if (!child.e || !SameNoCase(child.e->Name(), L"Item")) break;
     if (child.e->ChildCount() != 0) continue;
     const std::wstring text = child.e->Attribute(L"Text");
-    if (text != L"-" && !text.empty()) texts.push_back(text);
+    if (text == L"-" || text.empty()) continue;
+    const QzMenuAction action = QzClassifyMenuAction(child.e->Attribute(L"url"));
+    if (action.kind == QzMenuAction::kScript || (action.kind == QzMenuAction::kForm && formUrlsOpen))
+      texts.push_back(text);
   }
   return texts;
 }

@@ -123,8 +123,11 @@ class Qz_MenuHandler {
 BOOL QzAddDefaultMenuEntries(QzMenuTarget* firstPopup, const std::wstring& useDefaultMenu, BOOL realMode,
                              const std::vector<std::wstring>& present = {});
 // The captions of the commands a build puts straight into root's first
-// popup (the first top-level entry, when it has entries of its own).
-std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root);
+// popup (the first top-level entry, when it has entries of its own) that
+// run something when chosen: an entry without an action does nothing, nor
+// does a form URL where formUrlsOpen is FALSE (the frame's own menu has no
+// window to open it in), so it leaves the default entry of its caption in.
+std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root, BOOL formUrlsOpen);
 
 // What a command's action asks for.
 struct QzMenuAction {

@@ -364,12 +364,17 @@ namespace {
 
 // A File popup of Open, a separator and Exit, with the Help entry after it.
 const char kMenuOwnOpenAndExit[] =
-    "<Menu><Item Id=\"File\" Text=\"&amp;File\"><Item Id=\"Open\" Text=\"&amp;Open\" url=\"Main::orders\"/>"
-    "<Item Id=\"Sep1\" Separator=\"true\"/><Item Id=\"Exit\" Text=\"E&amp;xit\"/></Item>"
-    "<Item Id=\"Help\" Text=\"&amp;Help\" url=\"Web::help\"/></Menu>";
+    "<Menu><Item Id=\"File\" Text=\"&amp;File\"><Item Id=\"Open\" Text=\"&amp;Open\" url=\"script:trace('open')\"/>"
+    "<Item Id=\"Sep1\" Separator=\"true\"/><Item Id=\"Exit\" Text=\"E&amp;xit\" url=\"script:trace('exit')\"/>"
+    "</Item><Item Id=\"Help\" Text=\"&amp;Help\" url=\"Web::help\"/></Menu>";
 // A File popup of Open alone.
 const char kMenuOwnOpen[] =
-    "<Menu><Item Id=\"File\" Text=\"&amp;File\"><Item Id=\"Open\" Text=\"&amp;Open\" url=\"Main::orders\"/></Item>"
+    "<Menu><Item Id=\"File\" Text=\"&amp;File\"><Item Id=\"Open\" Text=\"&amp;Open\" url=\"script:trace('open')\"/>"
+    "</Item><Item Id=\"Help\" Text=\"&amp;Help\" url=\"Web::help\"/></Menu>";
+// A File popup of Open and an Exit that does nothing when chosen (no action).
+const char kMenuOwnOpenAndIdleExit[] =
+    "<Menu><Item Id=\"File\" Text=\"&amp;File\"><Item Id=\"Open\" Text=\"&amp;Open\" url=\"script:trace('open')\"/>"
+    "<Item Id=\"Sep1\" Separator=\"true\"/><Item Id=\"Exit\" Text=\"E&amp;xit\"/></Item>"
     "<Item Id=\"Help\" Text=\"&amp;Help\" url=\"Web::help\"/></Menu>";
 
 struct FilePopupHeights {
@@ -414,7 +419,8 @@ FilePopupHeights FilePopupHeightsWith(const std::string& menu, const std::string
 // own menu does not have them already: with its own Open and Exit the File
 // popup is as high as with the default entries turned off, in the frame's
 // menu and in a form's own; with its own Open alone, the separator and Exit
-// come after it.
+// come after it. An own Exit that does nothing when chosen leaves the
+// default Exit in: the popup is higher.
 TEST(SimulatorChildState, DefaultEntriesTheMenuHasAlreadyAreNotAddedAgain) {
   const FilePopupHeights reference = FilePopupHeightsWith(kMenuOwnOpenAndExit, "false");
   ASSERT_GT(reference.frame, 0) << "the frame's File popup did not open";
@@ -422,15 +428,22 @@ TEST(SimulatorChildState, DefaultEntriesTheMenuHasAlreadyAreNotAddedAgain) {
   const struct Case {
     const char* menu;
     const wchar_t* png;
+    bool asHigh;  // as high as without the default entries
   } cases[] = {
-      {kMenuOwnOpenAndExit, L"simulator_form_menu_defaults_once.png"},
-      {kMenuOwnOpen, L""},
+      {kMenuOwnOpenAndExit, L"simulator_form_menu_defaults_once.png", true},
+      {kMenuOwnOpen, L"", true},
+      {kMenuOwnOpenAndIdleExit, L"simulator_form_menu_default_exit_kept.png", false},
   };
   for (const Case& c : cases) {
     const FilePopupHeights heights =
         FilePopupHeightsWith(c.menu, "", *c.png ? TestFolder() + c.png : std::wstring());
-    EXPECT_EQ(reference.frame, heights.frame) << "the frame's File popup, menu " << c.menu;
-    EXPECT_EQ(reference.form, heights.form) << "the form menu's File popup, menu " << c.menu;
+    if (c.asHigh) {
+      EXPECT_EQ(reference.frame, heights.frame) << "the frame's File popup, menu " << c.menu;
+      EXPECT_EQ(reference.form, heights.form) << "the form menu's File popup, menu " << c.menu;
+    } else {
+      EXPECT_GT(heights.frame, reference.frame) << "the frame's File popup, menu " << c.menu;
+      EXPECT_GT(heights.form, reference.form) << "the form menu's File popup, menu " << c.menu;
+    }
   }
 }
 

@@ -274,20 +274,43 @@ TEST(SimulatorMenuBuild, TheFirstPopupsCommandCaptionsAreItsOwnLeaves) {
     const wchar_t* tree;
     const wchar_t* expected;
   } const rows[] = {
-      {L"Menu[Item(Text=&File)[Item(Text=&Open;url=x) Item() Item(Text=E&xit)] Item(Text=&Help)]", L"&Open | E&xit"},
-      {L"Menu[Item(Text=Open) Item(Text=F)[Item(Text=Exit)]]", L""},  // no first popup
-      {L"Menu[Item(Text=F)[Item(Text=Sub)[Item(Text=Exit)] Item(Text=Open)]]", L"Open"},
-      {L"Menu[Item(Text=F)[Item(Text=A) Other(Text=Exit) Item(Text=Open)]]", L"A"},
-      {L"Menu[Item(Text=F)[Item(Text=-) Item(Text=Exit)]]", L"Exit"},
-      {L"Menu[Other(Text=F)[Item(Text=Exit)]]", L""},
+      {L"Menu[Item(Text=&File)[Item(Text=&Open;url=x) Item() Item(Text=E&xit;url=script:quit)] Item(Text=&Help)]",
+       L"&Open | E&xit"},
+      {L"Menu[Item(Text=Open;url=a:b) Item(Text=F)[Item(Text=Exit;url=a:b)]]", L""},  // no first popup
+      {L"Menu[Item(Text=F)[Item(Text=Sub)[Item(Text=Exit;url=a:b)] Item(Text=Open;url=a:b)]]", L"Open"},
+      {L"Menu[Item(Text=F)[Item(Text=A;url=a:b) Other(Text=Exit;url=a:b) Item(Text=Open;url=a:b)]]", L"A"},
+      {L"Menu[Item(Text=F)[Item(Text=-) Item(Text=Exit;url=a:b)]]", L"Exit"},
+      {L"Menu[Other(Text=F)[Item(Text=Exit;url=a:b)]]", L""},
       {L"Menu", L""},
   };
   for (const auto& r : rows) {
     FakeElement* root = Tree(r.tree);
-    EXPECT_EQ(std::wstring(r.expected), Joined(QzFirstPopupCommandTexts(root))) << r.tree;
+    EXPECT_EQ(std::wstring(r.expected), Joined(QzFirstPopupCommandTexts(root, TRUE))) << r.tree;
     root->Release();
   }
-  EXPECT_TRUE(QzFirstPopupCommandTexts(nullptr).empty());
+  EXPECT_TRUE(QzFirstPopupCommandTexts(nullptr, TRUE).empty());
+}
+
+// An entry that does nothing when chosen does not stand for a default entry
+// of its caption: one without an action, and a form URL in the frame's own
+// menu, which has no window to open a form in.
+TEST(SimulatorMenuBuild, OnlyEntriesThatRunSomethingStandForTheDefaults) {
+  const wchar_t* tree =
+      L"Menu[Item(Text=F)[Item(Text=&Open;url=Main::orders) Item(Text=E&xit) Item(Text=Close;url=script:quit) "
+      L"Item(Text=Save;url=expr:save) Item(Text=Print;url=print)]]";
+  const struct {
+    BOOL formUrlsOpen;
+    const wchar_t* expected;
+  } rows[] = {
+      {TRUE, L"&Open | Close | Save | Print"},  // a form's own menu opens form URLs
+      {FALSE, L"Close | Save"},                 // the frame's does not
+  };
+  for (const auto& r : rows) {
+    FakeElement* root = Tree(tree);
+    EXPECT_EQ(std::wstring(r.expected), Joined(QzFirstPopupCommandTexts(root, r.formUrlsOpen)))
+        << "form URLs open: " << r.formUrlsOpen;
+    root->Release();
+  }
 }
 
 TEST(SimulatorMenuBuild, WindowPopupHoldsTheThreeArrangeCommands) {
