@@ -240,9 +240,13 @@ void CMainFrame::RecalcLayout(BOOL notify) {
     // The view may have changed size (a docking bar took or gave room).
     if (Qz_ChildDialog* child = m_multiWindow ? m_view->GetActiveChild() : nullptr) child->FitMaximised();
   }
-  if (!m_x.m_hWnd) return;
-  m_x.MoveWindow(rest);
-  m_x.InvokeHelper(kXMoved, DISPATCH_METHOD, nullptr);
+  if (m_x.m_hWnd) {
+    m_x.MoveWindow(rest);
+    m_x.InvokeHelper(kXMoved, DISPATCH_METHOD, nullptr);
+  }
+  // A move inside a mirrored frame may leave copied bits at the wrong
+  // places and parts undrawn: the whole frame is drawn again.
+  if (m_rightToLeft) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 void CMainFrame::OnClose() {

@@ -120,6 +120,7 @@ class Qz_ChildDialog : public CWnd {
   void ChangeFrameStyles(const QzChildStyleChange& change);
   void FrameChanged();
   void DropLentCaptions();
+  void RefreshFrameCaption();
   void Minimise(UINT id, LPARAM lp);
   void Restore(UINT id, LPARAM lp);
   void Maximise(UINT id, LPARAM lp);

@@ -32,6 +32,12 @@ void Qz_ChildDialog::ApplyFrameStyles() {
   FrameChanged();
 }
 
+// The frame's caption shows the active child's title as its state now
+// asks ("[title]" while maximised); a form run alone names the frame itself.
+void Qz_ChildDialog::RefreshFrameCaption() {
+  if (m_frame->IsMultiWindowMode()) m_frame->UpdateFrameCaption(m_frame->StoredTitle(), 1);
+}
+
 // A form without a title bar takes back the captions the view lent.
 void Qz_ChildDialog::DropLentCaptions() {
   if (!m_form.TitleBar) m_view->SetCaptions(FALSE);
@@ -47,6 +53,7 @@ void Qz_ChildDialog::Minimise(UINT id, LPARAM lp) {
   m_view->SendMessage(WM_VIEW_CHILD_ICON, (WPARAM)m_hWnd, 0);
   ShowWindow(SW_HIDE);  // the view shows it as an icon
   FrameChanged();
+  RefreshFrameCaption();
 }
 
 // An icon that was maximised before comes back maximised, without frame.
@@ -55,12 +62,14 @@ void Qz_ChildDialog::Restore(UINT id, LPARAM lp) {
   m_state = 2;
   DropLentCaptions();
   CWnd::OnSysCommand(id, lp);
+  SetMinimisedMark(FALSE);  // back from an icon, the icon goes
   if (IsZoomed()) {
     ChangeFrameStyles(QzChildMaximisedStyles());
     m_state = 1;
   }
   FrameChanged();
   LayoutControl();
+  RefreshFrameCaption();
 }
 
 // Drawn once, when the window covers the view and the other maximised
@@ -73,8 +82,10 @@ void Qz_ChildDialog::Maximise(UINT id, LPARAM lp) {
   SendMessage(WM_SETREDRAW, FALSE);
   m_view->SendMessage(WM_VIEW_RESTORE_OTHERS, (WPARAM)m_hWnd, 0);
   CWnd::OnSysCommand(id, lp);
+  SetMinimisedMark(FALSE);
   FrameChanged();
   LayoutControl();
+  RefreshFrameCaption();
   SendMessage(WM_SETREDRAW, TRUE);
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }

@@ -47,8 +47,9 @@ void QzChildMenu::Build(QzMenuElement* source, CMainFrame* frame) {
   if (HMENU first = m_menu.PopupAt(0)) {
     Qz_Menu popup;
     popup.Attach(dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(first)));
-    QzAddDefaultMenuEntries(
-        &popup, (LPCWSTR)QzRtFrameAttribute(frame->PControl(), frame->FrameName(), L"UseDefaultMenu"), FALSE);
+    QzAddDefaultMenuEntries(&popup,
+                            (LPCWSTR)QzRtFrameAttribute(frame->PControl(), frame->FrameName(), L"UseDefaultMenu"),
+                            FALSE, QzFirstPopupCommandTexts(source, TRUE));
   }
   if (frame->IsMultiWindowMode())
     if (auto* popup = dynamic_cast<Qz_Menu*>(m_handler.AddWindowPopup(&m_menu))) m_windowMenu = popup->Menu();

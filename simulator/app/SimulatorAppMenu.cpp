@@ -101,7 +101,8 @@ void SimulatorAppMenu::Build() {
   if (HMENU first = m_menu.PopupAt(0)) {
     Qz_Menu popup;
     popup.Attach(dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(first)));
-    QzAddDefaultMenuEntries(&popup, (LPCWSTR)QzRtFrameAttribute(*m_p, m_frameName, L"UseDefaultMenu"), FALSE);
+    QzAddDefaultMenuEntries(&popup, (LPCWSTR)QzRtFrameAttribute(*m_p, m_frameName, L"UseDefaultMenu"), FALSE,
+                            QzFirstPopupCommandTexts(m_element, FALSE));
   }
   CMenuEx* windowMenu = nullptr;
   m_windowMenu = nullptr;

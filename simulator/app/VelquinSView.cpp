@@ -28,7 +28,9 @@ BEGIN_MESSAGE_MAP(CVelquinSView, CListCtrl)
   ON_WM_KEYDOWN()
   ON_WM_SYSKEYDOWN()
   ON_WM_ERASEBKGND()
+  ON_WM_PAINT()
   ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CVelquinSView::OnCustomDraw)
+  ON_NOTIFY_REFLECT(LVN_DELETEITEM, &CVelquinSView::OnDeleteItem)
   ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, &CVelquinSView::OnColumnClick)
   ON_NOTIFY_REFLECT(LVN_BEGINDRAG, &CVelquinSView::OnBeginDrag)
   ON_WM_MOUSEMOVE()
@@ -632,6 +634,22 @@ void CVelquinSView::ReadBackground() {
   const CString width = QzRtFrameAttribute(p, name, L"BKWidth"), height = QzRtFrameAttribute(p, name, L"BKHeight");
   if (!width.IsEmpty()) m_bkWidth = width;
   if (!height.IsEmpty()) m_bkHeight = height;
+}
+
+// The list view of this platform lays out its icons again on its first
+// paint after it had none: every item goes back to its record's place
+// (a minimised child's icon to its slot at the bottom).
+void CVelquinSView::OnPaint() {
+  Default();
+  if ((GetStyle() & LVS_TYPEMASK) == LVS_ICON) PlaceItems();
+}
+
+// An item's label may reach past the rectangle the list view repaints
+// for it (at the view's bottom edge, say): a going item has the whole view
+// drawn again, so no piece of its label stays behind.
+void CVelquinSView::OnDeleteItem(NMHDR*, LRESULT* result) {
+  *result = 0;
+  Invalidate();
 }
 
 // Behind the items: the background colour, and the application's image

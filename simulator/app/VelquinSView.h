@@ -61,6 +61,8 @@ class CVelquinSView : public CListCtrl {
   afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
   afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnPaint();
+  afx_msg void OnDeleteItem(NMHDR* header, LRESULT* result);
   afx_msg void OnCustomDraw(NMHDR* header, LRESULT* result);
   afx_msg void OnColumnClick(NMHDR* header, LRESULT* result);
   afx_msg void OnBeginDrag(NMHDR* header, LRESULT* result);

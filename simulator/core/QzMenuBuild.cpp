@@ -1,5 +1,6 @@
 #include "QzMenuBuild.h"
 
+#include <cwctype>
 #include <new>
 
 #include "QzStartRecords.h"
@@ -205,11 +206,66 @@ BOOL Qz_MenuHandler::CommandEnabled(int position) const {
   return !item->element || !SameNoCase(item->element->Attribute(L"Enable"), L"false");
 }
 
-BOOL QzAddDefaultMenuEntries(QzMenuTarget* firstPopup, const std::wstring& useDefaultMenu, BOOL realMode) {
+namespace {
+// A caption as it reads: "&&" a plain "&", a single "&" gone, nothing from
+// the tab on, no blanks around, lower case.
+std::wstring PlainCaption(const std::wstring& text) {
+  std::wstring plain;
+  for (size_t i = 0; i < text.size() && text[i] != L'\t'; ++i) {
+    if (text[i] == L'&' && ++i >= text.size()) break;
+    plain += (wchar_t)towlower(text[i]);
+  }
+  const size_t first = plain.find_first_not_of(L' ');
+  if (first == std::wstring::npos) return L"";
+  return plain.substr(first, plain.find_last_not_of(L' ') - first + 1);
+}
+
+// Whether one of present reads as caption: the same words without the
+// mnemonic marks and the shortcut after a tab, case ignored.
+bool CaptionPresent(const std::vector<std::wstring>& present, const wchar_t* caption) {
+  const std::wstring wanted = PlainCaption(caption);
+  for (const std::wstring& p : present)
+    if (PlainCaption(p) == wanted) return true;
+  return false;
+}
+}  // namespace
+
+BOOL QzAddDefaultMenuEntries(QzMenuTarget* firstPopup, const std::wstring& useDefaultMenu, BOOL realMode,
+                             const std::vector<std::wstring>& present) {
   if (!firstPopup || QzIsFalseText(useDefaultMenu)) return TRUE;
+  struct Entry {
+    UINT id;
+    const wchar_t* caption;
+  } entries[2];
+  int count = 0;
+  if (!realMode && !CaptionPresent(present, L"Open")) entries[count++] = {kMenuCommandOpen, L"Open"};
+  if (!CaptionPresent(present, L"E&xit")) entries[count++] = {kMenuCommandExit, L"E&xit"};
+  if (count == 0) return TRUE;
   BOOL ok = firstPopup->AppendItem(MF_SEPARATOR, 0, L"");
-  if (!realMode) ok = firstPopup->AppendItem(0, kMenuCommandOpen, L"Open") && ok;
-  return firstPopup->AppendItem(0, kMenuCommandExit, L"E&xit") && ok;
+  for (int i = 0; i < count; ++i) ok = firstPopup->AppendItem(0, entries[i].id, entries[i].caption) && ok;
+  return ok;
+}
+
+// The same walk as the build's over the first top-level entry: its level
+// ends at the first child not named "Item"; a leaf with a caption other
+// than "-" is a command. Only a command that does something when chosen
+// counts: one with an action, and a form URL only where it opens.
+std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root, BOOL formUrlsOpen) {
+  std::vector<std::wstring> texts;
+  if (!root || root->ChildCount() == 0) return texts;
+  ElementRef first(root->Child(0));
+  if (!first.e || !SameNoCase(first.e->Name(), L"Item")) return texts;
+  for (int i = 0; i < first.e->ChildCount(); ++i) {
+    ElementRef child(first.e->Child(i));
+    if (!child.e || !SameNoCase(child.e->Name(), L"Item")) break;
+    if (child.e->ChildCount() != 0) continue;
+    const std::wstring text = child.e->Attribute(L"Text");
+    if (text == L"-" || text.empty()) continue;
+    const QzMenuAction action = QzClassifyMenuAction(child.e->Attribute(L"url"));
+    if (action.kind == QzMenuAction::kScript || (action.kind == QzMenuAction::kForm && formUrlsOpen))
+      texts.push_back(text);
+  }
+  return texts;
 }
 
 QzMenuAction QzClassifyMenuAction(const std::wstring& action) {

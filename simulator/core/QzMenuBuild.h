@@ -117,8 +117,17 @@ class Qz_MenuHandler {
 
 // The default entries at the end of the first popup: a separator, "Open"
 // (not in real mode) and "E&xit"; none when the frame object's
-// UseDefaultMenu is "FALSE" or "0". FALSE when an append failed.
-BOOL QzAddDefaultMenuEntries(QzMenuTarget* firstPopup, const std::wstring& useDefaultMenu, BOOL realMode);
+// UseDefaultMenu is "FALSE" or "0". An entry whose caption the popup's own
+// commands (present) already show is left out, and the separator goes in
+// only before an entry that is added. FALSE when an append failed.
+BOOL QzAddDefaultMenuEntries(QzMenuTarget* firstPopup, const std::wstring& useDefaultMenu, BOOL realMode,
+                             const std::vector<std::wstring>& present = {});
+// The captions of the commands a build puts straight into root's first
+// popup (the first top-level entry, when it has entries of its own) that
+// run something when chosen: an entry without an action does nothing, nor
+// does a form URL where formUrlsOpen is FALSE (the frame's own menu has no
+// window to open it in), so it leaves the default entry of its caption in.
+std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root, BOOL formUrlsOpen);
 
 // What a command's action asks for.
 struct QzMenuAction {

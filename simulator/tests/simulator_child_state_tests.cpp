@@ -359,3 +359,188 @@ TEST(SimulatorChildState, ATitleBarWithoutBorderComesBackAsOpened) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+namespace {
+
+// A File popup of Open, a separator and Exit, with the Help entry after it.
+const char kMenuOwnOpenAndExit[] =
+    "<Menu><Item Id=\"File\" Text=\"&amp;File\"><Item Id=\"Open\" Text=\"&amp;Open\" url=\"script:trace('open')\"/>"
+    "<Item Id=\"Sep1\" Separator=\"true\"/><Item Id=\"Exit\" Text=\"E&amp;xit\" url=\"script:trace('exit')\"/>"
+    "</Item><Item Id=\"Help\" Text=\"&amp;Help\" url=\"Web::help\"/></Menu>";
+// A File popup of Open alone.
+const char kMenuOwnOpen[] =
+    "<Menu><Item Id=\"File\" Text=\"&amp;File\"><Item Id=\"Open\" Text=\"&amp;Open\" url=\"script:trace('open')\"/>"
+    "</Item><Item Id=\"Help\" Text=\"&amp;Help\" url=\"Web::help\"/></Menu>";
+// A File popup of Open and an Exit that does nothing when chosen (no action).
+const char kMenuOwnOpenAndIdleExit[] =
+    "<Menu><Item Id=\"File\" Text=\"&amp;File\"><Item Id=\"Open\" Text=\"&amp;Open\" url=\"script:trace('open')\"/>"
+    "<Item Id=\"Sep1\" Separator=\"true\"/><Item Id=\"Exit\" Text=\"E&amp;xit\"/></Item>"
+    "<Item Id=\"Help\" Text=\"&amp;Help\" url=\"Web::help\"/></Menu>";
+
+struct FilePopupHeights {
+  int frame = 0;  // the frame's application menu (Orders has none of its own)
+  int form = 0;   // Sales's own form menu
+};
+
+// The heights of the File popup the bar opens, with the two forms, menu in
+// place of the fixture's and, when given, the application's UseDefaultMenu;
+// the form menu's popup captured to png when a name is given.
+FilePopupHeights FilePopupHeightsWith(const std::string& menu, const std::string& useDefaultMenu,
+                                      const std::wstring& png = L"") {
+  FilePopupHeights heights;
+  const std::wstring start = simtest::CopyFixtureProject(L"simulator_child_state_", [&](std::string& s) {
+    if (!simtest::ReplaceElement(s, "MDIInfo", kTwoForms) || !simtest::ReplaceElement(s, "Menu", menu)) return false;
+    simtest::DropDockBars(s);
+    return useDefaultMenu.empty() || simtest::SetRootAttribute(s, "UseDefaultMenu", useDefaultMenu);
+  });
+  EXPECT_FALSE(start.empty());
+  if (start.empty()) return heights;
+  Simulator sim(start);
+  EXPECT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  HWND view = frame ? simtest::ViewOf(frame) : nullptr;
+  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
+  EXPECT_TRUE(sales && orders);
+  if (!sales || !orders) return heights;
+  vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000);
+  const DWORD pid = sim.pi.dwProcessId;
+  heights.frame = simtest::BarPopupHeight(pid, frame, 'F');
+  EXPECT_TRUE(sim.Fire(L"fire X#1000 21 o:form"));
+  ClickCaption(sales);
+  heights.form = simtest::BarPopupHeight(pid, frame, 'F', png);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+  return heights;
+}
+
+}  // namespace
+
+// The default entries go into the first popup only where the application's
+// own menu does not have them already: with its own Open and Exit the File
+// popup is as high as with the default entries turned off, in the frame's
+// menu and in a form's own; with its own Open alone, the separator and Exit
+// come after it. An own Exit that does nothing when chosen leaves the
+// default Exit in: the popup is higher.
+TEST(SimulatorChildState, DefaultEntriesTheMenuHasAlreadyAreNotAddedAgain) {
+  const FilePopupHeights reference = FilePopupHeightsWith(kMenuOwnOpenAndExit, "false");
+  ASSERT_GT(reference.frame, 0) << "the frame's File popup did not open";
+  ASSERT_GT(reference.form, 0) << "the form menu's File popup did not open";
+  const struct Case {
+    const char* menu;
+    const wchar_t* png;
+    bool asHigh;  // as high as without the default entries
+  } cases[] = {
+      {kMenuOwnOpenAndExit, L"simulator_form_menu_defaults_once.png", true},
+      {kMenuOwnOpen, L"", true},
+      {kMenuOwnOpenAndIdleExit, L"simulator_form_menu_default_exit_kept.png", false},
+  };
+  for (const Case& c : cases) {
+    const FilePopupHeights heights =
+        FilePopupHeightsWith(c.menu, "", *c.png ? TestFolder() + c.png : std::wstring());
+    if (c.asHigh) {
+      EXPECT_EQ(reference.frame, heights.frame) << "the frame's File popup, menu " << c.menu;
+      EXPECT_EQ(reference.form, heights.form) << "the form menu's File popup, menu " << c.menu;
+    } else {
+      EXPECT_GT(heights.frame, reference.frame) << "the frame's File popup, menu " << c.menu;
+      EXPECT_GT(heights.form, reference.form) << "the form menu's File popup, menu " << c.menu;
+    }
+  }
+}
+
+// The frame's caption follows the active child's state: maximised by the
+// button of its caption "Fixture - [Sales]", restored by the bar's button
+// "Fixture - Sales" again, minimised by its button the next child's.
+TEST(SimulatorChildState, TheFrameCaptionFollowsTheActiveChildsState) {
+  const std::wstring start = ProjectWith(kTwoForms);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(start);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  HWND view = simtest::ViewOf(frame);
+  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
+  ASSERT_NE(nullptr, sales);
+  ASSERT_NE(nullptr, orders);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  auto captionBecomes = [&](const std::wstring& caption) {
+    return vqtest::PumpUntil([&] { return vqtest::WindowText(frame) == caption; }, 3000);
+  };
+  ClickCaption(sales);
+  ASSERT_TRUE(captionBecomes(L"Fixture - Sales")) << vqtest::WindowText(frame);
+
+  const POINT maximise = simtest::NonClientPointOf(sales, HTMAXBUTTON);
+  ASSERT_GE(maximise.x, 0) << "Sales shows no maximise button";
+  vqtest::SendClick(maximise);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsZoomed(sales) != FALSE; }, 5000)) << "the button did not maximise";
+  EXPECT_TRUE(captionBecomes(L"Fixture - [Sales]")) << "maximised: " << vqtest::WindowText(frame);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_frame_caption_maximised.png"));
+
+  vqtest::SendClick(simtest::Middle(simtest::MenuBarCaptionButton(frame, 1)));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsZoomed(sales); }, 5000)) << "the bar's button did not restore";
+  EXPECT_TRUE(captionBecomes(L"Fixture - Sales")) << "restored: " << vqtest::WindowText(frame);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_frame_caption_restored.png"));
+
+  const POINT minimise = simtest::NonClientPointOf(sales, HTMINBUTTON);
+  ASSERT_GE(minimise.x, 0) << "Sales shows no minimise button";
+  vqtest::SendClick(minimise);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(sales); }, 5000)) << "the button did not minimise";
+  EXPECT_TRUE(captionBecomes(L"Fixture - Orders")) << "minimised: " << vqtest::WindowText(frame);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// A child minimised by its button stands as an icon at the bottom left of
+// the view, also as the first icon of a view that had none; a double click
+// on it brings the window back and the icon goes. Restored by its system
+// command (as a form or another program asks), the child takes its icon
+// away too: the view shows nothing where the icon stood.
+TEST(SimulatorChildState, AMinimisedChildsIconStandsAtTheBottomAndGoesWithTheRestore) {
+  const std::wstring start = ProjectWith(kTwoForms);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(start);
+  ASSERT_TRUE(sim.started);
+  HWND frame = sim.Frame();
+  ASSERT_NE(nullptr, frame);
+  HWND view = simtest::ViewOf(frame);
+  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
+  ASSERT_NE(nullptr, sales);
+  ASSERT_NE(nullptr, orders);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  vqtest::PumpFor(300);
+  ASSERT_EQ(0, simtest::DarkPixelsOutsideChildren(view)) << "the view shows something before any icon";
+  RECT client;
+  GetClientRect(view, &client);
+
+  const POINT minimise = simtest::NonClientPointOf(orders, HTMINBUTTON);
+  ASSERT_GE(minimise.x, 0) << "Orders shows no minimise button";
+  vqtest::SendClick(minimise);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(orders); }, 5000)) << "the button did not minimise";
+  vqtest::PumpFor(500);
+  std::vector<RECT> items = simtest::ListItemBounds(view);
+  ASSERT_EQ(1u, items.size()) << "no icon for the minimised child";
+  EXPECT_LT(items[0].left, 60) << "the icon stands at " << Text(items[0]);
+  EXPECT_GT(items[0].top, client.bottom / 2) << "the icon stands at " << Text(items[0]);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_icon_bottom.png"));
+
+  const POINT icon = vqtest::ClientToScreenPt(view, simtest::Middle(items[0]));
+  vqtest::SendClick(icon);
+  vqtest::SendClick(icon);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(orders) != FALSE; }, 5000))
+      << "the icon's double click did not bring Orders back";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(simtest::ListItemBounds(view).empty()) << "the icon stayed after its double click";
+  EXPECT_EQ(0, simtest::DarkPixelsOutsideChildren(view)) << "the double click left something behind";
+
+  SysCommand(orders, SC_MINIMIZE);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(orders); }, 5000));
+  SysCommand(orders, SC_RESTORE);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(orders) != FALSE; }, 5000));
+  vqtest::PumpFor(500);
+  EXPECT_TRUE(simtest::ListItemBounds(view).empty()) << "the icon stayed after the restore";
+  EXPECT_EQ(0, simtest::DarkPixelsOutsideChildren(view)) << "the view shows something left behind";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_child_icon_gone.png"));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}

@@ -408,3 +408,33 @@ TEST(SimulatorRightToLeftBars, ABarDroppedAtTheRightEndOfTheTopRowComesFirstInIt
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+// A right-to-left frame shows what it shows when drawn again whole, after
+// its start (the start form's labels drawn) and after a bar dropped into
+// its top row by the real mouse (no stale pieces of the start form where it
+// stood before, the bars' forms drawn).
+TEST(SimulatorRightToLeftBars, ABarDroppedIntoTheTopRowLeavesNothingStaleOnTheFrame) {
+  const std::wstring start = Project(kFreeBars, true);
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, tools = nullptr, one = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    tools = frame ? BarAt(frame, kDockLeft, 10000) : nullptr;
+    one = frame ? BarAt(frame, kDockTop, 10001) : nullptr;
+    return tools && one && vqtest::ChildByText(tools, L"Close") && vqtest::ChildByText(one, L"Close");
+  }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(500);
+  EXPECT_LT(simtest::PixelsChangedByARepaint(frame), 100) << "the frame shows stale pieces after its start";
+  const RECT t = ScreenRect(tools), o = ScreenRect(one);
+  Drag(POINT{t.right - 40, t.top + 10}, POINT{o.right - 5, o.top + 15});
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return GetParent(tools) == GetDlgItem(frame, kDockTop); }, 3000))
+      << "the bar did not dock at the top:\n" << Tree(frame);
+  vqtest::PumpFor(600);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_dockbars_rtl_dropped_drawn.png"));
+  EXPECT_LT(simtest::PixelsChangedByARepaint(frame), 100) << "the frame shows stale pieces after the drop";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}

@@ -241,6 +241,78 @@ TEST(SimulatorMenuBuild, DefaultEntriesFollowUseDefaultMenu) {
   }
 }
 
+// The default entries leave out what the first popup already shows under
+// the same caption; the separator comes only before an entry that is added.
+TEST(SimulatorMenuBuild, DefaultEntriesTheFirstPopupHasAlreadyAreLeftOut) {
+  struct {
+    std::vector<std::wstring> present;
+    const wchar_t* use;
+    BOOL realMode;
+    const wchar_t* expected;
+  } const rows[] = {
+      {{L"&Open", L"E&xit"}, L"", FALSE, L""},
+      {{L"&Open"}, L"", FALSE, L"sep | cmd 1012 E&xit"},
+      {{L"EXIT\tAlt+F4"}, L"", FALSE, L"sep | cmd 57601 Open"},
+      {{L" Open "}, L"", FALSE, L"sep | cmd 1012 E&xit"},
+      {{L"E&xit"}, L"", TRUE, L""},  // real mode has no Open to add
+      {{L"Opening", L"E&xit now", L"O&&pen"}, L"", FALSE, L"sep | cmd 57601 Open | cmd 1012 E&xit"},
+      {{L"&Print"}, L"", FALSE, L"sep | cmd 57601 Open | cmd 1012 E&xit"},
+      {{L"&Open"}, L"false", FALSE, L""},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::wstring> log;
+    RecordingMenu popup(&log);
+    EXPECT_TRUE(QzAddDefaultMenuEntries(&popup, r.use, r.realMode, r.present));
+    EXPECT_EQ(std::wstring(r.expected), Joined(log)) << Joined(r.present);
+  }
+}
+
+// The captions of the commands straight in the first top-level popup, as
+// the build reads that level.
+TEST(SimulatorMenuBuild, TheFirstPopupsCommandCaptionsAreItsOwnLeaves) {
+  struct {
+    const wchar_t* tree;
+    const wchar_t* expected;
+  } const rows[] = {
+      {L"Menu[Item(Text=&File)[Item(Text=&Open;url=x) Item() Item(Text=E&xit;url=script:quit)] Item(Text=&Help)]",
+       L"&Open | E&xit"},
+      {L"Menu[Item(Text=Open;url=a:b) Item(Text=F)[Item(Text=Exit;url=a:b)]]", L""},  // no first popup
+      {L"Menu[Item(Text=F)[Item(Text=Sub)[Item(Text=Exit;url=a:b)] Item(Text=Open;url=a:b)]]", L"Open"},
+      {L"Menu[Item(Text=F)[Item(Text=A;url=a:b) Other(Text=Exit;url=a:b) Item(Text=Open;url=a:b)]]", L"A"},
+      {L"Menu[Item(Text=F)[Item(Text=-) Item(Text=Exit;url=a:b)]]", L"Exit"},
+      {L"Menu[Other(Text=F)[Item(Text=Exit;url=a:b)]]", L""},
+      {L"Menu", L""},
+  };
+  for (const auto& r : rows) {
+    FakeElement* root = Tree(r.tree);
+    EXPECT_EQ(std::wstring(r.expected), Joined(QzFirstPopupCommandTexts(root, TRUE))) << r.tree;
+    root->Release();
+  }
+  EXPECT_TRUE(QzFirstPopupCommandTexts(nullptr, TRUE).empty());
+}
+
+// An entry that does nothing when chosen does not stand for a default entry
+// of its caption: one without an action, and a form URL in the frame's own
+// menu, which has no window to open a form in.
+TEST(SimulatorMenuBuild, OnlyEntriesThatRunSomethingStandForTheDefaults) {
+  const wchar_t* tree =
+      L"Menu[Item(Text=F)[Item(Text=&Open;url=Main::orders) Item(Text=E&xit) Item(Text=Close;url=script:quit) "
+      L"Item(Text=Save;url=expr:save) Item(Text=Print;url=print)]]";
+  const struct {
+    BOOL formUrlsOpen;
+    const wchar_t* expected;
+  } rows[] = {
+      {TRUE, L"&Open | Close | Save | Print"},  // a form's own menu opens form URLs
+      {FALSE, L"Close | Save"},                 // the frame's does not
+  };
+  for (const auto& r : rows) {
+    FakeElement* root = Tree(tree);
+    EXPECT_EQ(std::wstring(r.expected), Joined(QzFirstPopupCommandTexts(root, r.formUrlsOpen)))
+        << "form URLs open: " << r.formUrlsOpen;
+    root->Release();
+  }
+}
+
 TEST(SimulatorMenuBuild, WindowPopupHoldsTheThreeArrangeCommands) {
   Qz_MenuHandler handler;
   EXPECT_EQ(nullptr, handler.AddWindowPopup(nullptr));

@@ -6,6 +6,8 @@
 #pragma once
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
@@ -369,6 +371,111 @@ inline int DarkPixels(const RECT& r) {
       n += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
     }
   return n;
+}
+
+// Puts the attribute name="value" on the root element of a Start XML text;
+// false when the text has no root element.
+inline bool SetRootAttribute(std::string& s, const std::string& name, const std::string& value) {
+  const size_t root = s.find("<ConnectGroup ");
+  if (root == std::string::npos) return false;
+  s.insert(root + 13, " " + name + "=\"" + value + "\"");
+  return true;
+}
+
+// A point of w's window on the screen where w answers WM_NCHITTEST with hit
+// (a caption button, say), looked for in the window's top 40 pixels;
+// {-1, -1} when there is none.
+inline POINT NonClientPointOf(HWND w, LRESULT hit) {
+  const RECT r = ScreenRect(w);
+  for (LONG y = r.top; y < r.bottom && y < r.top + 40; y += 2)
+    for (LONG x = r.left; x < r.right; x += 2) {
+      DWORD_PTR answer = HTNOWHERE;
+      SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, 2000, &answer);
+      if ((LRESULT)answer == hit) return POINT{x + 1, y + 1};
+    }
+  return POINT{-1, -1};
+}
+
+// The list view's items' bounds (LVIR_BOUNDS, in its client coordinates),
+// asked through memory of the list view's own process.
+inline std::vector<RECT> ListItemBounds(HWND list) {
+  std::vector<RECT> bounds;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return bounds;
+  if (void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE)) {
+    const int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+      RECT r = {LVIR_BOUNDS, 0, 0, 0};
+      if (!WriteProcessMemory(process, remote, &r, sizeof r, nullptr) ||
+          !SendMessageW(list, LVM_GETITEMRECT, i, (LPARAM)remote) ||
+          !ReadProcessMemory(process, remote, &r, sizeof r, nullptr))
+        r = RECT{0, 0, 0, 0};
+      bounds.push_back(r);
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return bounds;
+}
+
+// How many dark (text or glyph) pixels the screen shows in the client area
+// of view outside its visible child windows.
+inline int DarkPixelsOutsideChildren(HWND view) {
+  const RECT client = ScreenClient(view);
+  std::vector<RECT> children;
+  for (HWND w = GetWindow(view, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w)) children.push_back(ScreenRect(w));
+  const vqtest::ScreenImage image = vqtest::GrabScreen(client);
+  int n = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const POINT at = {client.left + x, client.top + y};
+      bool covered = false;
+      for (const RECT& c : children) covered = covered || PtInRect(&c, at);
+      const COLORREF c = image.At(x, y);
+      n += !covered && GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
+    }
+  return n;
+}
+
+// How many pixels of w's window on the screen change when the window is
+// drawn again whole (its frame and every child, backgrounds erased): the
+// pieces an earlier drawing left behind, or failed to draw.
+inline int PixelsChangedByARepaint(HWND w, DWORD settleMs = 800) {
+  const RECT r = ScreenRect(w);
+  const vqtest::ScreenImage before = vqtest::GrabScreen(r);
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  vqtest::PumpFor(settleMs);
+  const vqtest::ScreenImage after = vqtest::GrabScreen(r);
+  if (before.width != after.width || before.height != after.height) return before.width * before.height;
+  int changed = 0;
+  for (int y = 0; y < after.height; ++y)
+    for (int x = 0; x < after.width; ++x) changed += before.At(x, y) != after.At(x, y);
+  return changed;
+}
+
+// The popup of the frame's menu bar that Alt and letter open, measured
+// (its height on the screen) and, with a path, captured with the frame,
+// then closed again; 0 when none opened.
+inline int BarPopupHeight(DWORD pid, HWND frame, WORD letter, const std::wstring& png = L"") {
+  SetForegroundWindow(frame);
+  vqtest::PumpFor(300);
+  SendAltKey(letter);
+  HWND popup = nullptr;
+  if (!vqtest::PumpUntil(
+          [&] { return (popup = vqtest::TopWindowOf(pid, L"", L"#32768")) != nullptr && IsWindowVisible(popup); },
+          5000))
+    return 0;
+  vqtest::PumpFor(300);
+  const int height = Height(ScreenRect(popup));
+  if (!png.empty()) vqtest::CaptureWindowPng(frame, png);
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::SendKey(VK_ESCAPE);
+  vqtest::PumpUntil([&] { return !IsWindow(popup) || !IsWindowVisible(popup); }, 5000);
+  vqtest::PumpFor(200);
+  return height;
 }
 
 }  // namespace simtest
