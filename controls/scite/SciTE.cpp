@@ -260,10 +260,14 @@ void CSciTE::GetText(CString& text) {
 }
 
 void CSciTE::SetText(LPCWSTR text) {
+  const scite::Utf8Text utf8(text);
+  SetUtf8Text(utf8.GetString());
+}
+
+void CSciTE::SetUtf8Text(const char* text) {
   const BOOL readOnly = GetReadOnly();
   SetReadOnly(FALSE);
-  const scite::Utf8Text utf8(text);
-  Send(SCI_SETTEXT, 0, (LPARAM)utf8.GetString());
+  Send(SCI_SETTEXT, 0, (LPARAM)(text ? text : ""));
   Send(SCI_UPDATELINENUMBERWIDTH);
   SetReadOnly(readOnly);
   GotoPosition(0);

@@ -121,6 +121,8 @@ class MOSSGLEN_API CSciTE : public CWnd {
   BOOL GetDisplaySelection() const { return m_bSelection; }
   BOOL GetDisplayFolding() const { return m_bFolding; }
   void RefreshHScrollInfo();
+  // SetText of a text already in UTF-8 (ends at its zero), as it stands.
+  void SetUtf8Text(const char* text);
   long GetLineLength(long line);
   void SetReadOnly(BOOL on);
   BOOL GetReadOnly();

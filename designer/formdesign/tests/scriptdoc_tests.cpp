@@ -601,6 +601,40 @@ TEST_F(ScriptDocTest, FileByPathKeepsTheEncodingItDeclares) {
   }
 }
 
+// A file is shown as its encoding reads it, whichever way the window takes
+// it in: a plain ASCII file as it stands, with its functions known; after a
+// UTF-8 mark; one byte of the ANSI code page that is no ASCII; UTF-16 whose
+// bytes are all ASCII letters (the characters are not).
+TEST_F(ScriptDocTest, EachFileShowsTheTextItsEncodingReads) {
+  struct Case {
+    LPCWSTR name;
+    std::string bytes;
+    std::wstring shown;
+    LPCWSTR function;  // a function the window knows (null: none)
+  } const cases[] = {
+      {L"plain.js", "function plain(a)\r\n{\r\n\treturn a; // \"}\"\r\n}\n", L"function plain(a)\r\n{\r\n\treturn a; // \"}\"\r\n}\n",
+       L"plain"},
+      {L"marked.js", "\xEF\xBB\xBF" "function marked() {}\r\n", L"function marked() {}\r\n", L"marked"},
+      {L"latin.js", "function latin() { return \"caf\xE9\"; }\r\n", L"function latin() { return \"caf\u00e9\"; }\r\n",
+       L"latin"},
+      {L"letters.js", std::string("\xFF\xFE", 2) + "AABB", L"\u4141\u4242", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.name).GetString());
+    fs::path file = folder->path() / c.name;
+    WriteBytes(file, c.bytes);
+    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    ASSERT_NE(frame, nullptr);
+    CScriptView* view = frame->GetScriptView();
+    EXPECT_EQ(c.shown, std::wstring((LPCWSTR)PaneText(view->GetPane())));
+    const int utf8 = ::WideCharToMultiByte(CP_UTF8, 0, c.shown.c_str(), (int)c.shown.size(), nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ((long)utf8, view->GetPane().GetLength());
+    ASSERT_NE(nullptr, view->GetDocumentScript());
+    if (c.function) EXPECT_TRUE(view->GetDocumentScript()->HasFunction(c.function));
+    Close(frame, IDNO);
+  }
+}
+
 // The script panes of a script window and of a form window show the script
 // library's built-in function names as keywords, like the language's words.
 TEST_F(ScriptDocTest, BuiltInFunctionNamesAreKeywords) {
