@@ -278,7 +278,7 @@ void CScriptView::SetLoadedText(const LoadedText& loaded) {
   // The loaded text starts the history: no copy of it is kept for an undo.
   m_scriptPane.Send(kSciSetUndoCollection, 0);
   if (loaded.isAscii) m_scriptPane.SetUtf8Text(loaded.ascii.c_str());  // ASCII is its own UTF-8
-  else m_scriptPane.SetText(loaded.text);
+  else m_scriptPane.SetWholeText(loaded.text, loaded.text.GetLength());
   m_scriptPane.Send(kSciSetUndoCollection, 1);
   m_scriptPane.ClearUndoBuffer();
   m_scriptPane.SetSavePoint();

@@ -635,6 +635,36 @@ TEST_F(ScriptDocTest, EachFileShowsTheTextItsEncodingReads) {
   }
 }
 
+// A file holding a zero character opens whole, the zero and all behind it
+// in the pane, and an unchanged save writes the same bytes back: ASCII
+// around the zero, non-ASCII text after it, UTF-16 with a zero unit.
+TEST_F(ScriptDocTest, AFileWithAZeroCharacterOpensWhole) {
+  using namespace std::string_literals;
+  struct Case {
+    LPCWSTR name;
+    std::string bytes;
+    std::wstring shown;
+  } const cases[] = {
+      {L"zero.js", "var a = 1;\0var b = 2;\r\n"s, L"var a = 1;\0var b = 2;\r\n"s},
+      {L"zeroutf8.js", "var a;\0var s = \"caf\xC3\xA9\";\r\n"s, L"var a;\0var s = \"caf\u00e9\";\r\n"s},
+      {L"zerowide.js", "\xFF\xFE"s + Utf16Le(L"a\0b"s), L"a\0b"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.name).GetString());
+    fs::path file = folder->path() / c.name;
+    WriteBytes(file, c.bytes);
+    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    ASSERT_NE(frame, nullptr);
+    CScriptView* view = frame->GetScriptView();
+    const CString shown = PaneText(view->GetPane());
+    EXPECT_EQ(c.shown, std::wstring((LPCWSTR)shown, shown.GetLength()));
+    EXPECT_FALSE(view->IsModified());
+    ASSERT_TRUE(view->SaveScript());
+    Close(frame, IDNO);
+    EXPECT_EQ(c.bytes, ReadBytes(file));
+  }
+}
+
 // The script panes of a script window and of a form window show the script
 // library's built-in function names as keywords, like the language's words.
 TEST_F(ScriptDocTest, BuiltInFunctionNamesAreKeywords) {
