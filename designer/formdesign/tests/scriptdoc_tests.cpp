@@ -665,6 +665,27 @@ TEST_F(ScriptDocTest, AFileWithAZeroCharacterOpensWhole) {
   }
 }
 
+// A plain ASCII file taken in as it stands is saved back byte for byte, and
+// a typed non-ASCII character after it is written in UTF-8 (no mark).
+TEST_F(ScriptDocTest, APlainFileSavesItsBytesAndAnEditInUtf8) {
+  fs::path file = folder->path() / L"asciisave.js";
+  const std::string bytes = "function f()\r\n{\r\n}\r\n";
+  WriteBytes(file, bytes);
+  CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+  ASSERT_NE(frame, nullptr);
+  CScriptView* view = frame->GetScriptView();
+  EXPECT_FALSE(view->IsModified());
+  ASSERT_TRUE(view->SaveScript());
+  EXPECT_EQ(bytes, ReadBytes(file));
+  view->GetPane().GotoPosition(0);
+  view->GetPane().SendMessage(WM_CHAR, 0xE9, 1);  // the user types an e with an acute
+  EXPECT_TRUE(view->IsModified());
+  ASSERT_TRUE(view->SaveScript());
+  EXPECT_FALSE(view->IsModified());
+  Close(frame, IDNO);
+  EXPECT_EQ("\xC3\xA9" + bytes, ReadBytes(file));
+}
+
 // The script panes of a script window and of a form window show the script
 // library's built-in function names as keywords, like the language's words.
 TEST_F(ScriptDocTest, BuiltInFunctionNamesAreKeywords) {
