@@ -58,11 +58,12 @@ Qz_AString ToUtf8(LPCWSTR text) {
   return out;
 }
 
-Utf8Text::Utf8Text(LPCWSTR text) {
-  if (!text || !*text) return;
+Utf8Text::Utf8Text(LPCWSTR text) : Utf8Text(text, text ? wcslen(text) : 0) {}
+
+Utf8Text::Utf8Text(LPCWSTR text, size_t units) {
+  if (!text || !units) return;
   // Two tight passes (count, write) into a plain buffer: a loaded script
   // passes here whole, and the buffer is neither cleared first nor after.
-  const size_t units = wcslen(text);
   const size_t bytes = QzUtf8Encode(text, units, nullptr, nullptr);
   if (bytes > (size_t)INT_MAX - 1) return;
   bytes_.reset(new (std::nothrow) char[bytes + 1]);
@@ -260,10 +261,27 @@ void CSciTE::GetText(CString& text) {
 }
 
 void CSciTE::SetText(LPCWSTR text) {
+  const scite::Utf8Text utf8(text);
+  SetUtf8Text(utf8.GetString());
+}
+
+void CSciTE::SetWholeText(LPCWSTR text, int length) {
+  const scite::Utf8Text utf8(text, length > 0 ? (size_t)length : 0);
+  SetUtf8Text(utf8.GetString(), utf8.GetLength());
+}
+
+void CSciTE::SetUtf8Text(const char* text) { SetUtf8Text(text, -1); }
+
+void CSciTE::SetUtf8Text(const char* text, long length) {
   const BOOL readOnly = GetReadOnly();
   SetReadOnly(FALSE);
-  const scite::Utf8Text utf8(text);
-  Send(SCI_SETTEXT, 0, (LPARAM)utf8.GetString());
+  if (length < 0) {
+    Send(SCI_SETTEXT, 0, (LPARAM)(text ? text : ""));
+  } else {
+    // Emptied, then the bytes by their count: a zero among them stays.
+    Send(SCI_SETTEXT, 0, (LPARAM)"");
+    if (length > 0) Send(SCI_APPENDTEXT, (WPARAM)length, (LPARAM)text);
+  }
   Send(SCI_UPDATELINENUMBERWIDTH);
   SetReadOnly(readOnly);
   GotoPosition(0);

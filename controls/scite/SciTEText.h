@@ -16,6 +16,8 @@ Qz_AString ToUtf8(LPCWSTR text);
 class Utf8Text {
  public:
   explicit Utf8Text(LPCWSTR text);
+  // Of units units of text: a zero character in it is text like any other.
+  Utf8Text(LPCWSTR text, size_t units);
   const char* GetString() const { return bytes_ ? bytes_.get() : ""; }
   int GetLength() const { return length_; }
 

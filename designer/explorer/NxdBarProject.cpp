@@ -12,6 +12,8 @@
 #include "NxdShellServices.h"
 #include "NxdStartXml.h"
 
+#include <map>
+
 // ----- the host's defaults -----
 
 void INxdBarHost::PrintMessage(LPCWSTR text) { GetShellServices()->PrintMessage(text); }
@@ -366,7 +368,7 @@ BOOL TreeOwnsKind(int kind) {
 
 }  // namespace
 
-HTREEITEM CBarProject::InsertModel(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& item, HTREEITEM after) {
+HTREEITEM CBarProject::InsertModelItem(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& item, HTREEITEM after) {
   void* object = item.object;
   BOOL fromDataset = FALSE;
   if (!object && item.dataset) {
@@ -387,9 +389,80 @@ HTREEITEM CBarProject::InsertModel(CNxdTreeView* tree, HTREEITEM parent, NxdExpl
     if (image != item.kind && (image < kExpGroupFormImage || image > kExpGroupFileImage)) record->kind = item.kind;
     SetRecordTreeItem(record->kind, object, inserted);
   }
-  for (auto& child : item.children) InsertModel(tree, inserted, *child, TVI_LAST);
-  if (item.expanded) tree->ExpandItem(inserted, TRUE);
   return inserted;
+}
+
+namespace {
+
+// Expands the inserted items the model marks, each after its branch (as a
+// walk that inserts an item, its children, then expands it would).
+void ExpandMarked(CNxdTreeView* tree, NxdExplorerItem& item, const std::map<NxdExplorerItem*, HTREEITEM>& inserted) {
+  for (auto& child : item.children) ExpandMarked(tree, *child, inserted);
+  if (!item.expanded) return;
+  auto it = inserted.find(&item);
+  if (it != inserted.end()) tree->ExpandItem(it->second, TRUE);
+}
+
+}  // namespace
+
+std::vector<HTREEITEM> CBarProject::InsertModels(CNxdTreeView* tree, HTREEITEM parent,
+                                                 const std::vector<NxdExplorerItem*>& items, HTREEITEM after) {
+  std::vector<HTREEITEM> tops;
+  std::map<NxdExplorerItem*, HTREEITEM> inserted;
+  std::vector<NxdExplorerItem*> branches;  // inserted items with children, breadth first
+  HTREEITEM previous = after;
+  for (NxdExplorerItem* item : items) {
+    HTREEITEM made = InsertModelItem(tree, parent, *item, previous);
+    tops.push_back(made);
+    if (!made) continue;
+    if (after != TVI_LAST) previous = made;
+    inserted[item] = made;
+    if (!item->children.empty()) branches.push_back(item);
+  }
+  // The children that have children of their own, level by level.
+  for (size_t i = 0; i < branches.size(); ++i) {
+    NxdExplorerItem* branch = branches[i];
+    HTREEITEM under = inserted[branch];
+    for (auto& child : branch->children) {
+      if (child->children.empty()) continue;
+      if (HTREEITEM made = InsertModelItem(tree, under, *child, TVI_LAST)) {
+        inserted[child.get()] = made;
+        branches.push_back(child.get());
+      }
+    }
+  }
+  // The other children: each run of them goes in after the sibling before
+  // it (at the front when none), its last item first.
+  for (NxdExplorerItem* branch : branches) {
+    HTREEITEM under = inserted[branch];
+    const auto& children = branch->children;
+    HTREEITEM anchor = TVI_FIRST;
+    size_t run = 0;
+    for (size_t k = 0; k <= children.size(); ++k) {
+      if (k < children.size() && children[k]->children.empty()) continue;
+      for (size_t j = k; j-- > run;)
+        if (HTREEITEM made = InsertModelItem(tree, under, *children[j], anchor))
+          if (children[j]->expanded) inserted[children[j].get()] = made;
+      if (k < children.size()) {
+        auto it = inserted.find(children[k].get());
+        if (it != inserted.end()) anchor = it->second;
+      }
+      run = k + 1;
+    }
+  }
+  for (NxdExplorerItem* item : items) ExpandMarked(tree, *item, inserted);
+  return tops;
+}
+
+HTREEITEM CBarProject::InsertModel(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& item, HTREEITEM after) {
+  return InsertModels(tree, parent, {&item}, after).front();
+}
+
+void CBarProject::InsertChildren(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& model) {
+  std::vector<NxdExplorerItem*> children;
+  children.reserve(model.children.size());
+  for (auto& child : model.children) children.push_back(child.get());
+  InsertModels(tree, parent, children, TVI_LAST);
 }
 
 void CBarProject::SetRecordTreeItem(int kind, void* object, HTREEITEM item) {
@@ -409,13 +482,16 @@ int CBarProject::BuildTree(int index, int (*build)(CBarProject*, NxdProjectTreeB
   NxdExplorerItem root;
   int built = build(this, builder, root);
   tree->SetRedraw(FALSE);
+  // Items come in unselected: only a tree that held items before has
+  // selections to clear (a walk over every item, each step a lookup).
+  const BOOL hadItems = tree->GetRootItem() != nullptr;
+  std::vector<NxdExplorerItem*> tops;
+  for (auto& child : root.children) tops.push_back(child.get());
   HTREEITEM first = nullptr;
-  for (auto& child : root.children) {
-    HTREEITEM item = InsertModel(tree, TVI_ROOT, *child, TVI_LAST);
+  for (HTREEITEM item : InsertModels(tree, TVI_ROOT, tops, TVI_LAST))
     if (!first) first = item;
-  }
   if (first) {
-    tree->SelectSingleItem(first, TRUE, TRUE);
+    tree->SelectSingleItem(first, TRUE, hadItems);
     tree->EnsureVisible(first);
   }
   tree->SetRedraw(TRUE);
@@ -500,7 +576,7 @@ int CBarProject::RefillGroup(HTREEITEM groupItem, int (NxdProjectTreeBuilder::*l
   model.object = nullptr;
   BOOL expanded = (tree->GetItemStateBits(groupItem, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
   tree->DeleteChildItems(groupItem);
-  for (auto& child : model.children) InsertModel(tree, groupItem, *child, TVI_LAST);
+  InsertChildren(tree, groupItem, model);
   if (expanded || m_nLoadingProject < 0) tree->ExpandItem(groupItem, expanded);
   return result;
 }
@@ -568,7 +644,7 @@ int CBarProject::FillFormItem(HTREEITEM item, ProjectFormItem* record, BOOL clea
   NxdExplorerItem model;
   int result = builder.FillFormItem(&model, record, FALSE);
   if (clear) tree->DeleteChildItems(item);
-  for (auto& child : model.children) InsertModel(tree, item, *child, TVI_LAST);
+  InsertChildren(tree, item, model);
   return result;
 }
 
@@ -592,7 +668,7 @@ int CBarProject::ReloadScript(HTREEITEM item, ProjectScriptItem* record) {
   if (!fresh) return 0;
   record->m_strFileTime = NxdFileTimeText(record->m_strPath);
   tree->DeleteChildItems(item);
-  for (auto& child : fresh->children) InsertModel(tree, item, *child, TVI_LAST);
+  InsertChildren(tree, item, *fresh);
   return 1;
 }
 
@@ -629,7 +705,7 @@ int CBarProject::FillWebServiceItem(HTREEITEM item, const Qz_DOMElement* element
   NxdExplorerItem model;
   builder.FillWebServiceItem(&model, element);
   tree->DeleteChildItems(item);
-  for (auto& child : model.children) InsertModel(tree, item, *child, TVI_LAST);
+  InsertChildren(tree, item, model);
   return 1;
 }
 
@@ -662,7 +738,7 @@ int CBarProject::FillImageItems(CNxdTreeView* tree, HTREEITEM folder) {
   model.object = tree->GetItemObject(folder);
   int result = NxdGlobalReader().FillImageItems(&model);
   tree->DeleteChildItems(folder);
-  for (auto& child : model.children) InsertModel(tree, folder, *child, TVI_LAST);
+  InsertChildren(tree, folder, model);
   return result;
 }
 
@@ -682,7 +758,7 @@ int CBarProject::FillStyleItems() {
       model.children.empty())
     return 0;
   tree->DeleteChildItems(folder);
-  for (auto& child : model.children[0]->children) InsertModel(tree, folder, *child, TVI_LAST);
+  InsertChildren(tree, folder, *model.children[0]);
   return 1;
 }
 
@@ -696,7 +772,7 @@ int CBarProject::FillProtocolItems() {
   NxdExplorerItem* fresh = model.FindKindValue(kExpProtocols, -1);
   tree->DeleteChildItems(folder);
   if (fresh)
-    for (auto& child : fresh->children) InsertModel(tree, folder, *child, TVI_LAST);
+    InsertChildren(tree, folder, *fresh);
   return 1;
 }
 
@@ -707,8 +783,9 @@ int CBarProject::FillGlobalVariables() {
   NxdGlobalReader().FillGlobalVariables(&model, m_pProject->m_pGlobal->GetGlobalVarList(),
                                         m_pProject->m_pGlobal->GetShareVarList());
   if (HTREEITEM old = tree->FindItem(m_hGlobalParent, kExpVariables, nullptr, FALSE)) tree->DeleteItemTree(old);
-  HTREEITEM after = TVI_FIRST;
-  for (auto& child : model.children) after = InsertModel(tree, m_hGlobalParent, *child, after);
+  std::vector<NxdExplorerItem*> items;
+  for (auto& child : model.children) items.push_back(child.get());
+  InsertModels(tree, m_hGlobalParent, items, TVI_FIRST);
   return 1;
 }
 
@@ -725,7 +802,7 @@ int CBarProject::FillGlobalFolder(int kind, LPCWSTR section, GlobalFill fill) {
   HTREEITEM item = tree->FindItem(TVI_ROOT, kind, nullptr, FALSE);
   if (!item) return InsertModel(tree, m_hGlobalParent, *folder, TVI_LAST) ? read : 0;
   tree->DeleteChildItems(item);
-  for (auto& child : folder->children) InsertModel(tree, item, *child, TVI_LAST);
+  InsertChildren(tree, item, *folder);
   return read;
 }
 

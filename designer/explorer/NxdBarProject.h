@@ -582,6 +582,19 @@ class CBarProject : public CXTResizeDialog, public Qz_PlatformEventHandler {
   // ===== The bar (NxdBarProject.cpp) =====
   // Inserts a model item and its children (the tree takes the records it frees).
   HTREEITEM InsertModel(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& item, HTREEITEM after);
+  // Inserts the model items under parent, one after the other (the first
+  // after after), with their branches; answers each item's tree item (null
+  // where its insert failed). The tree control looks up every item a message
+  // names by a walk over all its items in the order they were made, so the
+  // items with children are made first, level by level, and the rest after
+  // them, each in its place among its siblings: every lookup stays among the
+  // few items with children, not the whole tree.
+  std::vector<HTREEITEM> InsertModels(CNxdTreeView* tree, HTREEITEM parent, const std::vector<NxdExplorerItem*>& items,
+                                      HTREEITEM after);
+  // Inserts a model's children under parent after its last child.
+  void InsertChildren(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& model);
+  // One model item without its children.
+  HTREEITEM InsertModelItem(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& item, HTREEITEM after);
   // Reads the Start XML's global section with fill and refills the Global
   // tree's first folder of the kind with the read folder's children (a
   // missing folder is inserted); answers what fill answered, 0 without an

@@ -542,7 +542,7 @@ int CBarProject::LoadCachedServices(LPCWSTR groupId, HTREEITEM groupItem) {
     NxdExplorerItem model;
     reader.FillServiceVariables(element, &model);
     reader.FillServiceDatasets(element, &model);
-    for (auto& child : model.children) InsertModel(tree, item, *child, TVI_LAST);
+    InsertChildren(tree, item, model);
   }
   tree->SortChildren(groupItem);
   return 1;

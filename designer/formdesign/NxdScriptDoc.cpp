@@ -1,6 +1,7 @@
 #include "NxdScriptDoc.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "NxdBarProperty.h"
@@ -213,13 +214,51 @@ void CScriptView::SetupScriptEditor() {
   ApplyScriptEditorStyle(m_scriptPane);
 }
 
-BOOL CScriptView::ReadTextFile(LPCWSTR path, CString& text, UINT ansiCodePage) {
-  text.Empty();
+namespace {
+
+bool IsAsciiWithoutZeros(const std::string& bytes) {
+  // Eight bytes at a time: no high bit, and no byte that is zero.
+  const unsigned long long kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    unsigned long long w;
+    memcpy(&w, bytes.data() + i, 8);
+    if ((w & kHigh) || ((w - kOnes) & ~w & kHigh)) return false;
+  }
+  for (; i < bytes.size(); ++i)
+    if (bytes[i] == 0 || (unsigned char)bytes[i] >= 0x80) return false;
+  return true;
+}
+
+// Code pages that read each ASCII byte as that character wherever it
+// stands (not UTF-7, the ISO-2022 and EBCDIC pages).
+bool ReadsAsciiAsItself(UINT cp) {
+  switch (cp) {
+    case CP_UTF8: case 874: case 932: case 936: case 949: case 950: case 20127: case 20936: case 51949:
+      return true;
+    default:
+      return (cp >= 1250 && cp <= 1258) || (cp >= 28591 && cp <= 28605);
+  }
+}
+
+}  // namespace
+
+BOOL CScriptView::ReadLoadedText(LPCWSTR path, LoadedText& loaded, UINT ansiCodePage) {
+  loaded = LoadedText();
   Qz_StdioFile file;
   file.SetAnsiCodePage(ansiCodePage);
   if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
   // A file that does not read whole is not opened short.
-  BOOL whole = file.ReadRest(text) || !file.ReadFailed();
+  std::string bytes;
+  BOOL whole = file.ReadRestBytes(bytes) || !file.ReadFailed();
+  if (whole) {
+    const int encoding = file.GetEncoding();
+    const bool plain = encoding == Qz_StdioFile::encodingUtf8 ||
+                       (encoding == Qz_StdioFile::encodingAnsi && ReadsAsciiAsItself(file.GetAnsiCodePage()));
+    loaded.isAscii = plain && IsAsciiWithoutZeros(bytes);
+    if (loaded.isAscii) loaded.ascii.swap(bytes);
+    else loaded.text = file.Decode(bytes);
+  }
   file.Close();
   if (!whole) ::SetLastError(file.GetReadError());
   return whole;
@@ -235,23 +274,34 @@ void CScriptView::ReportUnreadable(LPCWSTR path) {
   host->AskUser(text, nullptr, MB_OK | MB_ICONWARNING);
 }
 
-void CScriptView::SetLoadedText(const CString& text) {
+void CScriptView::SetLoadedText(const LoadedText& loaded) {
   // The loaded text starts the history: no copy of it is kept for an undo.
   m_scriptPane.Send(kSciSetUndoCollection, 0);
-  m_scriptPane.SetText(text);
+  if (loaded.isAscii) m_scriptPane.SetUtf8Text(loaded.ascii.c_str());  // ASCII is its own UTF-8
+  else m_scriptPane.SetWholeText(loaded.text, loaded.text.GetLength());
   m_scriptPane.Send(kSciSetUndoCollection, 1);
   m_scriptPane.ClearUndoBuffer();
   m_scriptPane.SetSavePoint();
   m_scriptPane.GotoPosition(0);
 }
 
-void CScriptView::SetTextToParse(const CString& text) {
-  m_textToParse = text;
+void CScriptView::SetTextToParse(LoadedText& loaded) {
+  m_textToParse.Empty();
+  m_asciiToParse.clear();
+  if (loaded.isAscii) m_asciiToParse.swap(loaded.ascii);
+  else m_textToParse = loaded.text;
   m_bParsePending = TRUE;
 }
 
 const Qz_Script& CScriptView::ParsedScript() {
   if (m_bParsePending) {
+    if (!m_asciiToParse.empty()) {
+      const int length = (int)m_asciiToParse.size();
+      wchar_t* wide = m_textToParse.GetBuffer(length);
+      for (int i = 0; i < length; ++i) wide[i] = (wchar_t)(unsigned char)m_asciiToParse[i];
+      m_textToParse.ReleaseBuffer(length);
+      std::string().swap(m_asciiToParse);
+    }
     m_parsedScript.Parse(m_textToParse, m_strFilePath);
     m_textToParse.Empty();
     m_bParsePending = FALSE;
@@ -275,8 +325,8 @@ BOOL CScriptView::OpenScript(ProjectScriptItem* item) {
   UINT declared = ReadFileHead(item->m_strPath);
   m_nFileCodePage = m_bFileMark ? declared : 0;
   if (!LockFile(item->m_strPath)) return FALSE;
-  CString text;
-  if (!ReadTextFile(item->m_strPath, text)) {
+  LoadedText loaded;
+  if (!ReadLoadedText(item->m_strPath, loaded)) {
     ReportUnreadable(item->m_strPath);
     UnlockFile();
     return FALSE;
@@ -284,9 +334,9 @@ BOOL CScriptView::OpenScript(ProjectScriptItem* item) {
   SetupScriptEditor();
   m_pItem = item;
   m_scriptPane.SetCodePage((int)item->GetCodePage());
-  SetLoadedText(text);
+  SetLoadedText(loaded);
   m_strFilePath = item->m_strPath;
-  SetTextToParse(text);
+  SetTextToParse(loaded);
   INxdFormWindowHost* host = NxdGetFormWindowHost();
   RestoreMarkers(host ? host->GetCurrentProject() : nullptr);
   SetReadOnlyState(FALSE);
@@ -299,10 +349,10 @@ BOOL CScriptView::LoadScript(LPCWSTR path) {
   m_pItem = nullptr;
   m_nFileCodePage = ReadFileHead(path);
   if (!LockFile(path)) return FALSE;
-  CString text;
+  LoadedText loaded;
   // A UTF-16 file is read by its mark, and shown as UTF-8.
   const bool wide = m_nFileCodePage == 1200 || m_nFileCodePage == 1201;
-  if (!ReadTextFile(path, text, wide ? 0 : m_nFileCodePage)) {
+  if (!ReadLoadedText(path, loaded, wide ? 0 : m_nFileCodePage)) {
     ReportUnreadable(path);
     UnlockFile();
     return FALSE;
@@ -315,9 +365,9 @@ BOOL CScriptView::LoadScript(LPCWSTR path) {
   } else {
     SetupScriptEditor();
   }
-  SetLoadedText(text);
+  SetLoadedText(loaded);
   m_strFilePath = path;
-  SetTextToParse(text);
+  SetTextToParse(loaded);
   UpdateCaption();
   INxdFormWindowHost* host = NxdGetFormWindowHost();
   RestoreMarkers(host ? host->GetCurrentProject() : nullptr);
@@ -341,6 +391,7 @@ BOOL CScriptView::SaveScript() {
   m_scriptPane.SetSavePoint();
   m_parsedScript.Parse(text, m_strFilePath);
   m_textToParse.Empty();
+  std::string().swap(m_asciiToParse);
   m_bParsePending = FALSE;
   if (m_pItem) {
     m_pItem->m_strFileTime = NxdFileTimeText(m_pItem->m_strPath);

@@ -145,15 +145,23 @@ class CScriptView : public CNxdFormView, public INxdDocView {
 
  private:
   BOOL CreateScriptEditor();
-  // The text of a file in its detected encoding (a file without a mark that
-  // is not UTF-8 is read in ansiCodePage, 0: the system's); FALSE when it
-  // cannot be read.
-  static BOOL ReadTextFile(LPCWSTR path, CString& text, UINT ansiCodePage = 0);
+  // A file's text in its detected encoding (a file without a mark that is
+  // not UTF-8 is read in ansiCodePage, 0: the system's) as the window loads
+  // it, FALSE when it cannot be read whole. Bytes that are ASCII without a
+  // zero read as the same characters in every encoding the file can have
+  // (not UTF-16), so they are kept as they stand (ascii) and go to the pane
+  // undecoded; any other file's text is decoded (text).
+  struct LoadedText {
+    bool isAscii = false;
+    std::string ascii;
+    CString text;
+  };
+  static BOOL ReadLoadedText(LPCWSTR path, LoadedText& loaded, UINT ansiCodePage = 0);
   // A file that cannot be read: in the Message pane and in a box.
   static void ReportUnreadable(LPCWSTR path);
-  void SetLoadedText(const CString& text);
+  void SetLoadedText(const LoadedText& loaded);
   // The file's text as loaded is parsed when completion first asks for it.
-  void SetTextToParse(const CString& text);
+  void SetTextToParse(LoadedText& loaded);
   const Qz_Script& ParsedScript();
   // Notes whether the file starts with a byte-order mark; the code page
   // its head declares (0: none).
@@ -168,7 +176,8 @@ class CScriptView : public CNxdFormView, public INxdDocView {
   BOOL m_bFileMark = FALSE;
   BOOL m_bClosing = FALSE;
   Qz_Script m_parsedScript;
-  CString m_textToParse;  // the text loaded and not parsed yet
+  CString m_textToParse;      // the text loaded and not parsed yet
+  std::string m_asciiToParse;  // or its ASCII bytes
   BOOL m_bParsePending = FALSE;
 };
 

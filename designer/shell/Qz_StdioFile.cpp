@@ -153,14 +153,22 @@ BOOL Qz_StdioFile::ReadString(CString& text) { return ReadChunk(text); }
 
 BOOL Qz_StdioFile::ReadRest(CString& text) {
   text.Empty();
+  std::string bytes;
+  if (!ReadRestBytes(bytes)) return FALSE;
+  text = Decode(bytes);
+  return TRUE;
+}
+
+BOOL Qz_StdioFile::ReadRestBytes(std::string& bytes) {
+  bytes.clear();
   m_readError = 0;
-  std::string bytes = m_carry;
+  bytes = m_carry;
   m_carry.clear();
   const size_t kBlock = 1 << 20;
   const ULONGLONG kMostBytes = 0x7FFFFFFF;  // the longest text the decoder takes
   // Room for what the file holds now; a file that grows meanwhile is read on.
   ULONGLONG size = m_pStream ? GetLength() : 0, at = m_pStream ? GetPosition() : 0;
-  if (size > at && size - at > kMostBytes) return FailRead(ERROR_NOT_ENOUGH_MEMORY);
+  if (size > at && size - at > kMostBytes) return FailRest(bytes, ERROR_NOT_ENOUGH_MEMORY);
   if (size > at) bytes.reserve(bytes.size() + (size_t)(size - at) + kBlock);
   while (m_pStream) {
     size_t at = bytes.size();
@@ -170,20 +178,23 @@ BOOL Qz_StdioFile::ReadRest(CString& text) {
     if (got < kBlock && ferror(m_pStream)) {
       DWORD error = ::GetLastError();
       clearerr(m_pStream);
-      return FailRead(error ? error : ERROR_READ_FAULT);
+      return FailRest(bytes, error ? error : ERROR_READ_FAULT);
     }
-    if (bytes.size() > kMostBytes) return FailRead(ERROR_NOT_ENOUGH_MEMORY);
+    if (bytes.size() > kMostBytes) return FailRest(bytes, ERROR_NOT_ENOUGH_MEMORY);
     if (got == 0) break;
   }
-  if (bytes.empty()) return FALSE;
-  text = Decode(bytes);
-  return TRUE;
+  return bytes.empty() ? FALSE : TRUE;
 }
 
 BOOL Qz_StdioFile::FailRead(DWORD error) {
   m_readError = error;
   ::SetLastError(error);
   return FALSE;
+}
+
+BOOL Qz_StdioFile::FailRest(std::string& bytes, DWORD error) {
+  std::string().swap(bytes);
+  return FailRead(error);
 }
 
 BOOL Qz_StdioFile::ReadLine(CString& line) {

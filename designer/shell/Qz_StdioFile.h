@@ -29,6 +29,11 @@ class Qz_StdioFile : public CStdioFile {
   // be read whole (a read error, more than a text holds) gives FALSE and no
   // text, and ReadFailed() then answers TRUE.
   BOOL ReadRest(CString& text);
+  // The rest's bytes as ReadRest reads them, not decoded (Decode gives the
+  // text ReadRest would); the same answers.
+  BOOL ReadRestBytes(std::string& bytes);
+  // Bytes of this file (after its mark) decoded in its encoding.
+  CString Decode(const std::string& bytes) const;
   BOOL ReadFailed() const { return m_readError != 0; }
   DWORD GetReadError() const { return m_readError; }
   // The next line without its line feed and a carriage return before it.
@@ -54,9 +59,10 @@ class Qz_StdioFile : public CStdioFile {
   BOOL ReadChunk(CString& text);
   // How many bytes at the end of bytes begin a character that is not complete.
   size_t IncompleteTail(const std::string& bytes) const;
-  CString Decode(const std::string& bytes) const;
   // Notes why the rest could not be read; FALSE.
   BOOL FailRead(DWORD error);
+  // The same for a rest being read: what was read of it is dropped.
+  BOOL FailRest(std::string& bytes, DWORD error);
 
   int m_nEncoding;
   UINT m_nAnsiCodePage;

@@ -61,6 +61,28 @@ std::wstring DumpTree(CNxdTreeView* tree, HTREEITEM parent, int depth) {
   return out;
 }
 
+// Every level: text, kind, "+" when expanded, children.
+std::wstring DumpAll(const NxdExplorerItem& item) {
+  std::wstring out;
+  for (const auto& child : item.children) {
+    if (!out.empty()) out += L" ";
+    out += std::wstring((LPCWSTR)child->text) + L":" + std::to_wstring(child->kind) + (child->expanded ? L"+" : L"");
+    if (!child->children.empty()) out += L"[" + DumpAll(*child) + L"]";
+  }
+  return out;
+}
+
+std::wstring DumpAllTree(CNxdTreeView* tree, HTREEITEM parent) {
+  std::wstring out;
+  for (HTREEITEM c = tree->GetChildItem(parent); c; c = tree->GetSiblingItem(c, FALSE)) {
+    if (!out.empty()) out += L" ";
+    out += std::wstring((LPCWSTR)tree->GetItemText(c)) + L":" + std::to_wstring(tree->GetItemKind(c)) +
+           (tree->GetItemStateBits(c, TVIS_EXPANDED) & TVIS_EXPANDED ? L"+" : L"");
+    if (tree->GetChildItem(c)) out += L"[" + DumpAllTree(tree, c) + L"]";
+  }
+  return out;
+}
+
 const char kWebServices[] =
     "<WebService><WSDL Name=\"Calc\" Url=\"http://127.0.0.1/calc?WSDL\">"
     "<service Name=\"CalcService\"><method Name=\"Sub\"><input/><output/></method>"
@@ -263,6 +285,8 @@ class FakeScm : public CNxdScmAdp {
 
 class TestHost : public StandInBarHost {
  public:
+  NxdTreeOptions options;
+  NxdTreeOptions GetTreeOptions() override { return options; }
   // These tests open no document windows and load no protocol modules.
   BOOL CloseAllDocuments() override { return TRUE; }
   void LoadProtocolModules(ProjectRecord*) override {}
@@ -481,6 +505,48 @@ TEST(ExplorerBar, OpenCloseWithCheckInAndReopen) {
   EXPECT_TRUE(s.host.scm.checkedIn.empty());
   ASSERT_FALSE(s.host.printed.empty());
   EXPECT_NE(std::wstring(s.host.printed.back()).find(L"could not be read"), std::wstring::npos);
+}
+
+// With every form read at the open, each tree holds its model as the
+// builder makes it without windows: every item at every level in its order
+// among its siblings (runs of items without children before, between and
+// after items with children), and the expanded ones expanded.
+TEST(ExplorerBar, TreesHoldTheirModelsAtEveryLevel) {
+  BarStand s;
+  ASSERT_TRUE(s.Create());
+  s.AddFixture(L"Fixture");
+  s.host.options.showFormInfo = TRUE;
+  ASSERT_EQ(s.bar.OpenProject(0), 1);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return s.host.filled == 1; }, kLoadTimeoutMs));
+  ProjectRecord* record = s.host.list.GetAt(0);
+  NxdProjectTreeBuilder builder;
+  builder.SetOptions(s.host.options);
+  NxdExplorerItem apps, global, web;
+  ASSERT_EQ(builder.BuildApplications(&apps, record), 1);
+  ASSERT_EQ(builder.BuildGlobal(&global, record), 1);
+  ASSERT_EQ(builder.BuildWebServices(&web, &s.host.webServices), 1);
+  std::wstring model = DumpAll(apps);
+  // The model has what the order must keep: a form's components with
+  // plain items before, between and after containers, nested containers.
+  for (const wchar_t* part : {L"Components:5[Button0:", L"Div0:", L"[Static1:", L"Div1:", L"Tab0:"})
+    ASSERT_NE(model.find(part), std::wstring::npos) << part << " in " << model;
+  EXPECT_EQ(DumpAllTree(s.bar.GetApplicationsTree(), TVI_ROOT), model);
+  EXPECT_EQ(DumpAllTree(s.bar.GetGlobalTree(), TVI_ROOT), DumpAll(global));
+  EXPECT_NE(DumpAll(global).find(L"Fixture:51+["), std::wstring::npos) << "the project item is expanded";
+  EXPECT_EQ(DumpAllTree(s.bar.GetWebServiceTree(), TVI_ROOT), DumpAll(web));
+
+  // A form refilled (as after a save) holds its model again.
+  CNxdTreeView* tree = s.bar.GetApplicationsTree();
+  HTREEITEM main = tree->FindItem(TVI_ROOT, kExpForm, L"main", FALSE);
+  ASSERT_NE(main, nullptr);
+  auto* form = static_cast<ProjectFormItem*>(tree->GetItemObject(main));
+  ASSERT_NE(form, nullptr);
+  std::wstring before = DumpAllTree(tree, main);
+  ASSERT_EQ(s.bar.FillFormItem(main, form, TRUE), 1);
+  EXPECT_EQ(DumpAllTree(tree, main), before);
+  NxdExplorerItem fresh;
+  ASSERT_EQ(builder.FillFormItem(&fresh, form, FALSE), 1);
+  EXPECT_EQ(DumpAllTree(tree, main), DumpAll(fresh));
 }
 
 // The Global tree's object folders follow the runtime global's lists when

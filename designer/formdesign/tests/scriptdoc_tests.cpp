@@ -601,6 +601,91 @@ TEST_F(ScriptDocTest, FileByPathKeepsTheEncodingItDeclares) {
   }
 }
 
+// A file is shown as its encoding reads it, whichever way the window takes
+// it in: a plain ASCII file as it stands, with its functions known; after a
+// UTF-8 mark; one byte of the ANSI code page that is no ASCII; UTF-16 whose
+// bytes are all ASCII letters (the characters are not).
+TEST_F(ScriptDocTest, EachFileShowsTheTextItsEncodingReads) {
+  struct Case {
+    LPCWSTR name;
+    std::string bytes;
+    std::wstring shown;
+    LPCWSTR function;  // a function the window knows (null: none)
+  } const cases[] = {
+      {L"plain.js", "function plain(a)\r\n{\r\n\treturn a; // \"}\"\r\n}\n", L"function plain(a)\r\n{\r\n\treturn a; // \"}\"\r\n}\n",
+       L"plain"},
+      {L"marked.js", "\xEF\xBB\xBF" "function marked() {}\r\n", L"function marked() {}\r\n", L"marked"},
+      {L"latin.js", "function latin() { return \"caf\xE9\"; }\r\n", L"function latin() { return \"caf\u00e9\"; }\r\n",
+       L"latin"},
+      {L"letters.js", std::string("\xFF\xFE", 2) + "AABB", L"\u4141\u4242", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.name).GetString());
+    fs::path file = folder->path() / c.name;
+    WriteBytes(file, c.bytes);
+    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    ASSERT_NE(frame, nullptr);
+    CScriptView* view = frame->GetScriptView();
+    EXPECT_EQ(c.shown, std::wstring((LPCWSTR)PaneText(view->GetPane())));
+    const int utf8 = ::WideCharToMultiByte(CP_UTF8, 0, c.shown.c_str(), (int)c.shown.size(), nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ((long)utf8, view->GetPane().GetLength());
+    ASSERT_NE(nullptr, view->GetDocumentScript());
+    if (c.function) EXPECT_TRUE(view->GetDocumentScript()->HasFunction(c.function));
+    Close(frame, IDNO);
+  }
+}
+
+// A file holding a zero character opens whole, the zero and all behind it
+// in the pane, and an unchanged save writes the same bytes back: ASCII
+// around the zero, non-ASCII text after it, UTF-16 with a zero unit.
+TEST_F(ScriptDocTest, AFileWithAZeroCharacterOpensWhole) {
+  using namespace std::string_literals;
+  struct Case {
+    LPCWSTR name;
+    std::string bytes;
+    std::wstring shown;
+  } const cases[] = {
+      {L"zero.js", "var a = 1;\0var b = 2;\r\n"s, L"var a = 1;\0var b = 2;\r\n"s},
+      {L"zeroutf8.js", "var a;\0var s = \"caf\xC3\xA9\";\r\n"s, L"var a;\0var s = \"caf\u00e9\";\r\n"s},
+      {L"zerowide.js", "\xFF\xFE"s + Utf16Le(L"a\0b"s), L"a\0b"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.name).GetString());
+    fs::path file = folder->path() / c.name;
+    WriteBytes(file, c.bytes);
+    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    ASSERT_NE(frame, nullptr);
+    CScriptView* view = frame->GetScriptView();
+    const CString shown = PaneText(view->GetPane());
+    EXPECT_EQ(c.shown, std::wstring((LPCWSTR)shown, shown.GetLength()));
+    EXPECT_FALSE(view->IsModified());
+    ASSERT_TRUE(view->SaveScript());
+    Close(frame, IDNO);
+    EXPECT_EQ(c.bytes, ReadBytes(file));
+  }
+}
+
+// A plain ASCII file taken in as it stands is saved back byte for byte, and
+// a typed non-ASCII character after it is written in UTF-8 (no mark).
+TEST_F(ScriptDocTest, APlainFileSavesItsBytesAndAnEditInUtf8) {
+  fs::path file = folder->path() / L"asciisave.js";
+  const std::string bytes = "function f()\r\n{\r\n}\r\n";
+  WriteBytes(file, bytes);
+  CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+  ASSERT_NE(frame, nullptr);
+  CScriptView* view = frame->GetScriptView();
+  EXPECT_FALSE(view->IsModified());
+  ASSERT_TRUE(view->SaveScript());
+  EXPECT_EQ(bytes, ReadBytes(file));
+  view->GetPane().GotoPosition(0);
+  view->GetPane().SendMessage(WM_CHAR, 0xE9, 1);  // the user types an e with an acute
+  EXPECT_TRUE(view->IsModified());
+  ASSERT_TRUE(view->SaveScript());
+  EXPECT_FALSE(view->IsModified());
+  Close(frame, IDNO);
+  EXPECT_EQ("\xC3\xA9" + bytes, ReadBytes(file));
+}
+
 // The script panes of a script window and of a form window show the script
 // library's built-in function names as keywords, like the language's words.
 TEST_F(ScriptDocTest, BuiltInFunctionNamesAreKeywords) {
