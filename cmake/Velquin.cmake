@@ -113,21 +113,24 @@ function(vq_benchmarks_target)
   add_dependencies(vq_benchmarks ${_benches})
 endfunction()
 
-set(VQ_TEST_OPT -O1)
+set(VQ_TEST_OPT -Og)
 
 # The test programs' units start from one precompiled header: the system,
 # run-time and test-framework headers nearly all of them include.
+set(VQ_TEST_PCH_HEADERS
+    <winsock2.h> <windows.h> <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
 function(vq_test_pch target)
   if(NOT TARGET vq_test_pch)
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vq_test_pch.cpp CONTENT "// The unit that makes the tests' precompiled header.\n")
     add_library(vq_test_pch STATIC ${CMAKE_BINARY_DIR}/vq_test_pch.cpp)
     target_link_libraries(vq_test_pch PRIVATE vq_warnings GTest::gtest GTest::gmock)
-    # Test units are built with light optimisation (the code they test is in
-    # the fully optimised libraries): it cuts their compile time by a quarter.
+    # Test units are built at the debugging optimisation level (the code they
+    # test is in the fully optimised libraries): it cuts their compile time by
+    # a fifth against -O1; -O0 would save a few per cent more, but runs the
+    # tests' own loops unoptimised. Line tables (-g1) stay for the backtraces.
     target_compile_options(vq_test_pch PRIVATE ${VQ_TEST_OPT})
-    target_precompile_headers(vq_test_pch PRIVATE
-      <winsock2.h> <windows.h> <gtest/gtest.h> <gmock/gmock.h>
-      <algorithm> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
+    target_precompile_headers(vq_test_pch PRIVATE ${VQ_TEST_PCH_HEADERS})
   endif()
   target_precompile_headers(${target} REUSE_FROM vq_test_pch)
   target_compile_options(${target} PRIVATE ${VQ_TEST_OPT})
@@ -142,6 +145,138 @@ function(vq_framework_pch header)
   foreach(_t ${P_TARGETS})
     target_precompile_headers(${_t} PRIVATE <winsock2.h> <windows.h> ${header} <map> <string> <vector>)
   endforeach()
+endfunction()
+
+# vq_shared_pch(): every module of the suite that has no precompiled header
+# of its own starts its units from one shared one, the system and run-time
+# headers nearly all of them include (reading <windows.h> alone takes most of
+# a small unit's compile time). Modules of other people's sources (the
+# folder cmake/thirdparty, the editing component's patched copy in the build
+# folder) and modules with C units keep their plain compile. Called once at
+# the end of the top-level CMakeLists.txt, when every module is defined.
+function(vq_shared_pch)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vq_shared_pch.cpp CONTENT "// The unit that makes the modules' shared precompiled header.\n")
+  add_library(vq_shared_pch STATIC ${CMAKE_BINARY_DIR}/vq_shared_pch.cpp)
+  target_link_libraries(vq_shared_pch PRIVATE vq_warnings)
+  target_precompile_headers(vq_shared_pch PRIVATE
+    <winsock2.h> <windows.h> <algorithm> <map> <memory> <string> <vector>)
+  _vq_collect_targets(_targets ${CMAKE_SOURCE_DIR})
+  foreach(_t ${_targets})
+    if(_t STREQUAL "vq_shared_pch" OR _t STREQUAL "vq_test_pch")
+      continue()
+    endif()
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(_own ${_t} PRECOMPILE_HEADERS)
+    get_target_property(_reuse ${_t} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(_own OR _reuse)
+      continue()
+    endif()
+    _vq_own_cxx_target(_plain ${_t})
+    if(_plain)
+      target_precompile_headers(${_t} REUSE_FROM vq_shared_pch)
+    endif()
+  endforeach()
+endfunction()
+
+# Whether target compiles C++ units of our own only: at least one, no C unit,
+# none from third_party or the build folder.
+function(_vq_own_cxx_target out target)
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_cxx FALSE)
+  foreach(_s ${_sources})
+    if(_s MATCHES "^\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH _s BASE_DIRECTORY ${_dir} NORMALIZE OUTPUT_VARIABLE _path)
+    if(_path MATCHES "\\.c$")
+      set(${out} FALSE PARENT_SCOPE)
+      return()
+    endif()
+    if(_path MATCHES "\\.(cpp|cxx|cc)$")
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${_path} _generated)
+      cmake_path(IS_PREFIX VQ_THIRD_PARTY ${_path} _theirs)
+      if(_generated OR _theirs)
+        set(${out} FALSE PARENT_SCOPE)
+        return()
+      endif()
+      set(_cxx TRUE)
+    endif()
+  endforeach()
+  set(${out} ${_cxx} PARENT_SCOPE)
+endfunction()
+
+# vq_test_framework_pch(): test programs that link the framework layer (most
+# of their units include <mfclayer.h>, often through the headers they test)
+# start from a second precompiled header: the first one's headers and the
+# layer's. Called after vq_shared_pch(), when every test is defined.
+function(vq_test_framework_pch)
+  add_library(vq_test_framework_pch STATIC ${CMAKE_BINARY_DIR}/vq_test_pch.cpp)
+  target_link_libraries(vq_test_framework_pch PRIVATE vq_warnings GTest::gtest GTest::gmock MfcLayer80U)
+  target_compile_options(vq_test_framework_pch PRIVATE ${VQ_TEST_OPT})
+  target_precompile_headers(vq_test_framework_pch PRIVATE ${VQ_TEST_PCH_HEADERS} <mfclayer.h>)
+  _vq_collect_targets(_targets ${CMAKE_SOURCE_DIR})
+  foreach(_t ${_targets})
+    get_target_property(_reuse ${_t} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(_reuse STREQUAL "vq_test_pch")
+      _vq_links_to(_framework ${_t} MfcLayer80U)
+      if(_framework)
+        set_property(TARGET ${_t} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM vq_test_framework_pch)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# Whether target links lib, directly or through the libraries it links.
+function(_vq_links_to out target lib)
+  set(_todo ${target})
+  set(_seen)
+  while(_todo)
+    list(POP_FRONT _todo _t)
+    if(_t IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_t})
+    set(_deps)
+    foreach(_prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(_d ${_t} ${_prop})
+      if(_d)
+        list(APPEND _deps ${_d})
+      endif()
+    endforeach()
+    foreach(_d ${_deps})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _d "${_d}")
+      if(_d STREQUAL lib)
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
+      if(TARGET ${_d})
+        get_target_property(_imported ${_d} IMPORTED)
+        if(NOT _imported)
+          list(APPEND _todo ${_d})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# The targets defined in dir and the folders below it, except cmake/thirdparty.
+function(_vq_collect_targets out dir)
+  set(_all)
+  if(NOT dir STREQUAL "${CMAKE_SOURCE_DIR}/cmake/thirdparty")
+    get_property(_here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND _all ${_here})
+    get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(_sub ${_subdirs})
+      _vq_collect_targets(_below ${_sub})
+      list(APPEND _all ${_below})
+    endforeach()
+  endif()
+  set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 
 # vq_test(<name> SOURCES ... [LIBS ...] [GUI] [TIMEOUT s])

@@ -103,7 +103,7 @@ class ModuleUnload : public ::testing::TestWithParam<TestDll> {};
 // module out of the chain and unregister its classes, or the next load
 // would find a class with a dead window procedure.
 TEST_P(ModuleUnload, LeavesNoEntryAndNoClass) {
-  bool ext = GetParam().file == kExtensionDll.file;
+  bool ext = IsExtensionDll(GetParam());
   // The program's own class of the same attributes outlives the module's.
   LPCWSTR programClass = AfxRegisterWndClass(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW));
   ASSERT_NE(programClass, nullptr);

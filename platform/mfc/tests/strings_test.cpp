@@ -24,7 +24,7 @@ TEST_P(StringsAcrossModules, EitherSideGrowsReplacesAndFrees) {
   grow(text, &list);
 
   EXPECT_EQ(keep, L"a value");
-  bool ext = GetParam().file == kExtensionDll.file;
+  bool ext = IsExtensionDll(GetParam());
   EXPECT_EQ(text, ext ? L"A VALUE GROWN BY THE EXTENSION" : L"regulAAAAr: AAAA vAAAAlue");
   ASSERT_EQ(list.GetSize(), 52);
   EXPECT_EQ(list[ext ? 0 : 50], CString(ext ? L'x' : L'r', ext ? 300 : 500));
@@ -40,7 +40,7 @@ TEST_P(StringsAcrossModules, EitherSideGrowsReplacesAndFrees) {
   CStringArray made;
   make(&made, 200);
   ASSERT_EQ(made.GetSize(), 200);
-  EXPECT_EQ(made[7].Left(made[7].Find(L' ')), CString(GetParam().file == kExtensionDll.file ? L"ext" : L"regular"));
+  EXPECT_EQ(made[7].Left(made[7].Find(L' ')), CString(IsExtensionDll(GetParam()) ? L"ext" : L"regular"));
   CStringArray copy;
   copy.Copy(made);
   made.RemoveAll();

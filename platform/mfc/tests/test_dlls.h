@@ -38,6 +38,12 @@ struct TestDll {
 inline const TestDll kExtensionDll = {L"mfc_test_ext.dll", "extension DLL"};
 inline const TestDll kRegularDll = {L"mfc_test_regular.dll", "regular DLL"};
 
+// Whether dll is the extension DLL, by its file name. Not by the address of
+// the name: each unit may hold its own copy of the literal, and which copy a
+// parameter's value points at depends on what the compiler folded.
+inline bool IsExtensionDll(const TestDll& dll) { return wcscmp(dll.file, kExtensionDll.file) == 0; }
+inline void PrintTo(const TestDll& dll, std::ostream* os) { *os << dll.label; }
+
 // The DLL beside the test program; FreeLibrary at the end of the scope.
 class LoadedDll {
  public:

@@ -21,8 +21,13 @@ struct CStringData {
   void* data() { return this + 1; }
 };
 
+// Both instantiations live in the layer DLL (core/cstring.cpp instantiates
+// them). The class is imported as a whole rather than declared as an explicit
+// instantiation made elsewhere: the DLL exports no inline member, so each
+// module must compile the inline reads it calls out of line itself (an
+// unoptimised build calls them all out of line).
 template <typename BaseType>
-class CStringT {
+class AFX_API CStringT {
  public:
   typedef BaseType XCHAR;
   typedef XCHAR* PXSTR;
@@ -169,10 +174,6 @@ class CStringT {
 
   PXSTR m_pszData;
 };
-
-// Both instantiations live in the layer DLL.
-extern template class AFX_API CStringT<wchar_t>;
-extern template class AFX_API CStringT<char>;
 
 // Arguments of the formatting members: strings go in as their character pointer.
 inline const wchar_t* AfxFormatArg(const CStringT<wchar_t>& s) { return s.GetString(); }
