@@ -6,7 +6,10 @@ vq_wine_env() {
   VQ_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   export WINEARCH=win64
   export WINEDEBUG=${VQ_WINEDEBUG:--all}
-  export WINEDLLOVERRIDES="mscoree=;mshtml="
+  # winemenubuilder makes host menu entries and file associations from the
+  # prefix: nothing a test needs, and every new Wine session (each window
+  # test's) would start it.
+  export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
   # DLLs of the program folder are found from programs in its sub-folders too.
   export WINEPATH="Z:${progdir//\//\\}"
   VQ_WINE=/usr/lib/wine/wine64

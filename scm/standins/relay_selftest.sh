@@ -5,7 +5,8 @@ echo "out 1"
 echo "err 1" >&2
 echo "out 2"
 echo "err 2" >&2
-for arg in "$@"; do echo "arg: $arg"; done
+# printf, not echo: the shell's echo would read backslashes as escapes.
+for arg in "$@"; do printf 'arg: %s\n' "$arg"; done
 echo "pwd: $(pwd)"
 if [ -n "${RELAY_SELFTEST_READ:-}" ] || [ ! -t 0 ]; then
   input=$(cat)

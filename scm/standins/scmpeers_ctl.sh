@@ -18,10 +18,22 @@ peers=${3:-cvs}
 # Both peers end by themselves when a run leaves them behind.
 idle=900
 
+# Ends the process of a pid file only while it is still one started here (its
+# command line names the state folder): the pid left by a run long gone may
+# belong to another program by now.
+stop_recorded() {
+  local pid
+  pid=$(cat "$1" 2>/dev/null) || return 0
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 0
+  if tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$dir/"; then
+    kill "$pid" 2>/dev/null || true
+  fi
+}
+
 stop_peers() {
   for name in pserver relay svnserve; do
     if [ -f "$dir/$name.pid" ]; then
-      kill "$(cat "$dir/$name.pid")" 2>/dev/null || true
+      stop_recorded "$dir/$name.pid"
       rm -f "$dir/$name.pid"
     fi
   done

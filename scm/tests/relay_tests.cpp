@@ -2,6 +2,7 @@
 // use it: a host script's standard output and standard error in their
 // order, its exit code 3, paths in both directions and the input; a tool
 // that the daemon does not serve; a daemon that is not there.
+#include "ScmCommandLine.h"
 #include "ScmPaths.h"
 #include "ScmPeers.h"
 #include "ScmPipeRunner.h"
@@ -34,6 +35,50 @@ TEST_F(ScmRelay, PassesTheHostProgramsOutputInOrderAndItsExitCode) {
   // The script ran on the host and saw host paths; the output shows them as Windows paths again.
   CString expected = L"out 1\nerr 1\nout 2\nerr 2\narg: " + file + L"\narg: plain\narg: two words\npwd: " +
                      ScmWithoutBackslash(folder) + L"\ninput: typed input\n";
+  EXPECT_STREQ(expected.GetString(), output.GetString());
+  EXPECT_EQ(3u, run.exitCode);
+}
+
+// Each argument as the adaptors put it on a command line reaches the host's
+// program as the same text: blanks, quotes, backslashes before a quote or at
+// the end, an empty argument, wildcards (never expanded), letters beyond ASCII.
+TEST_F(ScmRelay, GivesTheHostProgramEachArgumentAsItWasQuoted) {
+  const wchar_t* const args[] = {
+      L"",
+      L"two words",
+      L"a \"quoted\" word",
+      L"\"",
+      L"back\\slash",
+      L"ends in a backslash\\",
+      L"ends in two\\\\",
+      L"before a quote\\\"",
+      L"a\"\"b",
+      L"\t tab",
+      L"*",
+      L"*.exe",
+      L"-m?",
+      L"\u00dcml\u00e4ut \u00e9t\u00e9 \ud55c\uae00",
+  };
+  CString folder = GetTempFilesFolder(1);
+  CString line = Tool(L"relaytest.exe");
+  CString expected = L"out 1\nerr 1\nout 2\nerr 2\n";
+  for (const wchar_t* arg : args) {
+    line += L" " + ScmQuoteArgIfNeeded(arg);
+    expected += CString(L"arg: ") + arg + L"\n";
+  }
+  // The folder holds a file that a run-time expanding wildcards would find;
+  // the wildcards go once more in quotes.
+  HANDLE file = CreateFileW(folder + L"found.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  CloseHandle(file);
+  line += L" \"*\" \"*.exe\"";
+  expected += L"arg: *\narg: *.exe\n";
+  expected += L"pwd: " + ScmWithoutBackslash(folder) + L"\n";
+  ScmRunOptions options;
+  options.outputEncoding = SCM_TEXT_UTF8_OR_ANSI;  // the host script prints UTF-8
+  CString output;
+  ScmRunResult run;
+  ASSERT_EQ(1, ScmRunCommand(line, folder, &output, nullptr, 0, options, &run));
   EXPECT_STREQ(expected.GetString(), output.GetString());
   EXPECT_EQ(3u, run.exitCode);
 }

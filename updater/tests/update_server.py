@@ -42,11 +42,23 @@ def serve(state):
     server.serve_forever()
 
 
+def started_here(pid, state):
+    """Whether the process is still this folder's server: the pid of a run
+    long gone may belong to another program by now."""
+    try:
+        args = Path("/proc/%d/cmdline" % pid).read_bytes().split(b"\0")
+    except OSError:
+        return False
+    return any(a.endswith(b"update_server.py") for a in args) and b"serve" in args and os.fsencode(str(state)) in args
+
+
 def stop(state):
     pid_file = state / "server.pid"
     if pid_file.exists():
         try:
-            os.kill(int(pid_file.read_text()), signal.SIGTERM)
+            pid = int(pid_file.read_text())
+            if started_here(pid, state):
+                os.kill(pid, signal.SIGTERM)
         except (ProcessLookupError, ValueError):
             pass
         pid_file.unlink()

@@ -55,15 +55,26 @@ class Designer {
     return Launch() && vqtest::PumpUntil([&] { return (m_frame = FindFrame()) != nullptr; }, kStartTimeoutMs);
   }
   // A message box of the process: its text, after which it is answered
-  // (OK unless another button is given).
+  // (OK unless another button is given). The text is read until it is there:
+  // a read of a busy designer's window times out and gives nothing.
   std::wstring AnswerBox(UINT answer = IDOK) {
     HWND box = nullptr;
-    vqtest::PumpUntil([&] { return (box = FindTop(L"#32770", nullptr)) != nullptr; }, kStartTimeoutMs);
-    if (!box) return L"<no box>";
     std::wstring text;
-    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-      if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
+    vqtest::PumpUntil(
+        [&] {
+          box = FindTop(L"#32770", nullptr);
+          text = box ? StaticTexts(box) : std::wstring();
+          return !text.empty();
+        },
+        kStartTimeoutMs);
+    if (!box) return L"<no box>";
     ::PostMessageW(box, WM_COMMAND, answer, 0);
+    return text;
+  }
+  static std::wstring StaticTexts(HWND window) {
+    std::wstring text;
+    for (HWND c = ::GetWindow(window, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+      if (vqtest::ClassOf(c) == L"Static") text += vqtest::WindowText(c);
     return text;
   }
   // The exit code once the process ended, or -1.

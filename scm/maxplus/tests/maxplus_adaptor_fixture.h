@@ -58,12 +58,16 @@ class MaxPlusPluginTest : public ::testing::Test {
     ASSERT_EQ(1, session.WriteSettings(s.withWorkDir ? (LPCWSTR)work : L""));
   }
 
-  // The plug-in, created and initialised as the designer does it.
+  // The plug-in, created and initialised as the designer does it. Its
+  // exchanges after that go without the second's pause before each reply
+  // (AnExchangePausesASecondBeforeItReadsTheReply times the pause).
   CNxdScmAdpMaxPlus* Load() {
     EXPECT_TRUE(host.Scan(ProgramFolder(), L"MaxPlus"));
     EXPECT_STREQ(L"NxdSCMAdpMaxPlus320U.dll", host.ConfiguredModule().GetString());
     EXPECT_TRUE(host.Load(L"MaxPlus"));
-    return static_cast<CNxdScmAdpMaxPlus*>(host.Adaptor());
+    CNxdScmAdpMaxPlus* a = static_cast<CNxdScmAdpMaxPlus*>(host.Adaptor());
+    if (a) a->PauseMs = 0;
+    return a;
   }
 
   static CString ProgramFolder() {

@@ -277,6 +277,19 @@ TEST_F(MaxPlusAdaptorTest, TheFileChoiceGivesTheTickedRowsInTheirOrder) {
   EXPECT_EQ(kFormsMap, Bytes(MapFile(L"Forms")));
 }
 
+// Every exchange waits a second after its request before it reads the reply.
+TEST_F(MaxPlusAdaptorTest, AnExchangePausesASecondBeforeItReadsTheReply) {
+  CNxdScmAdpMaxPlus* a = LoadWithForms();
+  ASSERT_NE(nullptr, a);
+  EXPECT_EQ(1, host.InitializeResult());
+  a->PauseMs = kMaxPlusPauseMs;
+  ULONGLONG start = GetTickCount64();
+  EXPECT_TRUE(a->FetchSiteList());
+  // The tick count steps in up to 16 ms.
+  EXPECT_GE(GetTickCount64() - start + 16, (ULONGLONG)kMaxPlusPauseMs);
+  EXPECT_LT(0, a->SiteList.GetSize());
+}
+
 TEST_F(MaxPlusAdaptorTest, ASilentServerEndsEachRequestWithAClearError) {
   maxplustest::SilentServer server;
   ASSERT_NE(0, server.Port());

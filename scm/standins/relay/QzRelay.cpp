@@ -21,8 +21,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
-#include <shellapi.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,7 +55,7 @@ std::string JsonString(const std::string& s) {
       default:
         if (c < 0x20) {
           char hex[8];
-          wsprintfA(hex, "\\u%04x", c);
+          snprintf(hex, sizeof hex, "\\u%04x", c);
           out += hex;
         } else {
           out += (char)c;
@@ -183,10 +183,10 @@ SOCKET Connect(int port) {
 
 }  // namespace
 
-int wmain() {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv) return kFailure;
+// The arguments come split by the C run-time (the rules of the system's own
+// splitting): without the shell and window libraries a start, which every
+// command of an adaptor pays, is about half as long.
+int wmain(int argc, wchar_t** argv) {
   std::wstring tool = StandinToolName();
   int first = 1;
   if (tool == L"qzrelay") {
@@ -269,6 +269,5 @@ int wmain() {
   }
   closesocket(s);
   WSACleanup();
-  LocalFree(argv);
   return exitCode;
 }

@@ -442,6 +442,18 @@ HWND VisibleEditor(CDialog& dialog) {
   return edit && ::IsWindowVisible(edit) ? edit : nullptr;
 }
 
+// Runs fn from the dialog's modal loop once the dialog is shown, or after
+// 10 seconds whatever it shows. The loop shows the dialog when its queue is
+// first empty: on a busy machine a timer set before DoModal is due earlier.
+void WhenShown(CDialog& dialog, std::function<void()> fn, DWORD since = ::GetTickCount()) {
+  vqtest::CallLater(50, [&dialog, fn, since] {
+    if ((dialog.m_hWnd && ::IsWindowVisible(dialog.m_hWnd)) || ::GetTickCount() - since >= 10000)
+      fn();
+    else
+      WhenShown(dialog, fn, since);
+  });
+}
+
 }  // namespace
 
 // Driven by messages in its modal loop: a target and an address typed in
@@ -456,7 +468,7 @@ TEST(CompileXmlPathDialog, TheRowsEditedInPlaceBecomeTheLists) {
   bool stillOpenAfterKeys = false;
   int rows = 0;
   CString cell;
-  vqtest::CallLater(300, [&] {
+  WhenShown(dialog, [&] {
     rows = dialog.RowCount();
     cell = dialog.CellText(0, CDlgCompileXmlPath::kColumnItem);
     HWND grid = ::GetDlgItem(dialog.m_hWnd, CDlgCompileXmlPath::kIdGrid);
@@ -469,14 +481,14 @@ TEST(CompileXmlPathDialog, TheRowsEditedInPlaceBecomeTheLists) {
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgCompileXmlPath::kIdAddXml, BN_CLICKED), 0);
     vqtest::PostKey(grid, VK_ESCAPE);
     vqtest::PostKey(::GetDlgItem(dialog.m_hWnd, IDOK), VK_ESCAPE);
-  });
-  vqtest::CallLater(900, [&] {
-    stillOpenAfterKeys = ::IsWindowVisible(dialog.m_hWnd) != 0;
-    const int extraRow = dialog.RowCount() - 1;
-    DoubleClick(dialog, extraRow, CDlgCompileXmlPath::kColumnTarget);
-    EXPECT_EQ(nullptr, VisibleEditor(dialog)) << "an additional file's target is the chosen folder";
-    vqtest::CaptureWindowPng(dialog.m_hWnd, ExeFolder() + L"compile_xml_path.png");
-    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    vqtest::CallLater(600, [&] {
+      stillOpenAfterKeys = ::IsWindowVisible(dialog.m_hWnd) != 0;
+      const int extraRow = dialog.RowCount() - 1;
+      DoubleClick(dialog, extraRow, CDlgCompileXmlPath::kColumnTarget);
+      EXPECT_EQ(nullptr, VisibleEditor(dialog)) << "an additional file's target is the chosen folder";
+      vqtest::CaptureWindowPng(dialog.m_hWnd, ExeFolder() + L"compile_xml_path.png");
+      dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
   });
   ASSERT_EQ(IDOK, dialog.DoModal());
   EXPECT_TRUE(stillOpenAfterKeys) << "Escape closes nothing";
