@@ -164,3 +164,30 @@ TEST(XmlWhole, TheSuitesFixtureFilesLoad)
         EXPECT_GT(doc.GetRootList().Count(), 0) << file;
     }
 }
+
+TEST(XmlWhole, ATextTooLongToHoldIsRefusedNotDropped)
+{
+    // A text of more characters than a string can hold cannot be decoded.
+    // The document is refused where that text starts; it is never loaded
+    // without the text (a save would then write it back without it).
+    const std::string head = "<root><params><param id=\"v\" type=\"string\">";
+    const std::string tail = "</param></params></root>";
+    const size_t tooLong = QZ_BLOCK_MAX / 2 + 16;
+    std::string bytes;
+    bytes.reserve(head.size() + tooLong + tail.size());
+    bytes += head;
+    bytes.append(tooLong, 'x');
+    bytes += tail;
+    const int n = static_cast<int>(bytes.size());
+
+    Qz_XmlDOM doc(65001);
+    EXPECT_EQ(doc.LoadXML(bytes.data(), n), 0);
+    EXPECT_EQ(Narrow(doc.GetErrorText()), "line 1, column 43: there is not enough memory to read the document from here");
+
+    // The stream of variables reads no variable and answers failure.
+    Qz_VariableList vars;
+    Qz_DatasetList sets;
+    UINT cp = 0;
+    EXPECT_EQ(QzXmlStreamLoad(bytes.data(), n, &vars, &sets, &cp), -1);
+    EXPECT_EQ(vars.Count(), 0);
+}

@@ -1237,6 +1237,7 @@ void DescribeError(int kind, int line, int col, const wchar_t* at, int atLen, Qz
     case kQzXmlErrOutside: out += L"text outside the elements"; break;
     case kQzXmlErrStrayLt: out += L"a \"<\" that starts no markup"; break;
     case kQzXmlErrEndTagRest: out += L"more than blanks after the name of an end tag"; break;
+    case kQzXmlErrMemory: out += L"there is not enough memory to read the document from here"; break;
     default: out += L"the text is not well-formed"; break;
     }
 }
