@@ -303,3 +303,44 @@ TEST(XmlWriter, LargeDocumentIsTheTextFormConverted)
         }
     }
 }
+
+TEST(XmlWriter, ABufferWrittenAgainHoldsOnlyTheNewDocument)
+{
+    // A buffer that held a larger document before, alone or shared with a
+    // copy: the save leaves exactly the new document's bytes in it, and the
+    // copy keeps the old bytes. Both the tree's writer and the stream's.
+    Qz_XmlDOM small(65001), large(65001);
+    ASSERT_EQ(small.LoadXML(L"<a x=\"1\">t</a>"), 1);
+    std::string big = "<b>";
+    for (int i = 0; i < 20000; ++i) big += "<c n=\"" + std::to_string(i) + "\">text " + std::to_string(i) + "</c>";
+    big += "</b>";
+    ASSERT_EQ(large.LoadXML(big.data(), static_cast<int>(big.size())), 1);
+    Qz_VariableList vars;
+    vars.AddStr(L"v", L"w");
+
+    struct Case {
+        const char* name;
+        bool shared;
+        bool stream;
+    } cases[] = {
+        {"a buffer alone, the tree", false, false},
+        {"a shared buffer, the tree", true, false},
+        {"a buffer alone, the stream", false, true},
+        {"a shared buffer, the stream", true, true},
+    };
+    Qz_Buffer expectTree, expectStream;
+    ASSERT_GT(small.SaveXML(expectTree, 1, 65001), 0);
+    ASSERT_GT(QzXmlStreamSave(expectStream, &vars, nullptr, 65001), 0);
+    for (const Case& c : cases) {
+        Qz_Buffer out;
+        ASSERT_GT(large.SaveXML(out, 1, 65001), 200000) << c.name;
+        const std::string before = Bytes(out);
+        Qz_Buffer copy;
+        if (c.shared) copy = out;
+        const int n = c.stream ? QzXmlStreamSave(out, &vars, nullptr, 65001) : small.SaveXML(out, 1, 65001);
+        const std::string expect = Bytes(c.stream ? expectStream : expectTree);
+        EXPECT_EQ(n, static_cast<int>(expect.size())) << c.name;
+        EXPECT_EQ(Bytes(out), expect) << c.name;
+        if (c.shared) EXPECT_EQ(Bytes(copy), before) << c.name;
+    }
+}

@@ -1105,6 +1105,19 @@ int QzTableCodePage(UINT cp)
 
 // --- pieces ------------------------------------------------------------------------
 
+namespace {
+
+// Empties out for a writer that fills it again. A block that out alone holds
+// keeps its room, so that writing into a buffer used before neither clears
+// and frees its old block nor grows a new one step by step.
+void EmptyForWriting(Qz_Buffer& out)
+{
+    if (out.GetRefCount() == 1) out.ReleaseBuffer(0);
+    else out.Empty();
+}
+
+}  // namespace
+
 struct QzXmlPieceWriter::Impl {
     Impl(Qz_Buffer& out, UINT used, int direct)
         : text(direct ? &out : nullptr, used), writer(text, used, 1, CharsetOf(used))
@@ -1117,7 +1130,7 @@ struct QzXmlPieceWriter::Impl {
 QzXmlPieceWriter::QzXmlPieceWriter(Qz_Buffer& out, UINT cp, int direct)
     : m_out(out), m_cp(UsableCodePage(cp)), m_impl(nullptr)
 {
-    m_out.Empty();
+    EmptyForWriting(m_out);
     m_impl = new (std::nothrow) Impl(out, m_cp, direct && (m_cp == 65001 || QzTableCodePage(m_cp)));
 }
 
@@ -1406,7 +1419,7 @@ int Qz_XmlDOM::SaveXML(Qz_Buffer& out, int indent, UINT cp) const
     if (used == 65001 || QzTableCodePage(used)) {
         // Straight to bytes; a surrogate in a code page of one or two bytes a
         // character, or a lone one in UTF-8, leaves it to the conversion below.
-        out.Empty();
+        EmptyForWriting(out);
         WideOut bytes(&out, used);
         XmlWriter direct(bytes, used, indent, CharsetOf(used));
         direct.List(m_root, 0, 0);
