@@ -167,18 +167,21 @@ TEST(XmlWhole, TheSuitesFixtureFilesLoad)
 
 TEST(XmlWhole, ATextTooLongToHoldIsRefusedNotDropped)
 {
-    // A text of more characters than a string can hold cannot be decoded.
+    // A text whose string cannot be had for want of memory (the blocks are
+    // limited here to less than the text's units need) cannot be decoded.
     // The document is refused where that text starts; it is never loaded
     // without the text (a save would then write it back without it).
     const std::string head = "<root><params><param id=\"v\" type=\"string\">";
     const std::string tail = "</param></params></root>";
-    const size_t tooLong = QZ_BLOCK_MAX / 2 + 16;
-    std::string bytes;
-    bytes.reserve(head.size() + tooLong + tail.size());
-    bytes += head;
-    bytes.append(tooLong, 'x');
-    bytes += tail;
+    const int limit = 1 << 20;
+    std::string bytes = head + std::string(limit / 2 + 16, 'x') + tail;
     const int n = static_cast<int>(bytes.size());
+
+    struct BlockLimit {
+        int before;
+        explicit BlockLimit(int n) : before(QzBlockSetLimit(n)) {}
+        ~BlockLimit() { QzBlockSetLimit(before); }
+    } limited(limit);
 
     Qz_XmlDOM doc(65001);
     EXPECT_EQ(doc.LoadXML(bytes.data(), n), 0);
