@@ -324,8 +324,20 @@ int QzBlockCapacityFor(int n) {
   return i >= 0 ? kClassSize[i] : LargeCapacity(n);
 }
 
+namespace {
+// The largest request served; below QZ_BLOCK_MAX only while a test makes
+// allocations fail.
+volatile LONG g_blockLimit = QZ_BLOCK_MAX;
+}  // namespace
+
+int QzBlockSetLimit(int n) {
+  if (n < 0) n = 0;
+  if (n > QZ_BLOCK_MAX) n = QZ_BLOCK_MAX;
+  return (int)InterlockedExchange(&g_blockLimit, n);
+}
+
 void* QzBlockAlloc(int n) {
-  if (n < 0 || n > QZ_BLOCK_MAX) return nullptr;
+  if (n < 0 || n > g_blockLimit) return nullptr;
   int i = ClassIndexFor(n);
   if (i >= 0) {
     const PoolShape& s = ShapeOfClass(i);

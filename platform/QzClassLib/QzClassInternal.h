@@ -38,6 +38,7 @@ enum QzXmlError {
     kQzXmlErrStrayLt,     // a "<" that starts no markup
     kQzXmlErrEndTagRest,  // more than blanks after the name of an end tag
     kQzXmlErrNoRoot,      // no element at all (no position)
+    kQzXmlErrMemory,      // a piece that could not be decoded for want of memory
 };
 
 // Parses a whole document's text into the tree of ctx: answers as

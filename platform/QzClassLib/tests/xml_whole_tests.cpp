@@ -164,3 +164,33 @@ TEST(XmlWhole, TheSuitesFixtureFilesLoad)
         EXPECT_GT(doc.GetRootList().Count(), 0) << file;
     }
 }
+
+TEST(XmlWhole, ATextTooLongToHoldIsRefusedNotDropped)
+{
+    // A text whose string cannot be had for want of memory (the blocks are
+    // limited here to less than the text's units need) cannot be decoded.
+    // The document is refused where that text starts; it is never loaded
+    // without the text (a save would then write it back without it).
+    const std::string head = "<root><params><param id=\"v\" type=\"string\">";
+    const std::string tail = "</param></params></root>";
+    const int limit = 1 << 20;
+    std::string bytes = head + std::string(limit / 2 + 16, 'x') + tail;
+    const int n = static_cast<int>(bytes.size());
+
+    struct BlockLimit {
+        int before;
+        explicit BlockLimit(int n) : before(QzBlockSetLimit(n)) {}
+        ~BlockLimit() { QzBlockSetLimit(before); }
+    } limited(limit);
+
+    Qz_XmlDOM doc(65001);
+    EXPECT_EQ(doc.LoadXML(bytes.data(), n), 0);
+    EXPECT_EQ(Narrow(doc.GetErrorText()), "line 1, column 43: there is not enough memory to read the document from here");
+
+    // The stream of variables reads no variable and answers failure.
+    Qz_VariableList vars;
+    Qz_DatasetList sets;
+    UINT cp = 0;
+    EXPECT_EQ(QzXmlStreamLoad(bytes.data(), n, &vars, &sets, &cp), -1);
+    EXPECT_EQ(vars.Count(), 0);
+}

@@ -303,3 +303,84 @@ TEST(XmlWriter, LargeDocumentIsTheTextFormConverted)
         }
     }
 }
+
+TEST(XmlWriter, ABufferWrittenAgainHoldsOnlyTheNewDocument)
+{
+    // A buffer that held a larger document before, alone or shared with a
+    // copy: the save leaves exactly the new document's bytes in it, and the
+    // copy keeps the old bytes. Both the tree's writer and the stream's.
+    Qz_XmlDOM small(65001), large(65001);
+    ASSERT_EQ(small.LoadXML(L"<a x=\"1\">t</a>"), 1);
+    std::string big = "<b>";
+    for (int i = 0; i < 20000; ++i) big += "<c n=\"" + std::to_string(i) + "\">text " + std::to_string(i) + "</c>";
+    big += "</b>";
+    ASSERT_EQ(large.LoadXML(big.data(), static_cast<int>(big.size())), 1);
+    Qz_VariableList vars;
+    vars.AddStr(L"v", L"w");
+
+    struct Case {
+        const char* name;
+        bool shared;
+        bool stream;
+    } cases[] = {
+        {"a buffer alone, the tree", false, false},
+        {"a shared buffer, the tree", true, false},
+        {"a buffer alone, the stream", false, true},
+        {"a shared buffer, the stream", true, true},
+    };
+    Qz_Buffer expectTree, expectStream;
+    ASSERT_GT(small.SaveXML(expectTree, 1, 65001), 0);
+    ASSERT_GT(QzXmlStreamSave(expectStream, &vars, nullptr, 65001), 0);
+    for (const Case& c : cases) {
+        Qz_Buffer out;
+        ASSERT_GT(large.SaveXML(out, 1, 65001), 200000) << c.name;
+        const std::string before = Bytes(out);
+        Qz_Buffer copy;
+        if (c.shared) copy = out;
+        const int n = c.stream ? QzXmlStreamSave(out, &vars, nullptr, 65001) : small.SaveXML(out, 1, 65001);
+        const std::string expect = Bytes(c.stream ? expectStream : expectTree);
+        EXPECT_EQ(n, static_cast<int>(expect.size())) << c.name;
+        EXPECT_EQ(Bytes(out), expect) << c.name;
+        if (c.shared) {
+            EXPECT_EQ(Bytes(copy), before) << c.name;
+        }
+    }
+}
+
+TEST(XmlWriter, ASaveFarFromTheLoadedSizeIsWhole)
+{
+    // A save starts with room for about the size the document was loaded
+    // from; one that writes much more (deep indentation, elements added
+    // since) or much less (elements removed) is still the text form's bytes.
+    // Loaded from about 100 KB, saved as some 1.2 MB of tabs.
+    std::string deep;
+    for (int i = 0; i < 1500; ++i) deep += "<d n=\"" + std::to_string(i) + "\" t=\"" + std::string(48, 'x') + "\">";
+    for (int i = 0; i < 1500; ++i) deep += "</d>";
+    std::string wide = "<w>";
+    for (int i = 0; i < 20000; ++i) wide += "<c n=\"" + std::to_string(i) + "\">\xED\x95\x9C " + std::to_string(i) + "</c>";
+    wide += "</w>";
+    struct Case {
+        const char* name;
+        const std::string* loaded;
+        int added;      // elements added after the load
+        bool removed;   // the root's children removed after the load
+    } cases[] = {
+        {"indentation far beyond the loaded bytes", &deep, 0, false},
+        {"elements added after the load", &wide, 200000, false},
+        {"elements removed after the load", &wide, 0, true},
+    };
+    for (const Case& c : cases) {
+        Qz_XmlDOM doc(65001);
+        ASSERT_EQ(doc.LoadXML(c.loaded->data(), static_cast<int>(c.loaded->size())), 1) << c.name;
+        Qz_DOMElement* root = doc.GetRootList().GetItem(0);
+        ASSERT_NE(root, nullptr) << c.name;
+        if (c.removed) root->ClearChildList();
+        for (int i = 0; i < c.added; ++i) root->AddChildElement(QZ_NODE_EMPTY, L"added")->AddAttrStr(L"i", std::to_wstring(i).c_str());
+        Qz_WString text;
+        ASSERT_GT(doc.SaveXML(text, 1), 0) << c.name;
+        Qz_AString expect(text.GetString(), text.GetLength(), 65001);
+        Qz_Buffer out;
+        EXPECT_EQ(doc.SaveXML(out, 1, 65001), expect.GetLength()) << c.name;
+        EXPECT_EQ(Bytes(out), std::string(expect.GetString(), static_cast<size_t>(expect.GetLength()))) << c.name;
+    }
+}

@@ -32,6 +32,13 @@ class WideOut {
     }
     int Failed() const { return m_failed; }
     int IsBytes() const { return m_bytes != nullptr; }
+    // Byte mode, before anything is written: room for about bytes at once.
+    // When that much cannot be had, the buffer grows as it is written.
+    void Reserve(size_t bytes)
+    {
+        if (!m_bytes || m_cap || bytes <= 65536 || bytes > 0x3FFF0000) return;
+        Take(bytes);
+    }
     const wchar_t* Data() const { return m_p ? m_p : L""; }
     int Length() const { return static_cast<int>(m_n); }
     // Byte mode: the bytes written end here; answers their count, or -1
@@ -143,23 +150,26 @@ class WideOut {
         if (m_n + need > m_cap) {
             size_t cap = m_cap ? m_cap * 2 : 65536;
             while (cap < m_n + need) cap *= 2;
-            if (cap > 0x7FFF0000) {
+            if (cap > 0x7FFF0000 || !Take(cap)) {
                 m_failed = 1;
                 return nullptr;
             }
-            m_b = reinterpret_cast<unsigned char*>(m_bytes->GetRawBuffer(static_cast<int>(cap)));
-            if (!m_b) {
-                m_failed = 1;
-                return nullptr;
-            }
-            // A large block comes with more room than asked: all of it is
-            // used, so that the buffer is moved (copied into new memory)
-            // less often.
-            size_t room = static_cast<size_t>(QzBlockHeader(m_b)->capacity);
-            if (room > cap && m_bytes->GetRawBuffer(static_cast<int>(room))) cap = room;
-            m_cap = cap;
         }
         return m_b + m_n;
+    }
+    // The byte buffer with room for cap bytes; 0 when it cannot be had.
+    int Take(size_t cap)
+    {
+        unsigned char* b = reinterpret_cast<unsigned char*>(m_bytes->GetRawBuffer(static_cast<int>(cap)));
+        if (!b) return 0;
+        m_b = b;
+        // A large block comes with more room than asked: all of it is
+        // used, so that the buffer is moved (copied into new memory) less
+        // often.
+        size_t room = static_cast<size_t>(QzBlockHeader(m_b)->capacity);
+        if (room > cap && m_bytes->GetRawBuffer(static_cast<int>(room))) cap = room;
+        m_cap = cap;
+        return 1;
     }
     void PutBytes(const wchar_t* s, size_t n)
     {
@@ -1105,6 +1115,19 @@ int QzTableCodePage(UINT cp)
 
 // --- pieces ------------------------------------------------------------------------
 
+namespace {
+
+// Empties out for a writer that fills it again. A block that out alone holds
+// keeps its room, so that writing into a buffer used before neither clears
+// and frees its old block nor grows a new one step by step.
+void EmptyForWriting(Qz_Buffer& out)
+{
+    if (out.GetRefCount() == 1) out.ReleaseBuffer(0);
+    else out.Empty();
+}
+
+}  // namespace
+
 struct QzXmlPieceWriter::Impl {
     Impl(Qz_Buffer& out, UINT used, int direct)
         : text(direct ? &out : nullptr, used), writer(text, used, 1, CharsetOf(used))
@@ -1117,7 +1140,7 @@ struct QzXmlPieceWriter::Impl {
 QzXmlPieceWriter::QzXmlPieceWriter(Qz_Buffer& out, UINT cp, int direct)
     : m_out(out), m_cp(UsableCodePage(cp)), m_impl(nullptr)
 {
-    m_out.Empty();
+    EmptyForWriting(m_out);
     m_impl = new (std::nothrow) Impl(out, m_cp, direct && (m_cp == 65001 || QzTableCodePage(m_cp)));
 }
 
@@ -1186,10 +1209,11 @@ int QzXmlPieceWriter::Finish()
 
 // --- document -----------------------------------------------------------------------
 
-Qz_XmlDOM::Qz_XmlDOM(UINT cp) : m_root(nullptr), m_nCodePage(cp), m_strCharSet() {}
+Qz_XmlDOM::Qz_XmlDOM(UINT cp) : m_root(nullptr), m_nCodePage(cp), m_nLoadedSize(0), m_strCharSet() {}
 
 Qz_XmlDOM::Qz_XmlDOM(const Qz_XmlDOM& other)
-    : m_root(other.m_root), m_nCodePage(other.m_nCodePage), m_strCharSet(other.m_strCharSet)
+    : m_root(other.m_root), m_nCodePage(other.m_nCodePage), m_nLoadedSize(other.m_nLoadedSize),
+      m_strCharSet(other.m_strCharSet)
 {
 }
 
@@ -1198,6 +1222,7 @@ Qz_XmlDOM& Qz_XmlDOM::operator=(const Qz_XmlDOM& other)
     if (&other != this) {
         m_root.Assign(other.m_root);
         m_nCodePage = other.m_nCodePage;
+        m_nLoadedSize = other.m_nLoadedSize;
         m_strCharSet = other.m_strCharSet;
     }
     return *this;
@@ -1205,7 +1230,11 @@ Qz_XmlDOM& Qz_XmlDOM::operator=(const Qz_XmlDOM& other)
 
 Qz_XmlDOM::~Qz_XmlDOM() {}
 
-void Qz_XmlDOM::Clear() { m_root.RemoveAll(); }
+void Qz_XmlDOM::Clear()
+{
+    m_root.RemoveAll();
+    m_nLoadedSize = 0;
+}
 
 namespace {
 
@@ -1237,6 +1266,7 @@ void DescribeError(int kind, int line, int col, const wchar_t* at, int atLen, Qz
     case kQzXmlErrOutside: out += L"text outside the elements"; break;
     case kQzXmlErrStrayLt: out += L"a \"<\" that starts no markup"; break;
     case kQzXmlErrEndTagRest: out += L"more than blanks after the name of an end tag"; break;
+    case kQzXmlErrMemory: out += L"there is not enough memory to read the document from here"; break;
     default: out += L"the text is not well-formed"; break;
     }
 }
@@ -1306,6 +1336,7 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
         m_strError = L"the document is empty";
         return 0;
     }
+    m_nLoadedSize = len;
     const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
     int skip = 0;
     UINT found = 0;
@@ -1382,6 +1413,7 @@ int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)
         m_strError = L"the document is empty";
         return 0;
     }
+    m_nLoadedSize = len;
     const wchar_t* zero = QzFindUnit(text, 0, len);
     if (zero) {
         int at = static_cast<int>(zero - text);
@@ -1405,8 +1437,11 @@ int Qz_XmlDOM::SaveXML(Qz_Buffer& out, int indent, UINT cp) const
     if (used == 65001 || QzTableCodePage(used)) {
         // Straight to bytes; a surrogate in a code page of one or two bytes a
         // character, or a lone one in UTF-8, leaves it to the conversion below.
-        out.Empty();
+        EmptyForWriting(out);
         WideOut bytes(&out, used);
+        // A document saved after it was loaded is written again at about its
+        // size: room for that at once spares the moves of a growing buffer.
+        bytes.Reserve(static_cast<size_t>(m_nLoadedSize));
         XmlWriter direct(bytes, used, indent, CharsetOf(used));
         direct.List(m_root, 0, 0);
         int n = bytes.EndBytes();

@@ -613,6 +613,8 @@ namespace {
 // the strings the tree keeps. No UTF-16 copy of the whole document is made.
 // For a builder that keeps no blanks, runs of blanks and the names of end
 // tags are not decoded: they reach it empty.
+// A piece that cannot be decoded for want of memory is never dropped: the
+// first such piece is remembered, and the parse is then refused there.
 class ByteSink {
  public:
     ByteSink(Qz_XmlDOMCtxHandler* ctx, UINT cp, int blanks)
@@ -620,6 +622,9 @@ class ByteSink {
     {
     }
     ~ByteSink() { free(m_buf); }
+
+    // The first piece that could not be decoded, or null.
+    const char* FailedAt() const { return m_failedAt; }
 
     int SameName(const char* open, int openLen, const char* name, int nameLen) const
     {
@@ -684,9 +689,11 @@ class ByteSink {
         Qz_WString value;
         {
             BytesToString(m_cp, text, len, value);
+            if (value.IsEmpty()) return Fail(text);
             if (!cdata && QzFindUnit(value.GetString(), L'&', value.GetLength())) {
                 Qz_WString decoded;
                 decoded.SetXmlText(value.GetString(), value.GetLength());
+                if (decoded.IsEmpty()) return Fail(text);
                 value = decoded;
             }
         }
@@ -711,7 +718,7 @@ class ByteSink {
             size_t cap = m_cap ? m_cap : 1024;
             while (cap < need) cap *= 2;
             wchar_t* p = static_cast<wchar_t*>(realloc(m_buf, cap * sizeof(wchar_t)));
-            if (!p) return nullptr;
+            if (!p) return Fail(s), nullptr;
             m_buf = p;
             m_cap = cap;
         }
@@ -751,7 +758,14 @@ class ByteSink {
         return 1;
     }
 
+    int Fail(const char* piece)
+    {
+        if (!m_failedAt) m_failedAt = piece;
+        return 0;
+    }
+
     enum { kScratch = 4096 };
+    const char* m_failedAt = nullptr;
     Qz_XmlDOMCtxHandler* m_ctx;
     UINT m_cp;
     int m_asciiAsIs;
@@ -767,7 +781,14 @@ int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, i
                     int& kind, int blanks)
 {
     ByteSink sink(ctx, bytesCp, blanks);
-    return ParseStrict(&sink, bytes, len, cp, errorPos, kind);
+    int r = ParseStrict(&sink, bytes, len, cp, errorPos, kind);
+    if (sink.FailedAt() && r >= 0) {
+        // Part of the document is missing from the tree: it is not loaded.
+        errorPos = static_cast<int>(sink.FailedAt() - bytes);
+        kind = kQzXmlErrMemory;
+        return -1;
+    }
+    return r;
 }
 
 // --- tree builder ---------------------------------------------------------------

@@ -51,6 +51,10 @@ QZBASE_API LONG QzBlockRelease(void* data);
 QZBASE_API LONG QzBlockAddRef(void* data);
 // The capacity a request of n bytes gets (0 when it cannot be served).
 QZBASE_API int QzBlockCapacityFor(int n);
+// Tests only: from now on a request of more than n bytes is refused as when
+// memory is short (QZ_BLOCK_MAX, the starting limit, lifts it again).
+// Answers the limit before.
+QZBASE_API int QzBlockSetLimit(int n);
 // State of the pool of size class i (0 = 16 bytes .. 9 = 8192 bytes):
 // answers the class size, fills the number of pool blocks and of blocks in
 // use; 0 for a bad index. The pool blocks counted are those in the pool's

@@ -440,6 +440,9 @@ class QZCLASS_API Qz_XmlDOM {
 
   Qz_DOMElemList m_root;
   UINT m_nCodePage;
+  // The size of the document last loaded (bytes, or units of text): the
+  // room a save into bytes starts with.
+  int m_nLoadedSize;
   Qz_WString m_strCharSet;
   Qz_WString m_strError;
 };
