@@ -233,6 +233,31 @@ TEST_F(FormViewTest, PropertyChangeMarksModifiedAndSaveWritesTheForm) {
   EXPECT_FALSE(::IsWindow(frame->m_hWnd));
 }
 
+// After a save the source page shows what a rebuild from the live form
+// shows, for a form with its script inside and for one with a script file of
+// its own (the page names no script file); the caption loses its mark.
+TEST_F(FormViewTest, ASavedFormsSourcePageShowsWhatARebuildShows) {
+  for (LPCWSTR name : {L"main", L"popup"}) {
+    SCOPED_TRACE(CStringA(name).GetString());
+    CChildFrame* frame = OpenForm(name);
+    ASSERT_NE(nullptr, frame);
+    CChildView* view = frame->FindFormView();
+    const CString title = FormTitle(view);
+    ASSERT_EQ(1, SetFormTitle(view, L"Saved title"));
+    ASSERT_EQ(1, view->SaveForm());
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(CString(name), WindowTextOf(frame));
+    const std::wstring shown(PaneText(view->GetSourcePane()));
+    EXPECT_NE(std::wstring::npos, shown.find(L"Title=\"Saved title\""));
+    EXPECT_EQ(std::wstring::npos, shown.find(L"<Script"));
+    view->RefreshXmlSource(TRUE);
+    EXPECT_EQ(shown, std::wstring(PaneText(view->GetSourcePane())));
+    ASSERT_EQ(1, SetFormTitle(view, title));
+    ASSERT_EQ(1, view->SaveForm());
+    Close(frame, IDNO);
+  }
+}
+
 // In the designer's frame, with real saves: modified means changed since
 // the save (e an edit, s Save through the main frame, u Undo, r Redo); a
 // modified window asks when it closes.
