@@ -290,6 +290,46 @@ TEST_F(FormViewTest, ModifiedMeansChangedSinceTheSave) {
   }
 }
 
+// After a save the source page is at its save point: typing there makes the
+// form unsaved again and its close asks; looking at it changes nothing. (d a
+// design edit, s Save, p the source page shown, t typing on it.)
+TEST_F(FormViewTest, TypingOnTheSourcePageAfterASaveIsAskedForAtTheClose) {
+  const struct {
+    const char* steps;
+    bool modified;
+  } cases[] = {{"dsp", false}, {"dspt", true}, {"pdsp", false}, {"pdspt", true}, {"pts", false}, {"ptst", true}};
+  int edits = 0;
+  for (auto& c : cases) {
+    CChildFrame* frame = OpenMain();
+    ASSERT_NE(nullptr, frame) << c.steps;
+    CChildView* view = frame->FindFormView();
+    for (const char* p = c.steps; *p; ++p) {
+      switch (*p) {
+      case 'd':
+        view->SetPage(kFormPageDesign);
+        ASSERT_EQ(1, SetFormTitle(view, (L"Typed " + std::to_wstring(++edits)).c_str())) << c.steps;
+        break;
+      case 's': ASSERT_EQ(1, view->SaveForm()) << c.steps; break;
+      case 'p': view->SetPage(kFormPageSource); break;
+      case 't':
+        ASSERT_EQ(kFormPageSource, view->GetCurrentPage()) << c.steps;
+        view->GetSourcePane().SetFocus();
+        view->GetSourcePane().SendMessage(2318 /*SCI_DOCUMENTEND*/);
+        vqtest::PostChars(view->GetSourcePane().m_hWnd, L" ");
+        vqtest::PumpFor(200);
+        break;
+      }
+      vqtest::PumpFor(50);
+    }
+    EXPECT_EQ(c.modified, view->IsModified() != FALSE) << c.steps;
+    EXPECT_EQ(CString(c.modified ? L"main *" : L"main"), WindowTextOf(frame)) << c.steps;
+    Close(frame, IDCANCEL);
+    EXPECT_EQ(c.modified, ::IsWindow(frame->m_hWnd) != FALSE) << c.steps << ": whether the close asks";
+    if (::IsWindow(frame->m_hWnd)) Close(frame, IDNO);
+    ASSERT_FALSE(::IsWindow(frame->m_hWnd)) << c.steps;
+  }
+}
+
 TEST_F(FormViewTest, SourcePageAppliesValidEditsAndNeverDropsOneSilently) {
   CChildFrame* frame = OpenMain();
   ASSERT_NE(nullptr, frame);
