@@ -446,9 +446,17 @@ BOOL CChildView::BuildSourceText(Qz_WString& text) {
   if (r.GetCode() != 0) return FALSE;
   Qz_XmlDOM doc(cp);
   if (!doc.LoadXML(bytes)) return FALSE;
+  return SourceTextOf(doc, text);
+}
+
+BOOL CChildView::SourceTextOf(const Qz_XmlDOM& form, Qz_WString& text) {
+  Qz_XmlDOM doc(form);
   if (Qz_DOMElement* window = doc.FindTagRecurs(L"Window")) {
     RemoveChildNamed(window, L"Script");
     RemoveChildNamed(window, L"Images");
+    // The page names no script file: a separate script keeps its name
+    // with the form item.
+    if (window->GetAttrItem(L"tml")) window->AddAttrStr(L"tml", L"");
   }
   doc.SaveXML(text, 1);
   return TRUE;
@@ -460,6 +468,11 @@ void CChildView::RefreshXmlSource(BOOL force) {
   if (!force && !IsModified() && m_xmlPane.GetTextLength() > 0) return;
   Qz_WString text;
   if (!BuildSourceText(text)) return;
+  ShowXmlSource(text);
+}
+
+void CChildView::ShowXmlSource(const Qz_WString& text) {
+  if (!m_xmlPane.m_hWnd) return;
   m_xmlPane.SetCodePage((int)FormCodePage());
   // A pane that holds this text already keeps it, with its place and its
   // bookmarks: only its undo steps go and it is at its save point again.

@@ -414,6 +414,10 @@ class CChildView : public CNxdFormView,
   Qz_WString PaneText(CSciTE& pane);
   // The form XML as the live form writes it, without Script and Images.
   BOOL BuildSourceText(Qz_WString& text);
+  // That text made from the form's document as the file takes it.
+  BOOL SourceTextOf(const Qz_XmlDOM& form, Qz_WString& text);
+  // The XML source pane shows text (kept as it is when it holds it).
+  void ShowXmlSource(const Qz_WString& text);
   UINT FormCodePage();
   // The main frame's property bar (null before its window exists), and the
   // bar while it is bound to this view and the view is not closing.

@@ -102,18 +102,23 @@ int CChildView::SaveForm() {
     delete doc;
     return ReportNotSaved();
   }
+  // The source page's text comes from the same document.
+  Qz_WString source;
+  const BOOL sourceMade = m_xmlPane.m_hWnd && SourceTextOf(*doc, source);
   delete m_pItem->m_pDoc;
   m_pItem->m_pDoc = doc;
   TakeScript(Qz_WString((LPCWSTR)script), TRUE);
   if (!m_pItem->Save()) return ReportNotSaved();
+  // The source page shows what was written while the form is still
+  // modified, so that the title changes once, below.
+  if (sourceMade) ShowXmlSource(source);
   // Written: every page is at its save point.
+  m_bDirtySinceSave = FALSE;
   m_design.MarkSaved();
   m_datasetPage.MarkSaved();
   m_servicePage.MarkSaved();
   m_dataObjectPage.MarkSaved();
   if (m_scriptPane.m_hWnd) m_scriptPane.SetSavePoint();
-  m_bDirtySinceSave = FALSE;
-  RefreshXmlSource(TRUE);
   if (m_xmlPane.m_hWnd) m_xmlPane.SetSavePoint();
   UpdateFrameTitle();
   SaveViewMarkers();
@@ -134,8 +139,8 @@ int CChildView::UpdateModelFromPage() {
     if (!m_xmlPane.m_hWnd || !m_xmlPane.IsModified()) return 1;
     return ValidateXmlSource(1) && ApplyXmlSource(1);
   }
-  // The other pages change the live form directly; the source text follows.
-  if (m_design.IsModified()) RefreshXmlSource();
+  // The other pages change the live form directly; the save shows the
+  // source text of what it wrote.
   return 1;
 }
 

@@ -181,5 +181,10 @@ BOOL ProjectRecord::SaveSessionInfo() {
   if (Qz_Compress::Encode(plain, stored, Qz_Compress::QZ_COMPRESS_FORMS) != 0) stored = plain;
   NxdSessionFileLock lock(path);
   if (!lock.Acquire(m_dwSessionLockTimeout)) return FALSE;
+  // A file that holds these bytes already is left as it is.
+  Qz_Buffer held;
+  if (Qz_File::ReadFile(path, held) == stored.GetLength() &&
+      memcmp(held.GetData(), stored.GetData(), (size_t)stored.GetLength()) == 0)
+    return TRUE;
   return Qz_File::WriteFile(path, stored) >= 0;
 }

@@ -376,21 +376,25 @@ HTREEITEM CNxdTreeView::FindItemByKindAndValue(int kind, int value) const {
 // ---------------------------------------------------------------------------
 // Changes
 
-void CNxdTreeView::FreeItemRecord(HTREEITEM item) {
+void CNxdTreeView::FreeBranchObjects(HTREEITEM item) {
+  CTreeCtrl& tree = GetTreeCtrl();
+  for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child)) FreeBranchObjects(child);
   TreeItemData* record = GetItemRecord(item);
-  if (!record) return;
-  GetTreeCtrl().SetItemData(item, 0);
-  if (record->object && g_model && KindOwnsObject(record->kind, m_treeType))
-    g_model->FreeItemObject(record->kind, record->object);
-  delete record;
+  if (!record || !record->object || !g_model || !KindOwnsObject(record->kind, m_treeType)) return;
+  // The record no longer names it (the record goes with the item).
+  void* object = record->object;
+  record->object = nullptr;
+  g_model->FreeItemObject(record->kind, object);
 }
 
 void CNxdTreeView::DeleteItemTree(HTREEITEM item) {
   if (!item || !m_hWnd) return;
-  CTreeCtrl& tree = GetTreeCtrl();
-  while (HTREEITEM child = tree.GetChildItem(item)) DeleteItemTree(child);
-  FreeItemRecord(item);
-  tree.DeleteItem(item);
+  // The objects first, each item's after its children's; then the whole
+  // branch in one deletion, whose notices give back the records. (Item by
+  // item, every message naming an item makes the control look for it among
+  // all its items.)
+  FreeBranchObjects(item);
+  GetTreeCtrl().DeleteItem(item);
 }
 
 void CNxdTreeView::DeleteAllItems() {
@@ -403,8 +407,9 @@ void CNxdTreeView::DeleteChildItems(HTREEITEM item) {
   while (HTREEITEM child = GetTreeCtrl().GetChildItem(item)) DeleteItemTree(child);
 }
 
-// An item the control deletes on its own (its window ends) gives back its
-// record; the object stays with whoever holds it.
+// A deleted item gives back its record. The objects of the kinds the tree
+// owns were freed before (DeleteItemTree); one the control deletes on its
+// own (its window ends) stays with whoever holds it.
 void CNxdTreeView::OnDeleteItem(NMHDR* nm, LRESULT* result) {
   NMTREEVIEWW* tv = reinterpret_cast<NMTREEVIEWW*>(nm);
   delete reinterpret_cast<TreeItemData*>(tv->itemOld.lParam);

@@ -227,7 +227,8 @@ class CNxdTreeView : public CXTTreeView {
   HTREEITEM ItemAtOnPart(CPoint client) const;
   BOOL MatchesItem(HTREEITEM item, int kind, LPCWSTR name, BOOL partial) const;
   HTREEITEM FindInLevel(HTREEITEM first, int kind, LPCWSTR name, BOOL partial) const;
-  void FreeItemRecord(HTREEITEM item);
+  // Frees the objects the item and its descendants own.
+  void FreeBranchObjects(HTREEITEM item);
   void RegisterDropTarget();
   void AutoScrollStep();
 

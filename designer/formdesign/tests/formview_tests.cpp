@@ -233,6 +233,31 @@ TEST_F(FormViewTest, PropertyChangeMarksModifiedAndSaveWritesTheForm) {
   EXPECT_FALSE(::IsWindow(frame->m_hWnd));
 }
 
+// After a save the source page shows what a rebuild from the live form
+// shows, for a form with its script inside and for one with a script file of
+// its own (the page names no script file); the caption loses its mark.
+TEST_F(FormViewTest, ASavedFormsSourcePageShowsWhatARebuildShows) {
+  for (LPCWSTR name : {L"main", L"popup"}) {
+    SCOPED_TRACE(CStringA(name).GetString());
+    CChildFrame* frame = OpenForm(name);
+    ASSERT_NE(nullptr, frame);
+    CChildView* view = frame->FindFormView();
+    const CString title = FormTitle(view);
+    ASSERT_EQ(1, SetFormTitle(view, L"Saved title"));
+    ASSERT_EQ(1, view->SaveForm());
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(CString(name), WindowTextOf(frame));
+    const std::wstring shown(PaneText(view->GetSourcePane()));
+    EXPECT_NE(std::wstring::npos, shown.find(L"Title=\"Saved title\""));
+    EXPECT_EQ(std::wstring::npos, shown.find(L"<Script"));
+    view->RefreshXmlSource(TRUE);
+    EXPECT_EQ(shown, std::wstring(PaneText(view->GetSourcePane())));
+    ASSERT_EQ(1, SetFormTitle(view, title));
+    ASSERT_EQ(1, view->SaveForm());
+    Close(frame, IDNO);
+  }
+}
+
 // In the designer's frame, with real saves: modified means changed since
 // the save (e an edit, s Save through the main frame, u Undo, r Redo); a
 // modified window asks when it closes.
@@ -261,6 +286,46 @@ TEST_F(FormViewTest, ModifiedMeansChangedSinceTheSave) {
       EXPECT_TRUE(::IsWindow(frame->m_hWnd)) << c.steps << ": the close asks";
     }
     Close(frame, IDNO);
+    ASSERT_FALSE(::IsWindow(frame->m_hWnd)) << c.steps;
+  }
+}
+
+// After a save the source page is at its save point: typing there makes the
+// form unsaved again and its close asks; looking at it changes nothing. (d a
+// design edit, s Save, p the source page shown, t typing on it.)
+TEST_F(FormViewTest, TypingOnTheSourcePageAfterASaveIsAskedForAtTheClose) {
+  const struct {
+    const char* steps;
+    bool modified;
+  } cases[] = {{"dsp", false}, {"dspt", true}, {"pdsp", false}, {"pdspt", true}, {"pts", false}, {"ptst", true}};
+  int edits = 0;
+  for (auto& c : cases) {
+    CChildFrame* frame = OpenMain();
+    ASSERT_NE(nullptr, frame) << c.steps;
+    CChildView* view = frame->FindFormView();
+    for (const char* p = c.steps; *p; ++p) {
+      switch (*p) {
+      case 'd':
+        view->SetPage(kFormPageDesign);
+        ASSERT_EQ(1, SetFormTitle(view, (L"Typed " + std::to_wstring(++edits)).c_str())) << c.steps;
+        break;
+      case 's': ASSERT_EQ(1, view->SaveForm()) << c.steps; break;
+      case 'p': view->SetPage(kFormPageSource); break;
+      case 't':
+        ASSERT_EQ(kFormPageSource, view->GetCurrentPage()) << c.steps;
+        view->GetSourcePane().SetFocus();
+        view->GetSourcePane().SendMessage(2318 /*SCI_DOCUMENTEND*/);
+        vqtest::PostChars(view->GetSourcePane().m_hWnd, L" ");
+        vqtest::PumpFor(200);
+        break;
+      }
+      vqtest::PumpFor(50);
+    }
+    EXPECT_EQ(c.modified, view->IsModified() != FALSE) << c.steps;
+    EXPECT_EQ(CString(c.modified ? L"main *" : L"main"), WindowTextOf(frame)) << c.steps;
+    Close(frame, IDCANCEL);
+    EXPECT_EQ(c.modified, ::IsWindow(frame->m_hWnd) != FALSE) << c.steps << ": whether the close asks";
+    if (::IsWindow(frame->m_hWnd)) Close(frame, IDNO);
     ASSERT_FALSE(::IsWindow(frame->m_hWnd)) << c.steps;
   }
 }

@@ -4,6 +4,9 @@
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
 #include <qz/QzFile.h>
 #include <qz/QzNet.h>
 #include <qz/QzProject.h>
@@ -394,6 +397,38 @@ TEST(ProjectSession, ProjectsWithTheSameStartXmlNameKeepTheirOwnFiles) {
   ASSERT_TRUE(a2.LoadSessionInfo());
   ASSERT_EQ(1, a2.m_bookmarks.GetCount());
   EXPECT_STREQ(L"A", a2.m_bookmarks.GetAt(0).script);
+}
+
+// A save of the lists the file holds already leaves the file as it is (its
+// time too); a changed list, or a file changed since, is written.
+TEST(ProjectSession, TheSameListsAreNotWrittenAgain) {
+  SessionFixture f;
+  ProjectRecord r;
+  r.m_strStartXml = (f.folder.path() / L"start.xml").wstring().c_str();
+  r.m_bookmarks.Add(L"Form1", L"3");
+  ASSERT_TRUE(r.SaveSessionInfo());
+  const std::filesystem::path file(r.GetSessionPath().GetString());
+  const std::string written = ReadBytes(file);
+  const auto dated = std::filesystem::last_write_time(file) - std::chrono::hours(48);
+  std::filesystem::last_write_time(file, dated);
+  EXPECT_TRUE(r.SaveSessionInfo());
+  EXPECT_EQ(written, ReadBytes(file));
+  EXPECT_TRUE(dated == std::filesystem::last_write_time(file)) << "an unchanged session was written again";
+
+  r.m_bookmarks.Add(L"Form1", L"9");
+  EXPECT_TRUE(r.SaveSessionInfo());
+  EXPECT_NE(written, ReadBytes(file));
+  ProjectRecord back;
+  back.m_strStartXml = r.m_strStartXml;
+  ASSERT_TRUE(back.LoadSessionInfo());
+  EXPECT_EQ(2, back.m_bookmarks.GetCount());
+
+  WriteBytes(file, "not a session");
+  EXPECT_TRUE(r.SaveSessionInfo());
+  ProjectRecord again;
+  again.m_strStartXml = r.m_strStartXml;
+  ASSERT_TRUE(again.LoadSessionInfo());
+  EXPECT_EQ(2, again.m_bookmarks.GetCount());
 }
 
 TEST(ProjectSession, AnotherProcessWritingMakesTheSaveWaitAndFail) {

@@ -1,6 +1,8 @@
 // Reading and comparing property texts.
 #include "QzModelText.h"
 
+#include <cwchar>
+
 bool QzReadIntValue(const Qz_Variant& v, int& out)
 {
     switch (v.GetType()) {
@@ -62,10 +64,15 @@ bool QzIsColorExpression(const Qz_WString& text)
 
 bool QzIsDefaultValue(int type, const Qz_WString& text, const wchar_t* defText)
 {
-    Qz_WString def(defText ? defText : L"");
+    if (!defText) defText = L"";
+    if (type == QZ_VT_COLOR && QzIsColorExpression(text)) return false;
+    // The default's own text is the default in every kind; most values a
+    // form writes are, and need no reading.
+    const size_t n = wcslen(defText);
+    if ((size_t)text.GetLength() == n && std::wmemcmp(text.GetString(), defText, n) == 0) return true;
+    Qz_WString def(defText);
     switch (type) {
     case QZ_VT_COLOR:
-        if (QzIsColorExpression(text)) return false;
         return GetColorValue(text) == GetColorValue(def);
     case QZ_VT_FONT: {
         Qz_FontInfo a, b;

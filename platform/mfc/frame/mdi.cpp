@@ -102,7 +102,15 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
   if (!(GetStyle() & FWS_ADDTOTITLE)) return;
   BOOL maximized = FALSE;
   CMDIChildWnd* child = MDIGetActive(&maximized);
-  // A maximised child's title is added by the MDI client itself.
+  // A maximised child's title is added by the MDI client itself, as
+  // "title - [child]". A caption that shows so already is left alone:
+  // setting it again repaints the frame for nothing.
+  if (child && maximized && !m_strTitle.IsEmpty()) {
+    CString shown, childText;
+    GetWindowText(shown);
+    child->GetWindowText(childText);
+    if (!childText.IsEmpty() && shown == m_strTitle + L" - [" + childText + L"]") return;
+  }
   CDocument* doc = (addToTitle && child && !maximized) ? child->GetActiveDocument() : nullptr;
   UpdateFrameTitleForDocument(doc ? (LPCWSTR)doc->GetTitle() : nullptr);
 }
@@ -251,7 +259,26 @@ BOOL CMDIChildWnd::DestroyWindow() {
 }
 
 LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETTEXT && SetMaximizedText((LPCWSTR)lParam)) return TRUE;
   return ::DefMDIChildProcW(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CMDIChildWnd::SetMaximizedText(LPCWSTR text) {
+  CMDIFrameWnd* frame = GetMDIFrame();
+  BOOL maximized = FALSE;
+  if (!frame || frame->MDIGetActive(&maximized) != this || !maximized || !text || !*text) return FALSE;
+  // Only while the frame shows "title - [child]" is the title the MDI
+  // client combines known to be the frame's own.
+  const CString title = frame->GetTitle();
+  CString shown, old;
+  frame->GetWindowText(shown);
+  GetWindowText(old);
+  if (title.IsEmpty() || old.IsEmpty() || shown != title + L" - [" + old + L"]") return FALSE;
+  // The default would also make the frame recompute and repaint its whole
+  // border for a text that changes its caption only.
+  ::DefWindowProcW(m_hWnd, WM_SETTEXT, 0, (LPARAM)text);
+  frame->SetWindowText(title);
+  return TRUE;
 }
 
 void CMDIChildWnd::ActivateFrame(int cmdShow) {

@@ -496,4 +496,78 @@ TEST_F(MdiRoute, HelpAsksTheActiveChildFrame) {
   EXPECT_EQ((UINT)HELP_CONTEXT, App().helpCommand);
 }
 
+// The frame-bound messages sent while it is alive: WM_SETTEXT and the
+// WM_NCCALCSIZE of a frame change.
+class FrameMessages {
+ public:
+  explicit FrameMessages(HWND frame) {
+    s_frame = frame;
+    s_setText = s_calcSize = 0;
+    m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &FrameMessages::Proc, nullptr, ::GetCurrentThreadId());
+  }
+  ~FrameMessages() {
+    if (m_hook) ::UnhookWindowsHookEx(m_hook);
+    s_frame = nullptr;
+  }
+  bool Hooked() const { return m_hook != nullptr; }
+  int SetTexts() const { return s_setText; }
+  int FrameChanges() const { return s_calcSize; }
+
+ private:
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && m && m->hwnd == s_frame) {
+      if (m->message == WM_SETTEXT) ++s_setText;
+      if (m->message == WM_NCCALCSIZE) ++s_calcSize;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static HWND s_frame;
+  static int s_setText, s_calcSize;
+  HHOOK m_hook = nullptr;
+};
+HWND FrameMessages::s_frame = nullptr;
+int FrameMessages::s_setText = 0;
+int FrameMessages::s_calcSize = 0;
+
+// A maximised child's caption is the frame's "title - [child]": a title
+// update that changes nothing sets no text, and a new child text reaches the
+// frame's caption without a change of the whole frame.
+TEST_F(MdiRoute, AMaximisedChildsTextReachesTheFrameCaptionAlone) {
+  CRouteDoc* doc = Open();
+  ASSERT_TRUE(doc);
+  auto* child = static_cast<CMDIChildWnd*>(ViewOf(doc)->GetParentFrame());
+  child->MDIMaximize();
+  BOOL maximized = FALSE;
+  ASSERT_EQ(child, frame->MDIGetActive(&maximized));
+  ASSERT_TRUE(maximized);
+  frame->OnUpdateFrameTitle(TRUE);
+  const CString title = frame->GetTitle();
+  CString text;
+  frame->GetWindowText(text);
+  ASSERT_EQ(title + L" - [" + doc->GetTitle() + L"]", text);
+  {
+    FrameMessages seen(hFrame);
+    ASSERT_TRUE(seen.Hooked());
+    frame->OnUpdateFrameTitle(TRUE);
+    child->OnUpdateFrameTitle(TRUE);
+    EXPECT_EQ(0, seen.SetTexts());
+  }
+  {
+    FrameMessages seen(hFrame);
+    child->SetWindowText(L"Renamed *");
+    EXPECT_EQ(0, seen.FrameChanges());
+  }
+  child->GetWindowText(text);
+  EXPECT_EQ(CString(L"Renamed *"), text);
+  frame->GetWindowText(text);
+  EXPECT_EQ(title + L" - [Renamed *]", text);
+  // Restored, the frame takes the document's title again.
+  child->MDIRestore();
+  child->SetWindowText(L"Back");
+  frame->OnUpdateFrameTitle(TRUE);
+  frame->GetWindowText(text);
+  EXPECT_EQ(doc->GetTitle() + L" - " + title, text);
+}
+
 }  // namespace

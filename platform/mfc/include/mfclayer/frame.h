@@ -436,6 +436,10 @@ class AFX_API CMDIChildWnd : public CFrameWnd {
  protected:
   // The shared menu (or the frame's own) into the frame's menu bar.
   void UpdateFrameMenu(BOOL activate, CWnd* activated);
+  // The text of the frame's maximised active child: its own and, through
+  // the MDI frame's title, the frame's caption; FALSE (nothing set) when
+  // this child is not so or the frame shows another caption.
+  BOOL SetMaximizedText(LPCWSTR text);
 
   afx_msg void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
   afx_msg int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message);
