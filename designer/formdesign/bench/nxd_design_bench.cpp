@@ -23,7 +23,6 @@
 
 #include "BenchClock.h"
 #include "BenchSampler.h"
-#include "StackSampler.h"
 #include "../tests/formdesign_test_support.h"
 
 namespace {
@@ -90,9 +89,7 @@ Baseline RunBaseline(FixtureGlobal& global, HWND window, int count)
   Qz_VariableList defaults;
   if (!form.FindComponentEntry(L"Button", cls, module, style, &defaults)) return b;
   BenchSampler sampler;
-  StackSampler stacks;
   sampler.StartHere();
-  stacks.StartHere();
   double t = Now();
   for (int i = 0; i < count; i++) {
     wchar_t id[32];
@@ -106,7 +103,6 @@ Baseline RunBaseline(FixtureGlobal& global, HWND window, int count)
     form.CreateComponent(L"Button", id, cls, module, style, &props, nullptr, form.IncCreationCounter());
   }
   b.create = Now() - t;
-  stacks.Stop("create_plain");
   sampler.Stop("create_plain");
   Pump();
   Qz_ComponentWrapperList* list = form.GetWrapperList();
@@ -189,9 +185,7 @@ int wmain(int argc, wchar_t** argv)
   host.toolboxCommand = CommandOf(registry, L"Button");
 
   BenchSampler sampler;
-  StackSampler stacks;
   sampler.StartHere();
-  stacks.StartHere();
   double t = Now();
   int made = 0;
   for (int i = 0; i < count; i++) {
@@ -199,7 +193,6 @@ int wmain(int argc, wchar_t** argv)
     made += page.CreateComponentAt(r.left, r.top, r.right, r.bottom, nullptr) != nullptr;
   }
   double create = Now() - t;
-  stacks.Stop("create");
   sampler.Stop("create");
   Pump();
   if (made != count) {

@@ -278,7 +278,8 @@ TEST_F(FormWindowScenario, PlacedComponentGetsItsNodeWhenANestedOneHasItsName) {
 }
 
 // Components placed with the toolbox's tool in the real main frame, on the
-// free form and inside a Div in a Div, and a shape the form draws:
+// free form and inside a Div in a Div, shapes the form draws, some over
+// others:
 // what the design page then shows is what a repaint of the whole page
 // draws. The screenshot is for a person to look at.
 TEST_F(FormWindowScenario, PlacedComponentsShowAsAWholeRepaintDrawsThem) {
@@ -294,7 +295,11 @@ TEST_F(FormWindowScenario, PlacedComponentsShowAsAWholeRepaintDrawsThem) {
   } placed[] = {{L"Button", {16, 280}, {16, 280}, nullptr},  // numbered after the buttons saved before
                 {L"Shape", {150, 280}, {210, 330}, L"Shape1"},
                 {L"Button", {200, 230}, {290, 250}, L"Div0::Div1::Button1"},
-                {L"Edit", {320, 280}, {420, 302}, L"Edit1"}};
+                {L"Edit", {320, 280}, {420, 302}, L"Edit1"},
+                // Overlapping: a shape over part of the edit (drawn by the
+                // form, under the edit's window), a button over the shape.
+                {L"Shape", {400, 290}, {470, 340}, L"Shape2"},
+                {L"Button", {180, 310}, {260, 332}, nullptr}};
   Qz_NxdCompList* list = view->GetObjectList();
   for (const auto& p : placed) {
     const int before = list->Count();
