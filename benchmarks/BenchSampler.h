@@ -6,11 +6,17 @@
 // module and offset of that caller. Map offsets to functions with
 // `x86_64-w64-mingw32-nm` on the modules (benchmarks/bench_profile.py).
 // Started only when the environment variable VQ_BENCH_PROFILE names a file.
+// With VQ_BENCH_STACKS naming a file instead, a thread of this process is
+// sampled with its whole call stack: the copied top of its stack is unwound
+// through the modules' unwind tables (system modules included), and one line
+// is written per distinct stack: the count, then module+offset of each frame
+// from the innermost out (benchmarks/bench_profile.py --stacks).
 #pragma once
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <map>
 #include <string>
@@ -23,7 +29,14 @@ class BenchSampler {
 
   // Samples thread (a handle with suspend and context rights) of process.
   int Start(HANDLE process, HANDLE thread) {
-    if (!::GetEnvironmentVariableW(L"VQ_BENCH_PROFILE", m_path, MAX_PATH)) return 0;
+    // Whole stacks unwind only through this process's own tables.
+    m_whole = false;
+    if (!::GetEnvironmentVariableW(L"VQ_BENCH_PROFILE", m_path, MAX_PATH)) {
+      if (::GetProcessId(process) != ::GetCurrentProcessId() ||
+          !::GetEnvironmentVariableW(L"VQ_BENCH_STACKS", m_path, MAX_PATH))
+        return 0;
+      m_whole = true;
+    }
     ::DuplicateHandle(::GetCurrentProcess(), process, ::GetCurrentProcess(), &m_process, 0, FALSE,
                       DUPLICATE_SAME_ACCESS);
     ::DuplicateHandle(::GetCurrentProcess(), thread, ::GetCurrentProcess(), &m_thread, 0, FALSE,
@@ -62,6 +75,10 @@ class BenchSampler {
 
   void Run() {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    if (m_whole) {
+      RunWhole();
+      return;
+    }
     while (m_run) {
       ::Sleep(1);
       if (::SuspendThread(m_thread) == (DWORD)-1) continue;
@@ -73,6 +90,82 @@ class BenchSampler {
       if (read) ::ReadProcessMemory(m_process, (void*)c.Rsp, m_stack, sizeof m_stack, &got);
       ::ResumeThread(m_thread);
       if (read) m_samples.push_back({c.Rip, std::vector<DWORD64>(m_stack, m_stack + got / 8)});
+    }
+  }
+
+  static constexpr size_t kWholeCopy = 128 * 1024;
+
+  void RunWhole() {
+    std::vector<unsigned char> copy(kWholeCopy);
+    while (m_run) {
+      ::Sleep(1);
+      if (::SuspendThread(m_thread) == (DWORD)-1) continue;
+      // Nothing is allocated or locked while the thread is held.
+      CONTEXT c{};
+      c.ContextFlags = CONTEXT_FULL;
+      BOOL read = ::GetThreadContext(m_thread, &c);
+      SIZE_T got = 0;
+      if (read) {
+        MEMORY_BASIC_INFORMATION mbi{};
+        SIZE_T room = 0;
+        if (::VirtualQuery((void*)c.Rsp, &mbi, sizeof mbi))
+          room = (SIZE_T)((char*)mbi.BaseAddress + mbi.RegionSize - (char*)c.Rsp);
+        if (room > kWholeCopy) room = kWholeCopy;
+        ::ReadProcessMemory(m_process, (void*)c.Rsp, copy.data(), room, &got);
+      }
+      ::ResumeThread(m_thread);
+      if (read && got) Unwind(c, copy.data(), got);
+    }
+  }
+
+  // Unwinds the copied stack: the stack pointer (and a frame pointer into
+  // the stack) are moved onto the copy, so that every read lands in it.
+  void Unwind(CONTEXT c, unsigned char* copy, SIZE_T size) {
+    const DWORD64 from = c.Rsp, to = from + size;
+    const DWORD64 shift = (DWORD64)copy - from;
+    auto inside = [&](DWORD64 a) { return a >= from && a < to; };
+    if (inside(c.Rbp)) c.Rbp += shift;
+    c.Rsp += shift;
+    std::string key;
+    for (int depth = 0; depth < 96; ++depth) {
+      const DWORD64 ip = c.Rip;
+      if (ip < 0x10000) break;
+      char t[24];
+      std::snprintf(t, sizeof t, "%llx ", (unsigned long long)ip);
+      key += t;
+      DWORD64 base = 0;
+      PRUNTIME_FUNCTION fn = ::RtlLookupFunctionEntry(ip, &base, nullptr);
+      const DWORD64 sp = c.Rsp - shift;
+      if (!fn) {
+        if (!inside(sp)) break;
+        c.Rip = *(DWORD64*)c.Rsp;
+        c.Rsp += 8;
+      } else {
+        void* data = nullptr;
+        DWORD64 frame = 0;
+        ::RtlVirtualUnwind(UNW_FLAG_NHANDLER, base, ip, fn, &c, &data, &frame, nullptr);
+      }
+      if (!inside(c.Rsp - shift)) break;
+      if (inside(c.Rbp)) c.Rbp += shift;
+    }
+    ++m_stacks[key];
+  }
+
+  void WriteWhole(FILE* f, const char* title) {
+    int total = 0;
+    for (const auto& s : m_stacks) total += s.second;
+    std::fprintf(f, "# %s: %d\n", title, total);
+    for (const auto& s : m_stacks) {
+      std::fprintf(f, "%d", s.second);
+      const char* p = s.first.c_str();
+      while (*p) {
+        char* end = nullptr;
+        DWORD64 a = std::strtoull(p, &end, 16);
+        if (end == p) break;
+        p = *end ? end + 1 : end;
+        std::fprintf(f, " %s", Place(a).c_str());
+      }
+      std::fprintf(f, "\n");
     }
   }
 
@@ -109,6 +202,15 @@ class BenchSampler {
 
   void Write(const char* title) {
     LoadModules();
+    if (m_whole) {
+      FILE* f = _wfopen(m_path, L"a");
+      if (f) {
+        WriteWhole(f, title);
+        std::fclose(f);
+      }
+      m_stacks.clear();
+      return;
+    }
     std::map<std::pair<std::string, std::string>, int> groups;
     for (const Sample& s : m_samples) {
       std::string caller = "-";
@@ -137,7 +239,9 @@ class BenchSampler {
   wchar_t m_path[MAX_PATH] = L"";
   HANDLE m_process = nullptr, m_thread = nullptr, m_sampler = nullptr;
   volatile LONG m_run = 0;
+  bool m_whole = false;
   DWORD64 m_stack[1024];
+  std::map<std::string, int> m_stacks;
   std::vector<Sample> m_samples;
   std::vector<Module> m_modules;
 };

@@ -62,6 +62,49 @@ int TabCountOf(Qz_Component* c)
   return n;
 }
 
+// While a component is made, its form's window is marked hidden. A child of
+// a shown window costs the window server, at every step of its making (its
+// creation, showing, restyling, restacking, its text), visible regions,
+// exposures on the form and erasing done at once; the form also collects an
+// update region of every new child's area, which each later step has to work
+// through. Behind a hidden form none of that happens, and, unlike a redraw
+// switched off, what waited to be painted elsewhere keeps waiting.
+// Invalidations made meanwhile are dropped: Show invalidates the new
+// component once, as its showing would have.
+class FormHiddenWhileMaking {
+ public:
+  explicit FormHiddenWhileMaking(HWND form)
+  {
+    const LONG_PTR style = form ? ::GetWindowLongPtrW(form, GWL_STYLE) : 0;
+    if (!(style & WS_VISIBLE)) return;
+    m_form = form;
+    ::SetWindowLongPtrW(form, GWL_STYLE, style & ~WS_VISIBLE);
+  }
+  ~FormHiddenWhileMaking() { Restore(); }
+
+  // Shows the form again and has the component paint: its window whole (the
+  // frame, its own children), or the form's area of one drawn by the form.
+  void Show(Qz_NxdFormDlg& page, Qz_ComponentWrapper* made)
+  {
+    if (!Restore() || !made) return;
+    Qz_Component* c = made->GetComponent();
+    HWND own = c ? c->GetHandle() : nullptr;
+    if (own && ::IsWindow(own)) ::RedrawWindow(own, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    else page.InvalidateComponent(made);
+  }
+
+ private:
+  int Restore()
+  {
+    HWND form = m_form;
+    m_form = nullptr;
+    if (!form || !::IsWindow(form)) return 0;
+    ::SetWindowLongPtrW(form, GWL_STYLE, ::GetWindowLongPtrW(form, GWL_STYLE) | WS_VISIBLE);
+    return 1;
+  }
+  HWND m_form = nullptr;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -131,6 +174,7 @@ Qz_NxdCompItem* Qz_NxdFormDlg::CreateComponentAt(int x1, int y1, int x2, int y2,
   Qz_WString idBase;
   for (size_t i = 0; tpl && i < tpl->properties.size(); ++i)
     if (tpl->properties[i].first.CompareNoCase(L"Id") == 0) idBase = (LPCWSTR)tpl->properties[i].second;
+  FormHiddenWhileMaking hidden(m_mainForm.GetHandle());
   Qz_ComponentWrapper* w = m_mainForm.CreateDesignComponent(holder, entry, r.left, r.top, r.right, r.bottom,
                                                             idBase.IsEmpty() ? nullptr : idBase.GetString());
   if (!w) return nullptr;
@@ -148,13 +192,13 @@ Qz_NxdCompItem* Qz_NxdFormDlg::CreateComponentAt(int x1, int y1, int x2, int y2,
   w->SetTabIndex(tabIndex);
 
   if (tpl && c) ApplyTemplate(tpl, made, w);
+  hidden.Show(*this, w);
 
   made = list->FindByObject(w);
   if (!made) return nullptr;
   m_pView->SelectObject(made, 1);
   m_pendingUndo.AddAction(NXD_AREA_DESIGN, NXD_UNDO_CREATED, made->GetPath());
   CommitUndoStep();
-  if (made->StyleTwo) InvalidateComponent(w);
   return made;
 }
 

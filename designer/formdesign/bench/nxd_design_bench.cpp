@@ -88,6 +88,8 @@ Baseline RunBaseline(FixtureGlobal& global, HWND window, int count)
   Qz_WString cls, module, style;
   Qz_VariableList defaults;
   if (!form.FindComponentEntry(L"Button", cls, module, style, &defaults)) return b;
+  BenchSampler sampler;
+  sampler.StartHere();
   double t = Now();
   for (int i = 0; i < count; i++) {
     wchar_t id[32];
@@ -101,6 +103,7 @@ Baseline RunBaseline(FixtureGlobal& global, HWND window, int count)
     form.CreateComponent(L"Button", id, cls, module, style, &props, nullptr, form.IncCreationCounter());
   }
   b.create = Now() - t;
+  sampler.Stop("create_plain");
   Pump();
   Qz_ComponentWrapperList* list = form.GetWrapperList();
   int seen = 0;
@@ -181,6 +184,8 @@ int wmain(int argc, wchar_t** argv)
   Pump();
   host.toolboxCommand = CommandOf(registry, L"Button");
 
+  BenchSampler sampler;
+  sampler.StartHere();
   double t = Now();
   int made = 0;
   for (int i = 0; i < count; i++) {
@@ -188,6 +193,7 @@ int wmain(int argc, wchar_t** argv)
     made += page.CreateComponentAt(r.left, r.top, r.right, r.bottom, nullptr) != nullptr;
   }
   double create = Now() - t;
+  sampler.Stop("create");
   Pump();
   if (made != count) {
     std::fprintf(stderr, "%d of %d components made\n", made, count);
@@ -220,7 +226,6 @@ int wmain(int argc, wchar_t** argv)
   // The move a group drag ends in: the primary tracker 8 pixels right.
   CTracker* primary = canvas.GetPrimaryTracker();
   primary->m_rect.OffsetRect(8, 0);
-  BenchSampler sampler;
   sampler.StartHere();
   t = Now();
   canvas.MoveSelection(primary);

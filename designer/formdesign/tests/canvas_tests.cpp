@@ -844,6 +844,31 @@ class PaintOrder : public Canvas {
     swprintf(t, 16, L"#%06X", px);
     return t;
   }
+  // The pixels of the page that differ between what is on the screen once
+  // the messages have run and what a repaint of the whole page draws
+  // (-1: no screen); a screenshot is kept when any do.
+  int DifferingFromWholeRepaint(const char* stage)
+  {
+    RECT pr;
+    GetClientRect(page->GetSafeHwnd(), &pr);
+    MapWindowPoints(page->GetSafeHwnd(), nullptr, (POINT*)&pr, 2);
+    vqtest::PumpFor(300);
+    vqtest::ScreenImage left = vqtest::GrabScreen(pr);
+    RedrawWindow(page->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    vqtest::PumpFor(300);
+    vqtest::ScreenImage whole = vqtest::GrabScreen(pr);
+    if (left.width == 0 || left.width != whole.width || left.height != whole.height) return -1;
+    int n = 0;
+    // A shade or two of a themed button's face may differ between paints.
+    auto apart = [](unsigned a, unsigned b) {
+      for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > 24) return true;
+      return false;
+    };
+    for (size_t i = 0; i < left.pixels.size(); ++i) n += apart(left.pixels[i], whole.pixels[i]);
+    if (n) vqtest::CaptureWindowPng(window, (L"..\\canvas_creation_" + std::wstring(stage, stage + strlen(stage)) + L".png").c_str());
+    return n;
+  }
   std::vector<int> TabOrders(std::initializer_list<const wchar_t*> paths)
   {
     std::vector<int> out;
@@ -1038,27 +1063,7 @@ TEST(CanvasRules, TheInPlaceTypeTable)
 // the whole page draws: nothing is left half drawn or drawn over.
 TEST_F(PaintOrder, WhatACreationLeavesOnScreenIsWhatAWholeRepaintDraws)
 {
-  RECT pr;
-  GetClientRect(page->GetSafeHwnd(), &pr);
-  MapWindowPoints(page->GetSafeHwnd(), nullptr, (POINT*)&pr, 2);
-  auto differing = [&](const char* stage) {
-    vqtest::PumpFor(300);
-    vqtest::ScreenImage left = vqtest::GrabScreen(pr);
-    RedrawWindow(page->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    vqtest::PumpFor(300);
-    vqtest::ScreenImage whole = vqtest::GrabScreen(pr);
-    if (left.width == 0 || left.width != whole.width || left.height != whole.height) return -1;
-    int n = 0;
-    // A shade or two of a themed button's face may differ between paints.
-    auto apart = [](unsigned a, unsigned b) {
-      for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > 24) return true;
-      return false;
-    };
-    for (size_t i = 0; i < left.pixels.size(); ++i) n += apart(left.pixels[i], whole.pixels[i]);
-    if (n) vqtest::CaptureWindowPng(window, (L"..\\canvas_creation_" + std::wstring(stage, stage + strlen(stage)) + L".png").c_str());
-    return n;
-  };
+  auto differing = [&](const char* stage) { return DifferingFromWholeRepaint(stage); };
   host.toolboxCommand = CommandOf(L"Button");
   ASSERT_NE(0, host.toolboxCommand);
   ASSERT_EQ(0, differing("start"));
@@ -1083,6 +1088,46 @@ TEST_F(PaintOrder, WhatACreationLeavesOnScreenIsWhatAWholeRepaintDraws)
   vqtest::PumpFor(150);
   ASSERT_EQ(1, page->Undo());
   EXPECT_EQ(0, differing("undone"));
+}
+
+// Components made one after another with no message between them (as a run
+// of a script's or a test's calls makes them): once the messages run, each
+// is painted, and what waited to be painted before them is painted too.
+TEST_F(PaintOrder, CreationsInARowPaintThemAndWhatWaitedBefore)
+{
+  ASSERT_EQ(0, DifferingFromWholeRepaint("row_start"));
+  // A stale drawing over A that only A's own repaint puts right; A waits to
+  // be painted.
+  HWND a = Entry(L"A")->GetComponent()->GetHandle();
+  ASSERT_TRUE(IsWindow(a));
+  RECT all;
+  GetClientRect(a, &all);
+  HDC dc = GetDC(a);
+  FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  ReleaseDC(a, dc);
+  InvalidateRect(a, nullptr, TRUE);
+  const struct {
+    const wchar_t* type;
+    RECT at;
+    const wchar_t* container;
+    const wchar_t* path;
+  } rows[] = {
+      {L"Button", {20, 300, 100, 322}, nullptr, L"Button1"},     // on the free form
+      {L"Button", {350, 280, 450, 300}, nullptr, L"Button2"},    // over A and B
+      {L"Static", {430, 330, 500, 350}, L"C", L"C::Static0"},   // inside C
+      {L"Shape", {200, 300, 260, 340}, nullptr, L"Shape1"},      // drawn by the form
+  };
+  for (const auto& r : rows) {
+    host.toolboxCommand = CommandOf(r.type);
+    ASSERT_NE(0, host.toolboxCommand);
+    Qz_NxdCompItem* made = page->CreateComponentAt(r.at.left, r.at.top, r.at.right, r.at.bottom,
+                                                   r.container ? Entry(r.container) : nullptr);
+    ASSERT_NE(nullptr, made) << r.path;
+    EXPECT_STREQ(r.path, made->GetPath());
+  }
+  EXPECT_TRUE(GetWindowLongPtrW(page->GetMainForm().GetHandle(), GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(0, DifferingFromWholeRepaint("row"));
+  EXPECT_EQ(L"A", PaintedAt({345, 268}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <qz/QzXml.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -274,6 +275,65 @@ TEST_F(FormWindowScenario, PlacedComponentGetsItsNodeWhenANestedOneHasItsName) {
   const std::vector<std::wstring> after = TopComponentNodes(Tree(), MainNode());
   EXPECT_EQ(before.size() + 1, after.size());
   EXPECT_NE(after.end(), std::find(after.begin(), after.end(), L"Edit1"));
+}
+
+// Components placed with the toolbox's tool in the real main frame, on the
+// free form and inside a Div in a Div, shapes the form draws, some over
+// others:
+// what the design page then shows is what a repaint of the whole page
+// draws. The screenshot is for a person to look at.
+TEST_F(FormWindowScenario, PlacedComponentsShowAsAWholeRepaintDrawsThem) {
+  RECT kept;
+  g_pMainFrame->GetWindowRect(&kept);
+  g_pMainFrame->MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  vqtest::PumpFor(100);
+  ASSERT_NE(nullptr, OpenMain());
+  const struct {
+    LPCWSTR tool;
+    POINT from, to;
+    LPCWSTR path;  // what it is called
+  } placed[] = {{L"Button", {16, 280}, {16, 280}, nullptr},  // numbered after the buttons saved before
+                {L"Shape", {150, 280}, {210, 330}, L"Shape1"},
+                {L"Button", {200, 230}, {290, 250}, L"Div0::Div1::Button1"},
+                {L"Edit", {320, 280}, {420, 302}, L"Edit1"},
+                // Overlapping: a shape over part of the edit (drawn by the
+                // form, under the edit's window), a button over the shape.
+                {L"Shape", {400, 290}, {470, 340}, L"Shape2"},
+                {L"Button", {180, 310}, {260, 332}, nullptr}};
+  Qz_NxdCompList* list = view->GetObjectList();
+  for (const auto& p : placed) {
+    const int before = list->Count();
+    ChooseTool(p.tool);
+    Drag(p.from, p.to);
+    EXPECT_EQ(before + 1, list->Count()) << CStringA(p.tool).GetString();
+    const std::vector<std::wstring> made = Selected();
+    ASSERT_EQ(1u, made.size()) << CStringA(p.tool).GetString();
+    if (p.path) EXPECT_EQ(p.path, made[0]);
+  }
+  Click({560, 380});
+  HWND page = view->GetDesignPage_().m_hWnd;
+  RECT area;
+  ::GetClientRect(page, &area);
+  ::MapWindowPoints(page, nullptr, (POINT*)&area, 2);
+  vqtest::PumpFor(300);
+  vqtest::ScreenImage shown = vqtest::GrabScreen(area);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / L"formwindow_placed.png").wstring()));
+  ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  vqtest::PumpFor(300);
+  vqtest::ScreenImage whole = vqtest::GrabScreen(area);
+  ASSERT_LT(0, shown.width);
+  ASSERT_EQ(shown.width, whole.width);
+  ASSERT_EQ(shown.height, whole.height);
+  // A shade or two of a themed face may differ between paints.
+  auto apart = [](unsigned a, unsigned b) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > 24) return true;
+    return false;
+  };
+  int differing = 0;
+  for (size_t i = 0; i < shown.pixels.size(); ++i) differing += apart(shown.pixels[i], whole.pixels[i]);
+  EXPECT_EQ(0, differing);
+  g_pMainFrame->MoveWindow(&kept);
 }
 
 // The screenshots: two components selected on the design page, the bar in

@@ -198,6 +198,58 @@ TEST_F(DesignPage, ClickTakesTheRegistrySizeAndDragTheDraggedSize)
   EXPECT_EQ(3, page->m_pUndoList->Count());
 }
 
+// A component that cannot be made (its class is in no module) is reported
+// and leaves nothing behind: no entry, no undo step, and the form shown as
+// before, so that the next creation is made and painted.
+TEST_F(DesignPage, AFailedCreationLeavesTheFormAsItWas)
+{
+  Load();
+  Qz_RegComp* button = registry.FindById(L"Button");
+  ASSERT_NE(nullptr, button);
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(button);
+  HWND form = page->GetMainForm().GetHandle();
+  const LONG_PTR style = GetWindowLongPtrW(form, GWL_STYLE);
+  ASSERT_TRUE(style & WS_VISIBLE);
+  const int before = host.objects.Count();
+  const Qz_WString name = button->name;
+  button->name = L"qzNoSuchClass";
+  EXPECT_EQ(nullptr, page->CreateComponentAt(20, 330, 80, 350, nullptr));
+  button->name = name;
+  EXPECT_TRUE(host.HasMessage(L"Fail to create a component"));
+  EXPECT_EQ(before, host.objects.Count());
+  EXPECT_FALSE(page->CanUndo());
+  EXPECT_EQ(style, GetWindowLongPtrW(form, GWL_STYLE));
+  Qz_NxdCompItem* made = page->CreateComponentAt(20, 330, 80, 350, nullptr);
+  ASSERT_NE(nullptr, made);
+  HWND own = made->GetComponent()->GetHandle();
+  ASSERT_TRUE(IsWindowVisible(own));
+  RECT update;
+  EXPECT_TRUE(GetUpdateRect(own, &update, FALSE)) << "the new component waits to be painted";
+}
+
+// A form whose window is hidden (not shown yet, or hidden by its owner) stays
+// hidden through a creation, made or failed; the component is made in it.
+TEST_F(DesignPage, ACreationLeavesAHiddenFormHidden)
+{
+  Load();
+  Qz_RegComp* button = registry.FindById(L"Button");
+  ASSERT_NE(nullptr, button);
+  host.toolboxCommand = NXD_COMPONENT_CMD_FIRST + registry.Find(button);
+  HWND form = page->GetMainForm().GetHandle();
+  ShowWindow(form, SW_HIDE);
+  ASSERT_FALSE(GetWindowLongPtrW(form, GWL_STYLE) & WS_VISIBLE);
+  const Qz_WString name = button->name;
+  button->name = L"qzNoSuchClass";
+  EXPECT_EQ(nullptr, page->CreateComponentAt(20, 330, 80, 350, nullptr));
+  button->name = name;
+  EXPECT_FALSE(GetWindowLongPtrW(form, GWL_STYLE) & WS_VISIBLE) << "after a failed creation";
+  Qz_NxdCompItem* made = page->CreateComponentAt(20, 330, 80, 350, nullptr);
+  ASSERT_NE(nullptr, made);
+  EXPECT_FALSE(GetWindowLongPtrW(form, GWL_STYLE) & WS_VISIBLE) << "after a creation";
+  EXPECT_EQ(form, GetParent(made->GetComponent()->GetHandle()));
+  ShowWindow(form, SW_SHOW);
+}
+
 TEST_F(DesignPage, ACreationPutsTheCanvasesBackInOrderWhicheverIsOutOfPlace)
 {
   Load();
