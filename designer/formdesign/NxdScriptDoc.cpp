@@ -266,6 +266,7 @@ BOOL CScriptView::ReadLoadedText(LPCWSTR path, LoadedText& loaded, UINT ansiCode
 
 void CScriptView::ReportUnreadable(LPCWSTR path) {
   CString reason(QzSysErrorStr(::GetLastError()).GetString());
+  reason.TrimRight(L" .\r\n");  // the system's text ends its own sentence
   CString text;
   text.Format(L"The file %s cannot be read - %s. It is not opened.", path, (LPCWSTR)reason);
   INxdFormWindowHost* host = NxdGetFormWindowHost();

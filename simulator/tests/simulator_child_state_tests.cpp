@@ -11,6 +11,7 @@
 #include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,27 @@ const char kTwoForms[] =
     "Height=\"180\"/>"
     "</Forms></MDIInfo>";
 
+// The simulator on the two-form project, both children open and the Orders
+// form's control shown.
+struct TwoChildren {
+  std::unique_ptr<Simulator> sim;
+  HWND frame = nullptr, view = nullptr, sales = nullptr, orders = nullptr;
+  void Open() {
+    const std::wstring start = ProjectWith(kTwoForms);
+    ASSERT_FALSE(start.empty());
+    sim = std::make_unique<Simulator>(start);
+    ASSERT_TRUE(sim->started);
+    frame = sim->Frame();
+    ASSERT_NE(nullptr, frame);
+    view = simtest::ViewOf(frame);
+    sales = WaitForChild(view, L"Sales");
+    orders = WaitForChild(view, L"Orders");
+    ASSERT_NE(nullptr, sales);
+    ASSERT_NE(nullptr, orders);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  }
+};
+
 }  // namespace
 
 // Maximised, a child loses its caption and sizing frame and its form covers
@@ -103,17 +125,10 @@ const char kTwoForms[] =
 // frame; restored and after a minimise the frame is back, at its old place,
 // the form filling the client area again.
 TEST(SimulatorChildState, MaximiseRestoreAndMinimiseChangeTheFrame) {
-  const std::wstring start = ProjectWith(kTwoForms);
-  ASSERT_FALSE(start.empty());
-  Simulator sim(start);
-  ASSERT_TRUE(sim.started);
-  HWND frame = sim.Frame();
-  ASSERT_NE(nullptr, frame);
-  HWND view = simtest::ViewOf(frame);
-  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
-  ASSERT_NE(nullptr, sales);
-  ASSERT_NE(nullptr, orders);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  TwoChildren two;
+  ASSERT_NO_FATAL_FAILURE(two.Open());
+  Simulator& sim = *two.sim;
+  HWND frame = two.frame, view = two.view, sales = two.sales, orders = two.orders;
   const DWORD framed = WS_CAPTION | WS_THICKFRAME;
   ASSERT_EQ(framed, FrameBits(sales));
   const RECT ordersPlace = ScreenWindow(orders), salesPlace = ScreenWindow(sales);
@@ -206,18 +221,11 @@ TEST(SimulatorChildState, EachFormGetsItsOwnFrameBack) {
 // child's; after the application's new menu (P event 7) every child has its
 // own; after the last child the frame's own menu is back and opens.
 TEST(SimulatorChildState, TheActiveChildsFormMenuIsOnTheBar) {
-  const std::wstring start = ProjectWith(kTwoForms);
-  ASSERT_FALSE(start.empty());
-  Simulator sim(start);
-  ASSERT_TRUE(sim.started);
-  HWND frame = sim.Frame();
-  ASSERT_NE(nullptr, frame);
+  TwoChildren two;
+  ASSERT_NO_FATAL_FAILURE(two.Open());
+  Simulator& sim = *two.sim;
+  HWND frame = two.frame, sales = two.sales, orders = two.orders;
   const DWORD pid = sim.pi.dwProcessId;
-  HWND view = simtest::ViewOf(frame);
-  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
-  ASSERT_NE(nullptr, sales);
-  ASSERT_NE(nullptr, orders);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
   const HMENU frameMenu = BarMenuOf(frame);
   ASSERT_NE(nullptr, frameMenu);
 
@@ -280,17 +288,10 @@ TEST(SimulatorChildState, TheActiveChildsFormMenuIsOnTheBar) {
 // left, leaves no child's form menu there (its commands would go to no
 // child). Minimising the active child hands the bar to the next one's.
 TEST(SimulatorChildState, WithoutAnActiveChildTheFrameMenuIsOnTheBar) {
-  const std::wstring start = ProjectWith(kTwoForms);
-  ASSERT_FALSE(start.empty());
-  Simulator sim(start);
-  ASSERT_TRUE(sim.started);
-  HWND frame = sim.Frame();
-  ASSERT_NE(nullptr, frame);
-  HWND view = simtest::ViewOf(frame);
-  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
-  ASSERT_NE(nullptr, sales);
-  ASSERT_NE(nullptr, orders);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  TwoChildren two;
+  ASSERT_NO_FATAL_FAILURE(two.Open());
+  Simulator& sim = *two.sim;
+  HWND frame = two.frame, sales = two.sales, orders = two.orders;
   const HMENU frameMenu = BarMenuOf(frame);
   ASSERT_NE(nullptr, frameMenu);
   ASSERT_TRUE(sim.Fire(L"fire X#1001 21 o:form"));  // Orders, the active child
@@ -451,17 +452,10 @@ TEST(SimulatorChildState, DefaultEntriesTheMenuHasAlreadyAreNotAddedAgain) {
 // button of its caption "Fixture - [Sales]", restored by the bar's button
 // "Fixture - Sales" again, minimised by its button the next child's.
 TEST(SimulatorChildState, TheFrameCaptionFollowsTheActiveChildsState) {
-  const std::wstring start = ProjectWith(kTwoForms);
-  ASSERT_FALSE(start.empty());
-  Simulator sim(start);
-  ASSERT_TRUE(sim.started);
-  HWND frame = sim.Frame();
-  ASSERT_NE(nullptr, frame);
-  HWND view = simtest::ViewOf(frame);
-  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
-  ASSERT_NE(nullptr, sales);
-  ASSERT_NE(nullptr, orders);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  TwoChildren two;
+  ASSERT_NO_FATAL_FAILURE(two.Open());
+  Simulator& sim = *two.sim;
+  HWND frame = two.frame, sales = two.sales;
   auto captionBecomes = [&](const std::wstring& caption) {
     return vqtest::PumpUntil([&] { return vqtest::WindowText(frame) == caption; }, 3000);
   };
@@ -497,17 +491,10 @@ TEST(SimulatorChildState, TheFrameCaptionFollowsTheActiveChildsState) {
 // command (as a form or another program asks), the child takes its icon
 // away too: the view shows nothing where the icon stood.
 TEST(SimulatorChildState, AMinimisedChildsIconStandsAtTheBottomAndGoesWithTheRestore) {
-  const std::wstring start = ProjectWith(kTwoForms);
-  ASSERT_FALSE(start.empty());
-  Simulator sim(start);
-  ASSERT_TRUE(sim.started);
-  HWND frame = sim.Frame();
-  ASSERT_NE(nullptr, frame);
-  HWND view = simtest::ViewOf(frame);
-  HWND sales = WaitForChild(view, L"Sales"), orders = WaitForChild(view, L"Orders");
-  ASSERT_NE(nullptr, sales);
-  ASSERT_NE(nullptr, orders);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(orders)) != FALSE; }, 10000));
+  TwoChildren two;
+  ASSERT_NO_FATAL_FAILURE(two.Open());
+  Simulator& sim = *two.sim;
+  HWND frame = two.frame, view = two.view, orders = two.orders;
   vqtest::PumpFor(300);
   ASSERT_EQ(0, simtest::DarkPixelsOutsideChildren(view)) << "the view shows something before any icon";
   RECT client;

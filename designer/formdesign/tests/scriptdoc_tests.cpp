@@ -244,6 +244,7 @@ TEST_F(ScriptDocTest, AFileTooLongToReadOpensNoWindow) {
   EXPECT_EQ(nullptr, NxdOpenScriptWindow(nullptr, file.wstring().c_str()));
   EXPECT_TRUE(boxes.WaitForCount(1));
   EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"cannot be read - Not enough memory")) << boxes.LastText();
+  EXPECT_EQ(std::wstring::npos, boxes.LastText().find(L"..")) << "one sentence, one full stop: " << boxes.LastText();
   EXPECT_EQ(before, Frames().size());
   std::error_code gone;
   fs::remove(file, gone);
