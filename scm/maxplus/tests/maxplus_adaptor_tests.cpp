@@ -184,6 +184,9 @@ TEST_F(MaxPlusAdaptorTest, UndoReleasesTheLockAndGetLatestRestoresTheFile) {
   EXPECT_EQ(std::wstring(main()) + L"|", offered) << "only files under source control";
   ASSERT_EQ(1, paths.GetSize());
   EXPECT_EQ(maxplustest::kMainXml, Bytes(main()));
+  // The answer needs no reply, so the server may log it after the call has
+  // returned.
+  vqtest::PumpUntil([] { return Logged("RESULT : 1 \\n\\n") >= 1; }, 5000);
   EXPECT_EQ(1, Logged("RESULT : 1 \\n\\n")) << "the header was answered before the data";
 }
 
