@@ -29,6 +29,15 @@ HMENU FindPopupHolding(HMENU menu, UINT id) {
   return nullptr;
 }
 
+// Whether the frame's caption is the MDI client's combination for a
+// maximised child: "title - [child]".
+bool ShowsMaximizedCaption(CWnd* frame, const CString& title, const CString& childText) {
+  if (title.IsEmpty() || childText.IsEmpty()) return false;
+  CString shown;
+  frame->GetWindowText(shown);
+  return shown == title + L" - [" + childText + L"]";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -105,11 +114,10 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
   // A maximised child's title is added by the MDI client itself, as
   // "title - [child]". A caption that shows so already is left alone:
   // setting it again repaints the frame for nothing.
-  if (child && maximized && !m_strTitle.IsEmpty()) {
-    CString shown, childText;
-    GetWindowText(shown);
+  if (child && maximized) {
+    CString childText;
     child->GetWindowText(childText);
-    if (!childText.IsEmpty() && shown == m_strTitle + L" - [" + childText + L"]") return;
+    if (ShowsMaximizedCaption(this, m_strTitle, childText)) return;
   }
   CDocument* doc = (addToTitle && child && !maximized) ? child->GetActiveDocument() : nullptr;
   UpdateFrameTitleForDocument(doc ? (LPCWSTR)doc->GetTitle() : nullptr);
@@ -270,10 +278,9 @@ BOOL CMDIChildWnd::SetMaximizedText(LPCWSTR text) {
   // Only while the frame shows "title - [child]" is the title the MDI
   // client combines known to be the frame's own.
   const CString title = frame->GetTitle();
-  CString shown, old;
-  frame->GetWindowText(shown);
+  CString old;
   GetWindowText(old);
-  if (title.IsEmpty() || old.IsEmpty() || shown != title + L" - [" + old + L"]") return FALSE;
+  if (!ShowsMaximizedCaption(frame, title, old)) return FALSE;
   // The default would also make the frame recompute and repaint its whole
   // border for a text that changes its caption only.
   ::DefWindowProcW(m_hWnd, WM_SETTEXT, 0, (LPARAM)text);
