@@ -99,6 +99,12 @@ TEST_F(SciTETest, ScrollWidthFollowsTheLongestLine) {
       {L"a\nb\n" + m250 + L"\r\n" + m300 + L"\r\n", 3},
       {m250 + L"\rq\r" + m250 + L"\r\n" + m300 + L"\r\n\r\n", 3},
       {m300 + L"\r\n" + m250 + L"m\r\n", 0},
+      // Line ends across the eight-byte steps of the scan: a CR LF split
+      // between two steps, a CR alone at a step's end, a run of LFs.
+      {L"abcdefg\r\n" + m300 + L"\r\n" + m250, 1},
+      {L"abcdefg\rx\r\n" + m300 + L"\r\n", 2},
+      {L"\n\n\n\n\n\n\n\n\n" + m250 + L"\r\nz", 9},
+      {L"abcdef\r\r\n" + m300 + L"\r\n" + m250, 2},
   };
   for (const auto& c : cases) {
     sci.SetText(c.text.c_str());
