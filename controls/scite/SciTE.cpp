@@ -340,8 +340,8 @@ void CSciTE::RefreshHScrollInfo() {
     }
   }
   if (longest < 0 || most == 0) return;
-  const long eol = Send(SCI_GETEOLMODE) == SC_EOL_CRLF ? 2 : 1;
-  const long x = (long)Send(SCI_POINTXFROMPOSITION, 0, Send(SCI_POSITIONFROMLINE, longest) + most - eol);
+  // Up to where the line's text ends, whatever line end (or none) follows it.
+  const long x = (long)Send(SCI_POINTXFROMPOSITION, 0, Send(SCI_GETLINEENDPOSITION, longest));
   if (x != (long)Send(SCI_GETSCROLLWIDTH)) Send(SCI_SETSCROLLWIDTH, x > 2000 ? x : 2000);
 }
 
