@@ -73,15 +73,43 @@ Utf8Text::Utf8Text(LPCWSTR text, size_t units) {
   length_ = (int)bytes;
 }
 
+namespace {
+
+// Whether one of the eight bytes of w is a CR or an LF.
+inline bool HasLineEndByte(unsigned long long w) {
+  const unsigned long long kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const unsigned long long lf = w ^ (kOnes * '\n'), cr = w ^ (kOnes * '\r');
+  return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
+}
+
+// The position after the next line end at or after from (after the LF,
+// after a CR not followed by LF), or size when none follows. One pass over
+// the bytes, eight at a time where there is no CR or LF among them.
+long NextLineEnd(const char* text, long from, long size) {
+  long i = from;
+  for (;;) {
+    while (i + 8 <= size) {
+      unsigned long long w;
+      memcpy(&w, text + i, 8);
+      if (HasLineEndByte(w)) break;
+      i += 8;
+    }
+    const long stop = i + 8 < size ? i + 8 : size;
+    for (; i < stop; ++i) {
+      if (text[i] == '\n') return i + 1;
+      if (text[i] == '\r') return i + 1 < size && text[i + 1] == '\n' ? i + 2 : i + 1;
+    }
+    if (i >= size) return size;
+  }
+}
+
+}  // namespace
+
 LineSpan LongestLine(const char* text, long size) {
   LineSpan longest;
   long line = 0;
   for (long start = 0; start < size; ++line) {
-    // The line ends after its LF, after a CR not followed by LF, or at the end.
-    const char* lf = (const char*)memchr(text + start, '\n', size - start);
-    long end = lf ? (long)(lf - text) + 1 : size;
-    const char* cr = (const char*)memchr(text + start, '\r', end - start);
-    if (cr && cr + 1 < text + end - (lf ? 1 : 0)) end = (long)(cr - text) + 1;
+    const long end = NextLineEnd(text, start, size);
     if (end - start > longest.length) {
       longest.length = end - start;
       longest.line = line;
@@ -312,8 +340,8 @@ void CSciTE::RefreshHScrollInfo() {
     }
   }
   if (longest < 0 || most == 0) return;
-  const long eol = Send(SCI_GETEOLMODE) == SC_EOL_CRLF ? 2 : 1;
-  const long x = (long)Send(SCI_POINTXFROMPOSITION, 0, Send(SCI_POSITIONFROMLINE, longest) + most - eol);
+  // Up to where the line's text ends, whatever line end (or none) follows it.
+  const long x = (long)Send(SCI_POINTXFROMPOSITION, 0, Send(SCI_GETLINEENDPOSITION, longest));
   if (x != (long)Send(SCI_GETSCROLLWIDTH)) Send(SCI_SETSCROLLWIDTH, x > 2000 ? x : 2000);
 }
 

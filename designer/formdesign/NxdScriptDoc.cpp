@@ -278,7 +278,8 @@ void CScriptView::ReportUnreadable(LPCWSTR path) {
 void CScriptView::SetLoadedText(const LoadedText& loaded) {
   // The loaded text starts the history: no copy of it is kept for an undo.
   m_scriptPane.Send(kSciSetUndoCollection, 0);
-  if (loaded.isAscii) m_scriptPane.SetUtf8Text(loaded.ascii.c_str());  // ASCII is its own UTF-8
+  // ASCII is its own UTF-8; its length is known, so it is not counted again.
+  if (loaded.isAscii) m_scriptPane.SetUtf8Text(loaded.ascii.data(), (long)loaded.ascii.size());
   else m_scriptPane.SetWholeText(loaded.text, loaded.text.GetLength());
   m_scriptPane.Send(kSciSetUndoCollection, 1);
   m_scriptPane.ClearUndoBuffer();

@@ -123,6 +123,8 @@ class MOSSGLEN_API CSciTE : public CWnd {
   void RefreshHScrollInfo();
   // SetText of a text already in UTF-8 (ends at its zero), as it stands.
   void SetUtf8Text(const char* text);
+  // length bytes of UTF-8 (-1: up to its zero) as the whole text.
+  void SetUtf8Text(const char* text, long length);
   // SetText of length units of text, zero characters in it and all.
   void SetWholeText(LPCWSTR text, int length);
   long GetLineLength(long line);
@@ -203,8 +205,6 @@ class MOSSGLEN_API CSciTE : public CWnd {
 
  private:
   static void AddToList(CStringArray* list, LPCWSTR text);
-  // length bytes of UTF-8 (-1: up to its zero) as the whole text.
-  void SetUtf8Text(const char* text, long length);
   long Search(const Qz_AString& utf8, long from, long to, int flags, long* end);
   void SelectMatch(long start, long end);
   long ReplaceTarget(const Qz_AString& utf8);

@@ -99,10 +99,30 @@ TEST_F(SciTETest, ScrollWidthFollowsTheLongestLine) {
       {L"a\nb\n" + m250 + L"\r\n" + m300 + L"\r\n", 3},
       {m250 + L"\rq\r" + m250 + L"\r\n" + m300 + L"\r\n\r\n", 3},
       {m300 + L"\r\n" + m250 + L"m\r\n", 0},
+      // Line ends across the eight-byte steps of the scan: a CR LF split
+      // between two steps, a CR alone at a step's end, a run of LFs.
+      {L"abcdefg\r\n" + m300 + L"\r\n" + m250, 1},
+      {L"abcdefg\rx\r\n" + m300 + L"\r\n", 2},
+      {L"\n\n\n\n\n\n\n\n\n" + m250 + L"\r\nz", 9},
+      {L"abcdef\r\r\n" + m300 + L"\r\n" + m250, 2},
+      // The longest line ends in LF, in a lone CR, or with the text.
+      {L"ab\r\n" + m300 + L"\n" + m250 + L"\r\n", 1},
+      {m250 + L"\r\n" + m300 + L"\rq\r\n", 1},
+      {L"ab\r\n" + m250 + L"\r\n" + m300, 2},
+      {m300, 0},
   };
   for (const auto& c : cases) {
     sci.SetText(c.text.c_str());
     EXPECT_EQ(sci.SendMessage(SCI_GETSCROLLWIDTH), endOf(c.longest)) << c.longest;
+  }
+  // Each line end at every byte of an eight-byte step, after two-byte
+  // characters (lead bytes in all), the longest line ending the same way.
+  for (LPCWSTR end : {L"\r\n", L"\n", L"\r"}) {
+    for (int lead = 0; lead < 17; ++lead) {
+      const std::wstring first = std::wstring(lead / 2, L'\u00E9') + (lead % 2 ? L"a" : L"");
+      sci.SetText((first + end + m300 + end + L"z").c_str());
+      EXPECT_EQ(sci.SendMessage(SCI_GETSCROLLWIDTH), endOf(1)) << lead << " " << ToUtf8(end);
+    }
   }
 }
 
