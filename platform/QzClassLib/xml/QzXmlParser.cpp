@@ -819,7 +819,8 @@ Qz_XmlDOMCtxHandler::Qz_XmlDOMCtxHandler(Qz_DOMElemList* root, int keep)
 
 void Qz_XmlDOMCtxHandler::Lose(const wchar_t* at)
 {
-    // A text node that could not be had is lost where its text starts.
+    // The first place given is kept: a text node lost without one (inside
+    // PutText) gets its text's place from the caller next.
     if (!m_pLostAt) m_pLostAt = at;
     m_nLost = 1;
 }
@@ -830,7 +831,8 @@ Qz_DOMElement* Qz_XmlDOMCtxHandler::AddNode(int kind, const wchar_t* name, int n
 {
     m_pLastCData = nullptr;
     if (!m_pRecv && m_pPending) {
-        // A single text of the element becomes the first piece of the list.
+        // A single text of the element becomes the first piece of the list
+        // (lost when there is no room for that piece).
         const int text = (m_pPending->m_nType == QZ_NODE_TEXTONLY && !m_pPending->m_strValue.IsEmpty()) ||
                          m_pPending->m_nType == QZ_NODE_CDATAONLY;
         m_pRecv = m_pPending->CreateChildList();
