@@ -302,8 +302,9 @@ BOOL CScriptView::ReadLoadedText(LPCWSTR path, LoadedText& loaded, bool marked, 
     loaded.isAscii = plain && IsAsciiWithoutZeros(bytes);
     if (loaded.isAscii) {
       loaded.ascii.swap(bytes);
-    } else if (encoding == Qz_StdioFile::encodingUtf8 && !marked && !IsWholeUtf8(bytes)) {
-      // Only the file's start looked like UTF-8: it is in the ANSI code page.
+    } else if (encoding == Qz_StdioFile::encodingUtf8 && !marked && (ansiCodePage || !IsWholeUtf8(bytes))) {
+      // Only the file's start looked like UTF-8, or the file declares its
+      // code page (whose bytes can read as UTF-8 too): it is in that code page.
       loaded.text = DecodeIn(ansi, bytes);
       loaded.codePage = ansi;
     } else {

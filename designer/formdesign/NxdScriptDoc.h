@@ -149,7 +149,8 @@ class CScriptView : public CNxdFormView, public INxdDocView {
  private:
   BOOL CreateScriptEditor();
   // A file's text in its detected encoding (a file without a mark whose
-  // bytes are not all UTF-8 is read in ansiCodePage, 0: the system's) as
+  // bytes are not all UTF-8 is read in ansiCodePage, 0: the system's; a
+  // code page given, the one the file declares, is read in always) as
   // the window loads it, FALSE when it cannot be read whole. Bytes that are
   // ASCII without a zero read as the same characters in every encoding the
   // file can have (not UTF-16), so they are kept as they stand (ascii) and

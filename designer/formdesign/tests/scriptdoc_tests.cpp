@@ -711,6 +711,10 @@ TEST_F(ScriptDocTest, AFileIsSavedInTheEncodingItWasReadIn) {
       {L"utf8.js", "var s = \"caf\xC3\xA9 \xED\x95\x9C\";\r\n", L"var s = \"caf\u00e9 \ud55c\";\r\n"},
       {L"declared.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<a>caf\xE9</a>\r\n",
        L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<a>caf\u00e9</a>\r\n"},
+      // Bytes of the declared code page that happen to be valid UTF-8 as
+      // well ("\xC8\xA3" would read as U+0223) are read in that code page.
+      {L"declaredkr.xml", "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>\xC8\xA3</a>\r\n",
+       L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>\ud638</a>\r\n"},
   };
   const std::wstring edit = L"// edited\r\n";
   for (const Case& c : cases) {
@@ -728,6 +732,14 @@ TEST_F(ScriptDocTest, AFileIsSavedInTheEncodingItWasReadIn) {
     EXPECT_EQ(c.bytes + "// edited\r\n", ReadBytes(file));
     Close(frame, IDNO);
   }
+  // Text typed into the file that declares its code page is saved in it.
+  fs::path file = folder->path() / L"declaredkr.xml";
+  CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+  ASSERT_NE(frame, nullptr);
+  frame->GetScriptView()->GetPane().SetText(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>\ud638\ud55c</a>\r\n");
+  ASSERT_TRUE(frame->GetScriptView()->SaveScript());
+  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>\xC8\xA3\xC7\xD1</a>\r\n", ReadBytes(file));
+  Close(frame, IDNO);
 }
 
 // Typed text the file's code page cannot hold is not lost: a file that
