@@ -80,6 +80,18 @@ UINT NxdDeclaredCodePage(const std::string& head) {
   return qz_findcodepageA(head.substr(at + 1, close - at - 1).c_str());
 }
 
+int NxdEncodeScriptTextHeld(const CString& text, UINT codePage, std::string& bytes) {
+  bytes = NxdEncodeScriptText(text, codePage);
+  if (codePage == 65001 || codePage == 1200 || codePage == 1201 || text.IsEmpty()) return 1;
+  // A character the code page lacks is written as another one (a default
+  // character or a look-alike): the bytes read back differ from the text.
+  const int n = ::MultiByteToWideChar(codePage, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
+  if (n != text.GetLength()) return 0;
+  std::wstring back((size_t)n, L'\0');
+  ::MultiByteToWideChar(codePage, 0, bytes.data(), (int)bytes.size(), &back[0], n);
+  return wmemcmp(back.data(), (LPCWSTR)text, (size_t)n) == 0;
+}
+
 int NxdRewriteOpenFile(Qz_File& file, const std::string& bytes) {
   return NxdRewriteHeldFile(file, bytes.data(), (int)bytes.size());
 }
@@ -241,9 +253,39 @@ bool ReadsAsciiAsItself(UINT cp) {
   }
 }
 
+bool IsAscii(const std::string& bytes) {
+  for (char c : bytes)
+    if ((unsigned char)c >= 0x80) return false;
+  return true;
+}
+
+// Whether every byte belongs to a whole, valid UTF-8 sequence.
+bool IsWholeUtf8(const std::string& bytes) {
+  return bytes.empty() ||
+         ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(), nullptr, 0) > 0;
+}
+
+CString DecodeIn(UINT codePage, const std::string& bytes) {
+  CString text;
+  const int n = ::MultiByteToWideChar(codePage, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
+  if (n <= 0) return text;
+  ::MultiByteToWideChar(codePage, 0, bytes.data(), (int)bytes.size(), text.GetBuffer(n), n);
+  text.ReleaseBuffer(n);
+  return text;
+}
+
+UINT CodePageOfEncoding(int encoding, UINT ansiCodePage) {
+  switch (encoding) {
+    case Qz_StdioFile::encodingUtf8: return 65001;
+    case Qz_StdioFile::encodingUtf16LittleEndian: return 1200;
+    case Qz_StdioFile::encodingUtf16BigEndian: return 1201;
+    default: return ansiCodePage;
+  }
+}
+
 }  // namespace
 
-BOOL CScriptView::ReadLoadedText(LPCWSTR path, LoadedText& loaded, UINT ansiCodePage) {
+BOOL CScriptView::ReadLoadedText(LPCWSTR path, LoadedText& loaded, bool marked, UINT ansiCodePage) {
   loaded = LoadedText();
   Qz_StdioFile file;
   file.SetAnsiCodePage(ansiCodePage);
@@ -253,11 +295,22 @@ BOOL CScriptView::ReadLoadedText(LPCWSTR path, LoadedText& loaded, UINT ansiCode
   BOOL whole = file.ReadRestBytes(bytes) || !file.ReadFailed();
   if (whole) {
     const int encoding = file.GetEncoding();
+    const UINT ansi = file.GetAnsiCodePage();
     const bool plain = encoding == Qz_StdioFile::encodingUtf8 ||
-                       (encoding == Qz_StdioFile::encodingAnsi && ReadsAsciiAsItself(file.GetAnsiCodePage()));
+                       (encoding == Qz_StdioFile::encodingAnsi && ReadsAsciiAsItself(ansi));
+    const bool utf16 = encoding != Qz_StdioFile::encodingUtf8 && encoding != Qz_StdioFile::encodingAnsi;
     loaded.isAscii = plain && IsAsciiWithoutZeros(bytes);
-    if (loaded.isAscii) loaded.ascii.swap(bytes);
-    else loaded.text = file.Decode(bytes);
+    if (loaded.isAscii) {
+      loaded.ascii.swap(bytes);
+    } else if (encoding == Qz_StdioFile::encodingUtf8 && !marked && (ansiCodePage || !IsWholeUtf8(bytes))) {
+      // Only the file's start looked like UTF-8, or the file declares its
+      // code page (whose bytes can read as UTF-8 too): it is in that code page.
+      loaded.text = DecodeIn(ansi, bytes);
+      loaded.codePage = ansi;
+    } else {
+      loaded.text = file.Decode(bytes);
+      if (marked || utf16 || !IsAscii(bytes)) loaded.codePage = CodePageOfEncoding(encoding, ansi);
+    }
   }
   file.Close();
   if (!whole) ::SetLastError(file.GetReadError());
@@ -328,7 +381,7 @@ BOOL CScriptView::OpenScript(ProjectScriptItem* item) {
   m_nFileCodePage = m_bFileMark ? declared : 0;
   if (!LockFile(item->m_strPath)) return FALSE;
   LoadedText loaded;
-  if (!ReadLoadedText(item->m_strPath, loaded)) {
+  if (!ReadLoadedText(item->m_strPath, loaded, m_bFileMark != FALSE)) {
     ReportUnreadable(item->m_strPath);
     UnlockFile();
     return FALSE;
@@ -352,13 +405,16 @@ BOOL CScriptView::LoadScript(LPCWSTR path) {
   m_nFileCodePage = ReadFileHead(path);
   if (!LockFile(path)) return FALSE;
   LoadedText loaded;
-  // A UTF-16 file is read by its mark, and shown as UTF-8.
+  // A UTF-16 file is read by its mark, and shown as UTF-8; bytes that are
+  // not UTF-8 in a file that declares it are read in the ANSI code page.
   const bool wide = m_nFileCodePage == 1200 || m_nFileCodePage == 1201;
-  if (!ReadLoadedText(path, loaded, wide ? 0 : m_nFileCodePage)) {
+  const bool unicode = wide || m_nFileCodePage == 65001;
+  if (!ReadLoadedText(path, loaded, m_bFileMark != FALSE, unicode ? 0 : m_nFileCodePage)) {
     ReportUnreadable(path);
     UnlockFile();
     return FALSE;
   }
+  m_nTextCodePage = loaded.codePage;
   if (m_nFileCodePage) m_scriptPane.SetCodePage((int)(wide ? 65001 : m_nFileCodePage));
   CString name = path;
   if (name.Right(3).CompareNoCase(L"xml") == 0) {
@@ -376,12 +432,42 @@ BOOL CScriptView::LoadScript(LPCWSTR path) {
   return TRUE;
 }
 
+BOOL CScriptView::EncodeForSave(const CString& text, UINT& codePage, std::string& bytes) {
+  if (m_pItem) {
+    codePage = m_nFileCodePage ? m_nFileCodePage : m_pItem->GetCodePage();
+    bytes = NxdEncodeScriptText(text, codePage);
+    return TRUE;
+  }
+  codePage = m_nTextCodePage ? m_nTextCodePage : m_nFileCodePage ? m_nFileCodePage : 65001;
+  if (NxdEncodeScriptTextHeld(text, codePage, bytes)) return TRUE;
+  INxdFormWindowHost* host = NxdGetFormWindowHost();
+  CString message;
+  const bool declared = m_nFileCodePage && m_nFileCodePage != 65001;
+  if (declared) {
+    // UTF-8 bytes would be read in the declared code page: not written.
+    message.Format(L"%s is not saved: it holds characters that code page %u, which the file declares, cannot hold.",
+                   (LPCWSTR)m_strFilePath, codePage);
+    if (host) {
+      host->PrintMessage(message);
+      host->AskUser(message, nullptr, MB_OK | MB_ICONWARNING);
+    }
+    return FALSE;
+  }
+  message.Format(L"%s holds characters that its code page %u cannot hold: it is saved in UTF-8.",
+                 (LPCWSTR)m_strFilePath, codePage);
+  if (host) host->PrintMessage(message);
+  codePage = 65001;
+  bytes = NxdEncodeScriptText(text, codePage);
+  return TRUE;
+}
+
 BOOL CScriptView::SaveScript() {
   if (GetReadOnlyState() || !m_scriptPane.m_hWnd) return FALSE;
-  UINT codePage = m_nFileCodePage ? m_nFileCodePage : m_pItem ? m_pItem->GetCodePage() : 65001;
   CString text;
   m_scriptPane.GetText(text);
-  std::string bytes = NxdEncodeScriptText(text, codePage);
+  UINT codePage = 0;
+  std::string bytes;
+  if (!EncodeForSave(text, codePage, bytes)) return FALSE;
   if (codePage == 65001 && !m_bFileMark) bytes.erase(0, 3);
   INxdFormWindowHost* host = NxdGetFormWindowHost();
   if (!NxdRewriteOpenFile(m_lockFile, bytes)) {
@@ -391,6 +477,7 @@ BOOL CScriptView::SaveScript() {
     return FALSE;
   }
   m_scriptPane.SetSavePoint();
+  m_nTextCodePage = codePage;  // what the file now holds
   m_parsedScript.Parse(text, m_strFilePath);
   m_textToParse.Empty();
   std::string().swap(m_asciiToParse);

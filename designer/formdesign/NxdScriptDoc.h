@@ -20,6 +20,9 @@ const UINT NXD_IDC_SCRIPT_EDITOR = 1099;
 // starts with EF BB BF, 1200 with FF FE (UTF-16LE), 1201 with FE FF
 // (UTF-16BE); others are that code page without a mark.
 std::string NxdEncodeScriptText(const CString& text, UINT codePage);
+// The same bytes in bytes; 0 when the code page cannot hold every character
+// of text (the bytes would read back as another text).
+int NxdEncodeScriptTextHeld(const CString& text, UINT codePage, std::string& bytes);
 // The code page a file declares at its start: 65001, 1200 or 1201 by its
 // byte-order mark, else the charset of an XML declaration's "encoding"
 // (for example euc-kr: 949); 0 when it declares none or one not known.
@@ -145,18 +148,23 @@ class CScriptView : public CNxdFormView, public INxdDocView {
 
  private:
   BOOL CreateScriptEditor();
-  // A file's text in its detected encoding (a file without a mark that is
-  // not UTF-8 is read in ansiCodePage, 0: the system's) as the window loads
-  // it, FALSE when it cannot be read whole. Bytes that are ASCII without a
-  // zero read as the same characters in every encoding the file can have
-  // (not UTF-16), so they are kept as they stand (ascii) and go to the pane
-  // undecoded; any other file's text is decoded (text).
+  // A file's text in its detected encoding (a file without a mark whose
+  // bytes are not all UTF-8 is read in ansiCodePage, 0: the system's; a
+  // code page given, the one the file declares, is read in always) as
+  // the window loads it, FALSE when it cannot be read whole. Bytes that are
+  // ASCII without a zero read as the same characters in every encoding the
+  // file can have (not UTF-16), so they are kept as they stand (ascii) and
+  // go to the pane undecoded; any other file's text is decoded (text).
+  // codePage: the encoding the bytes were read in when they decide it (a
+  // mark, or bytes that are not all ASCII): 65001, 1200, 1201 or the ANSI
+  // code page; 0 when every encoding the file may have reads them alike.
   struct LoadedText {
     bool isAscii = false;
     std::string ascii;
     CString text;
+    UINT codePage = 0;
   };
-  static BOOL ReadLoadedText(LPCWSTR path, LoadedText& loaded, UINT ansiCodePage = 0);
+  static BOOL ReadLoadedText(LPCWSTR path, LoadedText& loaded, bool marked, UINT ansiCodePage = 0);
   // A file that cannot be read: in the Message pane and in a box.
   static void ReportUnreadable(LPCWSTR path);
   void SetLoadedText(const LoadedText& loaded);
@@ -167,11 +175,19 @@ class CScriptView : public CNxdFormView, public INxdDocView {
   // its head declares (0: none).
   UINT ReadFileHead(LPCWSTR path);
   CString DisplayName() const;
+  // The code page a save writes; the bytes of text in it. FALSE (nothing to
+  // write, the user told why) when a file opened by path declares a code
+  // page that cannot hold the text. A file that declares none is written in
+  // UTF-8 instead when its code page cannot hold the text, with a message.
+  BOOL EncodeForSave(const CString& text, UINT& codePage, std::string& bytes);
 
   ProjectScriptItem* m_pItem = nullptr;  // not owned
-  // A file opened by path: the code page it declares, which a save keeps
-  // (0: it declares none, and it is saved as UTF-8).
+  // A file opened by path: the code page it declares (0: none).
   UINT m_nFileCodePage = 0;
+  // A file opened by path: the encoding its text is in, as read or last
+  // saved (0: its bytes are ASCII and decide none), which a save keeps;
+  // else the declared one, else UTF-8.
+  UINT m_nTextCodePage = 0;
   // The file had a byte-order mark: a save writes one again, and only then.
   BOOL m_bFileMark = FALSE;
   BOOL m_bClosing = FALSE;

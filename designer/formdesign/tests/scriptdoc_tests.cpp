@@ -16,6 +16,7 @@
 
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarMessage.h"
 #include "NxdChildView.h"
 #include "NxdDocumentWindows.h"
 #include "NxdEditorView.h"
@@ -685,6 +686,110 @@ TEST_F(ScriptDocTest, APlainFileSavesItsBytesAndAnEditInUtf8) {
   EXPECT_FALSE(view->IsModified());
   Close(frame, IDNO);
   EXPECT_EQ("\xC3\xA9" + bytes, ReadBytes(file));
+}
+
+std::wstring MessagePaneText() {
+  CString text;
+  g_pMainFrame->GetOutputBar()->GetPane(kPaneMessage)->GetText(text);
+  return std::wstring(text.GetString());
+}
+
+// A file without a byte-order mark is saved in the encoding its bytes were
+// read in: an unchanged save writes the same bytes, an edit elsewhere
+// changes only the edit. Bytes of the ANSI code page (also when only the
+// start of the file is ASCII, and in a file that declares UTF-8) stay in
+// it; UTF-8 bytes stay UTF-8.
+TEST_F(ScriptDocTest, AFileIsSavedInTheEncodingItWasReadIn) {
+  const std::string ascii(9000, ';');  // more than the start that the encoding is guessed from
+  struct Case {
+    LPCWSTR name;
+    std::string bytes;
+    std::wstring shown;
+  } const cases[] = {
+      {L"ansi.js", "var s = \"caf\xE9\";\r\n", L"var s = \"caf\u00e9\";\r\n"},
+      {L"lateansi.js", ascii + "\r\nvar s = \"caf\xE9\";\r\n", std::wstring(9000, L';') + L"\r\nvar s = \"caf\u00e9\";\r\n"},
+      {L"utf8.js", "var s = \"caf\xC3\xA9 \xED\x95\x9C\";\r\n", L"var s = \"caf\u00e9 \ud55c\";\r\n"},
+      {L"declared.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<a>caf\xE9</a>\r\n",
+       L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<a>caf\u00e9</a>\r\n"},
+      // Bytes of the declared code page that happen to be valid UTF-8 as
+      // well ("\xC8\xA3" would read as U+0223) are read in that code page.
+      {L"declaredkr.xml", "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>\xC8\xA3</a>\r\n",
+       L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>\ud638</a>\r\n"},
+  };
+  const std::wstring edit = L"// edited\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.name).GetString());
+    fs::path file = folder->path() / c.name;
+    WriteBytes(file, c.bytes);
+    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    ASSERT_NE(frame, nullptr);
+    CScriptView* view = frame->GetScriptView();
+    EXPECT_EQ(c.shown, std::wstring((LPCWSTR)PaneText(view->GetPane())));
+    ASSERT_TRUE(view->SaveScript());
+    EXPECT_EQ(c.bytes, ReadBytes(file));
+    view->GetPane().SetText((c.shown + edit).c_str());
+    ASSERT_TRUE(view->SaveScript());
+    EXPECT_EQ(c.bytes + "// edited\r\n", ReadBytes(file));
+    Close(frame, IDNO);
+  }
+  // Text typed into the file that declares its code page is saved in it.
+  fs::path file = folder->path() / L"declaredkr.xml";
+  CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+  ASSERT_NE(frame, nullptr);
+  frame->GetScriptView()->GetPane().SetText(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>\ud638\ud55c</a>\r\n");
+  ASSERT_TRUE(frame->GetScriptView()->SaveScript());
+  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>\xC8\xA3\xC7\xD1</a>\r\n", ReadBytes(file));
+  Close(frame, IDNO);
+}
+
+// Typed text the file's code page cannot hold is not lost: a file that
+// declares no encoding is saved whole in UTF-8 and the Message pane says
+// so; one that declares its code page is not saved (a box and the Message
+// pane say why) and stays modified.
+TEST_F(ScriptDocTest, TypedTextTheCodePageCannotHoldIsNotLost) {
+  const std::wstring thai = L"\u0e01";  // in neither code page
+  struct Case {
+    LPCWSTR name;
+    std::string bytes;
+    BOOL saved;
+    std::string after;  // the file after the save
+    LPCWSTR said;       // in the Message pane
+  } const cases[] = {
+      {L"ansityped.js", "var s = \"caf\xE9\";\r\n", TRUE, "var s = \"caf\xC3\xA9\";\r\n// \xE0\xB8\x81\r\n",
+       L"holds characters that its code page 1252 cannot hold: it is saved in UTF-8."},
+      {L"krtyped.xml", "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>\xC7\xD1</a>\r\n", FALSE,
+       "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<a>\xC7\xD1</a>\r\n",
+       L"is not saved: it holds characters that code page 949, which the file declares, cannot hold."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.name).GetString());
+    fs::path file = folder->path() / c.name;
+    WriteBytes(file, c.bytes);
+    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    ASSERT_NE(frame, nullptr);
+    CScriptView* view = frame->GetScriptView();
+    const CString typed = PaneText(view->GetPane()) + (L"// " + thai + L"\r\n").c_str();
+    view->GetPane().SetText(typed);
+    g_pMainFrame->GetOutputBar()->ClearPane(g_pMainFrame->GetOutputBar()->GetPane(kPaneMessage));
+    {
+      vqtest::MessageBoxAnswerer boxes(IDOK);
+      EXPECT_EQ(c.saved, view->SaveScript());
+      EXPECT_EQ(c.saved ? 0 : 1, boxes.Count());
+      if (!c.saved) EXPECT_NE(std::wstring::npos, boxes.LastText().find(c.said)) << boxes.LastText();
+    }
+    EXPECT_NE(std::wstring::npos, MessagePaneText().find(c.said)) << MessagePaneText();
+    EXPECT_EQ(!c.saved, view->IsModified() != FALSE);
+    EXPECT_EQ(c.after, ReadBytes(file));
+    Close(frame, IDNO);
+    if (!c.saved) continue;
+    // Opened again, the file shows what was typed; a save keeps UTF-8.
+    frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(typed, PaneText(frame->GetScriptView()->GetPane()));
+    ASSERT_TRUE(frame->GetScriptView()->SaveScript());
+    EXPECT_EQ(c.after, ReadBytes(file));
+    Close(frame, IDNO);
+  }
 }
 
 // The script panes of a script window and of a form window show the script

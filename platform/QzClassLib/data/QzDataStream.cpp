@@ -316,7 +316,8 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
   StreamReader(Qz_VariableList& vars, PendingDatasets& sets, const UINT* cp)
       : Qz_XmlDOMCtxHandler(nullptr, 0), m_vars(vars), m_sets(sets), m_cp(cp), m_sub(&m_scratch, 0) {}
 
-  bool Failed() const { return m_failed; }
+  // Failed too when the builder of a captured element lost a piece of it.
+  bool Failed() const { return m_failed || m_sub.HasLost(); }
   bool SawRoot() const { return m_rootSeen; }
   // The parse ended: an element still open is read as the tree holds it.
   void End() {

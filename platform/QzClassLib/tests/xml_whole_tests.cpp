@@ -194,3 +194,91 @@ TEST(XmlWhole, ATextTooLongToHoldIsRefusedNotDropped)
     EXPECT_EQ(QzXmlStreamLoad(bytes.data(), n, &vars, &sets, &cp), -1);
     EXPECT_EQ(vars.Count(), 0);
 }
+
+namespace {
+
+// Requests for more than a megabyte of blocks fail while one is in scope,
+// as when memory is short.
+struct MegabyteLimit {
+    enum { kLimit = 1 << 20 };
+    int before;
+    MegabyteLimit() : before(QzBlockSetLimit(kLimit)) {}
+    ~MegabyteLimit() { QzBlockSetLimit(before); }
+};
+
+std::wstring Widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+const char kShortOfMemory[] = "there is not enough memory to read the document from here";
+
+}  // namespace
+
+TEST(XmlWhole, APieceMemoryCannotHoldIsRefusedInBothReadings)
+{
+    // A piece of the document that the tree cannot keep for want of memory
+    // (a string of more units than the limited blocks hold) refuses the
+    // document where that piece starts, read from bytes or from text alike;
+    // it never loads without the piece.
+    const std::string big(MegabyteLimit::kLimit / 2 + 16, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int column;
+    } const cases[] = {
+        {"a text", "<root><params><param id=\"v\" type=\"string\">" + big + "</param></params></root>", 43},
+        {"a CDATA section", "<root><![CDATA[" + big + "]]></root>", 16},
+        {"an attribute value", "<root><param id=\"v\" value=\"" + big + "\"/></root>", 14},
+        {"an attribute name", "<root><param " + big + "=\"1\"/></root>", 14},
+        {"an attribute of the general reading", "<root><param a=\"x\\\" value=\"" + big + "\"/></root>", 14},
+        {"a tag name", "<root><" + big + "/></root>", 8},
+        {"the name of an element with content", "<root><" + big + ">t</" + big + "></root>", 8},
+    };
+    for (const Case& c : cases) {
+        const std::wstring text = Widened(c.bytes);
+        const std::string error = "line 1, column " + std::to_string(c.column) + ": " + kShortOfMemory;
+        MegabyteLimit limited;
+        Qz_XmlDOM fromBytes(65001), fromText(65001);
+        EXPECT_EQ(fromBytes.LoadXML(c.bytes.data(), static_cast<int>(c.bytes.size())), 0) << c.name;
+        EXPECT_EQ(Narrow(fromBytes.GetErrorText()), error) << c.name;
+        EXPECT_EQ(fromText.LoadXML(text.data(), static_cast<int>(text.size())), 0) << c.name;
+        EXPECT_EQ(Narrow(fromText.GetErrorText()), error) << c.name;
+    }
+}
+
+TEST(XmlWhole, AChildTheListCannotHoldIsRefusedInBothReadings)
+{
+    // More children than the limited blocks hold the list of: the document
+    // is refused at the name of the first child that found no room.
+    const int children = MegabyteLimit::kLimit / 8 + 1024;  // pointers of 8 bytes
+    std::string bytes = "<root>";
+    for (int i = 0; i < children; ++i) bytes += "<a/>";
+    bytes += "</root>";
+    const std::wstring text = Widened(bytes);
+    MegabyteLimit limited;
+    Qz_XmlDOM fromBytes(65001), fromText(65001);
+    EXPECT_EQ(fromBytes.LoadXML(bytes.data(), static_cast<int>(bytes.size())), 0);
+    EXPECT_EQ(fromText.LoadXML(text.data(), static_cast<int>(text.size())), 0);
+    for (Qz_XmlDOM* doc : {&fromBytes, &fromText}) {
+        const std::string error = Narrow(doc->GetErrorText());
+        int column = 0;
+        char rest[200] = {};
+        ASSERT_EQ(sscanf(error.c_str(), "line 1, column %d: %199[^\n]", &column, rest), 2) << error;
+        EXPECT_STREQ(rest, kShortOfMemory);
+        // A child's name: one past its "<", after "<root>".
+        EXPECT_EQ((column - 1 - 6) % 4, 1) << error;
+        EXPECT_GT(column, 6 + 4 * (children / 2)) << error;
+    }
+}
+
+TEST(XmlWhole, AStreamWithAPieceMemoryCannotHoldReadsNothing)
+{
+    // The stream of variables reads a param through the tree builder: a
+    // param whose id could not be kept is not read as a param without one.
+    const std::string big(MegabyteLimit::kLimit / 2 + 16, 'x');
+    const std::string bytes = "<root><params><param id=\"" + big + "\" type=\"string\">v</param></params></root>";
+    MegabyteLimit limited;
+    Qz_VariableList vars;
+    Qz_DatasetList sets;
+    UINT cp = 0;
+    EXPECT_EQ(QzXmlStreamLoad(bytes.data(), static_cast<int>(bytes.size()), &vars, &sets, &cp), -1);
+    EXPECT_EQ(vars.Count(), 0);
+}

@@ -24,11 +24,13 @@ Qz_NamedStrList* NewAttrList(const Qz_NamedStrList* src)
     return static_cast<Qz_NamedStrList*>(Qz_NamedStrListHandler::Get()->NewItem(src));
 }
 
-void AppendItem(Qz_WString& out, const Qz_WString& item, int from, int count = -1)
+// 0 when memory ran out for the piece.
+int AppendItem(Qz_WString& out, const Qz_WString& item, int from, int count = -1)
 {
     if (count < 0) count = item.GetLength() - from;
     if (count > 0) out.Set(item.GetString() + from, count);
     else out.Empty();
+    return count <= 0 || !out.IsEmpty();
 }
 }  // namespace
 
@@ -256,11 +258,13 @@ class AttrAdder {
         return pair;
     }
 
-    void Add(const Qz_WString& name, const Qz_WString& value)
+    // 0 when memory runs out for the pair.
+    int Add(const Qz_WString& name, const Qz_WString& value)
     {
-        if (name.IsEmpty()) return;
+        if (name.IsEmpty()) return 1;
         Qz_NamedStr* pair = PairFor(name);
         if (pair) pair->value = value;
+        return pair != nullptr;
     }
 
  private:
@@ -301,12 +305,12 @@ int AttrCountGuess(const wchar_t* s, int n)
 
 }  // namespace
 
-void Qz_DOMElement::ParseAttrs(const wchar_t* text, int n, Qz_WString* intern)
+int Qz_DOMElement::ParseAttrs(const wchar_t* text, int n, Qz_WString* intern)
 {
     ClearAttrList();
-    if (!text || n <= 0) return;
+    if (!text || n <= 0) return 1;
     Qz_NamedStrList* list = AllocAttrList();
-    if (!list) return;
+    if (!list) return 0;
     list->Reserve(AttrCountGuess(text, n));
     AttrAdder adder(list);
     const int slots = Qz_XmlDOMCtxHandler::kInternSlots;
@@ -314,37 +318,51 @@ void Qz_DOMElement::ParseAttrs(const wchar_t* text, int n, Qz_WString* intern)
     int i = 0, r;
     Qz_WString pairName;
     while ((r = NextSimpleAttr(text, n, i, name, value)) > 0) {
+        // A name or value that comes out empty is one memory could not hold.
         if (QzFindUnit(name.p, L'&', name.n)) pairName.SetXmlText(name.p, name.n);
         else QzInternText(intern, slots, name.p, name.n, pairName);
-        if (pairName.IsEmpty()) continue;
+        if (pairName.IsEmpty()) return 0;
         Qz_NamedStr* pair = adder.PairFor(pairName);
-        if (!pair) continue;
+        if (!pair) return 0;
         if (QzFindUnit(value.p, L'&', value.n)) pair->value.SetXmlText(value.p, value.n);
         else if (value.n <= 32) QzInternText(intern, slots, value.p, value.n, pair->value);
         else pair->value.Set(value.p, value.n);
+        if (value.n > 0 && pair->value.IsEmpty()) return 0;
     }
     if (r < 0) {
         // Another form: the general reading, from the start.
         ClearAttrList();
-        ParseAttrText(text, n);
-    } else if (list->Count() == 0) {
-        ClearAttrList();
+        return ParseAttrText(text, n);
     }
+    if (list->Count() == 0) ClearAttrList();
+    return 1;
 }
 
-void Qz_DOMElement::ParseAttrText(const wchar_t* text, int n)
+int Qz_DOMElement::ParseAttrText(const wchar_t* text, int n)
 {
     Qz_WString all;
     if (text && n != 0) all.Set(text, n);
+    if (all.IsEmpty() && text && (n > 0 || (n < 0 && *text))) {
+        ClearAttrList();
+        return 0;
+    }
     Qz_WStrList items;
     int count = all.IsEmpty() ? 0 : items.Parse(all, L" \t\r\n", 0, 1, 1, 0, 1, 0);
     if (count <= 0) {
         ClearAttrList();
-        return;
+        return 1;
     }
     Qz_NamedStrList* list = AllocAttrList();
-    if (!list) return;
+    if (!list) return 0;
     AttrAdder adder(list);
+    // A piece that comes out empty from a text that is not is one memory
+    // could not hold.
+    int held = 1;
+    auto decoded = [&held](Qz_WString& s) {
+        if (s.Find(L'&') < 0) return;
+        s = s.DecodeXml();
+        if (s.IsEmpty()) held = 0;
+    };
     // A name waits either for its "=" (state 1) or, after "=", for its value
     // (state 2).
     Qz_WString name, value;
@@ -358,9 +376,9 @@ void Qz_DOMElement::ParseAttrText(const wchar_t* text, int n)
                 name = item;
                 state = 1;
             } else if (eq > 0) {
-                AppendItem(name, item, 0, eq);
+                held &= AppendItem(name, item, 0, eq);
                 if (eq + 1 < item.GetLength()) {
-                    AppendItem(value, item, eq + 1);
+                    held &= AppendItem(value, item, eq + 1);
                     state = 3;
                 } else {
                     state = 2;
@@ -369,7 +387,7 @@ void Qz_DOMElement::ParseAttrText(const wchar_t* text, int n)
         } else if (state == 1) {
             if (eq == 0) {
                 if (item.GetLength() > 1) {
-                    AppendItem(value, item, 1);
+                    held &= AppendItem(value, item, 1);
                     state = 3;
                 } else {
                     state = 2;
@@ -381,17 +399,18 @@ void Qz_DOMElement::ParseAttrText(const wchar_t* text, int n)
         }
         if (state == 3) {
             value.TrimUnquote(0);
-            if (value.Find(L'&') >= 0) value = value.DecodeXml();
-            if (name.Find(L'&') >= 0) name = name.DecodeXml();
-            adder.Add(name, value);
+            decoded(value);
+            decoded(name);
+            held &= adder.Add(name, value);
             value.Empty();
             state = 0;
         }
     }
     if (state == 1 || state == 2) {
-        if (name.Find(L'&') >= 0) name = name.DecodeXml();
-        adder.Add(name, Qz_WString());
+        decoded(name);
+        held &= adder.Add(name, Qz_WString());
     }
+    return held;
 }
 
 Qz_WString Qz_DOMElement::GetText() const

@@ -602,7 +602,14 @@ int ParseStrict(Sink* sink, const C* s, int len, UINT cp, int& errorPos, int& ki
 
 int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT cp, int& errorPos, int& kind)
 {
-    return ParseStrict<wchar_t, Qz_SAXCtxHandler>(ctx, text, len, cp, errorPos, kind);
+    int r = ParseStrict<wchar_t, Qz_SAXCtxHandler>(ctx, text, len, cp, errorPos, kind);
+    if (ctx->HasLost() && r >= 0) {
+        // Part of the document is missing from the tree: it is not loaded.
+        errorPos = ctx->LostAt() ? static_cast<int>(ctx->LostAt() - text) : 0;
+        kind = kQzXmlErrMemory;
+        return -1;
+    }
+    return r;
 }
 
 namespace {
@@ -636,24 +643,24 @@ class ByteSink {
     {
         int wn = 0, wa = 0;
         wchar_t* w = Pair(name, nameLen, attrs, attrLen, wn, wa);
-        return w ? m_ctx->ProcessingInstruction(w, wn, w + wn, wa) : 0;
+        return w ? KeptPair(m_ctx->ProcessingInstruction(w, wn, w + wn, wa), w + wn, name, attrs) : 0;
     }
     int Declaration(const wchar_t* name, int nameLen, const char* text, int len)
     {
         wchar_t* w = Decode(text, len, 0);
-        return w ? m_ctx->Declaration(name, nameLen, w, m_n) : 0;
+        return w ? Kept(m_ctx->Declaration(name, nameLen, w, m_n), text) : 0;
     }
     int EmptyElement(const char* name, int nameLen, const char* attrs, int attrLen)
     {
         int wn = 0, wa = 0;
         wchar_t* w = Pair(name, nameLen, attrs, attrLen, wn, wa);
-        return w ? m_ctx->EmptyElement(w, wn, w + wn, wa) : 0;
+        return w ? KeptPair(m_ctx->EmptyElement(w, wn, w + wn, wa), w + wn, name, attrs) : 0;
     }
     int StartElement(const char* name, int nameLen, const char* attrs, int attrLen)
     {
         int wn = 0, wa = 0;
         wchar_t* w = Pair(name, nameLen, attrs, attrLen, wn, wa);
-        return w ? m_ctx->StartElement(w, wn, w + wn, wa) : 0;
+        return w ? KeptPair(m_ctx->StartElement(w, wn, w + wn, wa), w + wn, name, attrs) : 0;
     }
     int EndElement(const char* name, int nameLen, int& stop)
     {
@@ -665,14 +672,14 @@ class ByteSink {
     {
         if (!m_blanks) return m_ctx->Whitespace(L"", 0);
         wchar_t* w = Decode(text, len, 0);
-        return w ? m_ctx->Whitespace(w, m_n) : 0;
+        return w ? Kept(m_ctx->Whitespace(w, m_n), text) : 0;
     }
     int Characters(const char* text, int len) { return Text(text, len, 0); }
     int CData(const char* text, int len) { return Text(text, len, 1); }
     int Comment(const char* text, int len)
     {
         wchar_t* w = Decode(text, len, 0);
-        return w ? m_ctx->Comment(w, m_n) : 0;
+        return w ? Kept(m_ctx->Comment(w, m_n), text) : 0;
     }
 
  private:
@@ -684,7 +691,7 @@ class ByteSink {
         if (len <= kScratch) {
             wchar_t* w = Decode(text, len, 0);
             if (!w) return 0;
-            return cdata ? m_ctx->CData(w, m_n) : m_ctx->Characters(w, m_n);
+            return Kept(cdata ? m_ctx->CData(w, m_n) : m_ctx->Characters(w, m_n), text);
         }
         Qz_WString value;
         {
@@ -698,7 +705,19 @@ class ByteSink {
             }
         }
         m_ctx->AddDecodedText(value, cdata);
-        return 0;
+        return Kept(0, text);
+    }
+    // After an event: a piece the tree builder could not keep is failed
+    // here (for a tag, its name or its attributes as the builder says).
+    int Kept(int r, const char* piece)
+    {
+        if (m_ctx->HasLost()) Fail(piece);
+        return r;
+    }
+    int KeptPair(int r, const wchar_t* wideAttrs, const char* name, const char* attrs)
+    {
+        if (m_ctx->HasLost()) Fail(m_ctx->LostAt() && m_ctx->LostAt() >= wideAttrs ? attrs : name);
+        return r;
     }
     // Two pieces decoded one after the other into the scratch buffer.
     wchar_t* Pair(const char* a, int an, const char* b, int bn, int& wa, int& wb)
@@ -798,45 +817,71 @@ Qz_XmlDOMCtxHandler::Qz_XmlDOMCtxHandler(Qz_DOMElemList* root, int keep)
 {
 }
 
-Qz_DOMElement* Qz_XmlDOMCtxHandler::AddNode(int kind, const wchar_t* name, int nameLen)
+void Qz_XmlDOMCtxHandler::Lose(const wchar_t* at)
+{
+    // The first place given is kept: a text node lost without one (inside
+    // PutText) gets its text's place from the caller next.
+    if (!m_pLostAt) m_pLostAt = at;
+    m_nLost = 1;
+}
+
+// A node added where the events stand; null (the piece at lost) when memory
+// runs out for it, its tag or the list that receives it.
+Qz_DOMElement* Qz_XmlDOMCtxHandler::AddNode(int kind, const wchar_t* name, int nameLen, const wchar_t* at)
 {
     m_pLastCData = nullptr;
     if (!m_pRecv && m_pPending) {
+        // A single text of the element becomes the first piece of the list
+        // (lost when there is no room for that piece).
+        const int text = (m_pPending->m_nType == QZ_NODE_TEXTONLY && !m_pPending->m_strValue.IsEmpty()) ||
+                         m_pPending->m_nType == QZ_NODE_CDATAONLY;
         m_pRecv = m_pPending->CreateChildList();
         m_pPending = nullptr;
+        if (m_pRecv && text && m_pRecv->Count() == 0) m_pRecv = nullptr;
     }
     Qz_DOMElement* e = m_pRecv ? m_pRecv->AddElement(kind, nullptr, 0) : nullptr;
-    if (e && nameLen > 0) QzInternText(m_intern, kInternSlots, name, nameLen, e->m_strTag);
+    if (!e) {
+        Lose(at);
+        return nullptr;
+    }
+    if (nameLen > 0) {
+        QzInternText(m_intern, kInternSlots, name, nameLen, e->m_strTag);
+        if (e->m_strTag.IsEmpty()) Lose(at);
+    }
     return e;
 }
 
 int Qz_XmlDOMCtxHandler::ProcessingInstruction(const wchar_t* name, int nameLen, const wchar_t* attrs, int attrLen)
 {
-    Qz_DOMElement* e = AddNode(QZ_NODE_PI, name, nameLen);
-    if (e && attrLen > 0) e->ParseAttrs(attrs, attrLen, m_intern);
+    Qz_DOMElement* e = AddNode(QZ_NODE_PI, name, nameLen, name);
+    if (e && attrLen > 0 && !e->ParseAttrs(attrs, attrLen, m_intern)) Lose(attrs);
     return 0;
 }
 
 int Qz_XmlDOMCtxHandler::Declaration(const wchar_t* name, int nameLen, const wchar_t* text, int len)
 {
-    Qz_DOMElement* e = AddNode(QZ_NODE_DOCTYPE, name, nameLen);
-    if (e && len > 0) e->m_strValue.Set(text, len);
+    // The name is the parser's own word: a loss is placed at the text.
+    Qz_DOMElement* e = AddNode(QZ_NODE_DOCTYPE, name, nameLen, text);
+    if (e && len > 0) {
+        e->m_strValue.Set(text, len);
+        if (e->m_strValue.IsEmpty()) Lose(text);
+    }
     return 0;
 }
 
 int Qz_XmlDOMCtxHandler::EmptyElement(const wchar_t* name, int nameLen, const wchar_t* attrs, int attrLen)
 {
-    Qz_DOMElement* e = AddNode(QZ_NODE_EMPTY, name, nameLen);
-    if (e && attrLen > 0) e->ParseAttrs(attrs, attrLen, m_intern);
+    Qz_DOMElement* e = AddNode(QZ_NODE_EMPTY, name, nameLen, name);
+    if (e && attrLen > 0 && !e->ParseAttrs(attrs, attrLen, m_intern)) Lose(attrs);
     return 0;
 }
 
 int Qz_XmlDOMCtxHandler::StartElement(const wchar_t* name, int nameLen, const wchar_t* attrs, int attrLen)
 {
     int kind = nameLen == 3 && wmemcmp(name, L"xml", 3) == 0 ? QZ_NODE_PI : QZ_NODE_ELEMENT;
-    Qz_DOMElement* e = AddNode(kind, name, nameLen);
-    if (e && attrLen > 0) e->ParseAttrs(attrs, attrLen, m_intern);
-    m_stack.Add(m_pRecv);
+    Qz_DOMElement* e = AddNode(kind, name, nameLen, name);
+    if (e && attrLen > 0 && !e->ParseAttrs(attrs, attrLen, m_intern)) Lose(attrs);
+    if (m_stack.Add(m_pRecv) < 0) Lose(name);
     m_pPending = e;
     m_pRecv = e ? nullptr : m_pRecv;
     return 0;
@@ -858,8 +903,11 @@ int Qz_XmlDOMCtxHandler::Whitespace(const wchar_t* text, int len)
 {
     m_pLastCData = nullptr;
     if (m_nKeep) {
-        Qz_DOMElement* e = AddNode(QZ_NODE_WHITESPACE, nullptr, 0);
-        if (e) e->m_strValue.Set(text, len);
+        Qz_DOMElement* e = AddNode(QZ_NODE_WHITESPACE, nullptr, 0, text);
+        if (e && len > 0) {
+            e->m_strValue.Set(text, len);
+            if (e->m_strValue.IsEmpty()) Lose(text);
+        }
     }
     return 0;
 }
@@ -868,7 +916,9 @@ void Qz_XmlDOMCtxHandler::AddText(const wchar_t* text, int len, int cdata)
 {
     if (cdata && m_pLastCData) {
         // Adjacent CDATA sections ("]]><![CDATA[") hold one text.
+        const int before = m_pLastCData->m_strValue.GetLength();
         m_pLastCData->m_strValue.Append(text, len);
+        if (len > 0 && m_pLastCData->m_strValue.GetLength() == before) Lose(text);
         return;
     }
     Qz_WString value;
@@ -876,14 +926,20 @@ void Qz_XmlDOMCtxHandler::AddText(const wchar_t* text, int len, int cdata)
     else if (len <= kInternText && !QzFindUnit(text, L'&', len))
         QzInternText(m_intern, kInternSlots, text, len, value);  // the many short equal texts share a block
     else value.SetXmlText(text, len);
-    AddDecodedText(value, cdata);
+    if ((len > 0 && value.IsEmpty()) || !PutText(value, cdata)) Lose(text);
 }
 
 void Qz_XmlDOMCtxHandler::AddDecodedText(const Qz_WString& value, int cdata)
 {
+    if (!PutText(value, cdata)) Lose(nullptr);
+}
+
+int Qz_XmlDOMCtxHandler::PutText(const Qz_WString& value, int cdata)
+{
     if (cdata && m_pLastCData) {
+        const int before = m_pLastCData->m_strValue.GetLength();
         m_pLastCData->m_strValue.Append(value);
-        return;
+        return value.IsEmpty() || m_pLastCData->m_strValue.GetLength() > before;
     }
     Qz_DOMElement* e;
     if (!m_pRecv && m_pPending && m_pPending->m_nType == QZ_NODE_ELEMENT) {
@@ -891,11 +947,12 @@ void Qz_XmlDOMCtxHandler::AddDecodedText(const Qz_WString& value, int cdata)
         e->m_nType = cdata ? QZ_NODE_CDATAONLY : QZ_NODE_TEXTONLY;
         m_pLastCData = nullptr;
     } else {
-        e = AddNode(cdata ? QZ_NODE_CDATA : QZ_NODE_TEXT, nullptr, 0);
+        e = AddNode(cdata ? QZ_NODE_CDATA : QZ_NODE_TEXT, nullptr, 0, nullptr);
     }
-    if (!e) return;
+    if (!e) return 0;
     e->m_strValue = value;
     m_pLastCData = cdata ? e : nullptr;
+    return 1;
 }
 
 int Qz_XmlDOMCtxHandler::Characters(const wchar_t* text, int len)
@@ -915,8 +972,11 @@ int Qz_XmlDOMCtxHandler::Comment(const wchar_t* text, int len)
 {
     m_pLastCData = nullptr;
     if (m_nKeep) {
-        Qz_DOMElement* e = AddNode(QZ_NODE_COMMENT, nullptr, 0);
-        if (e) e->m_strValue.Set(text, len);
+        Qz_DOMElement* e = AddNode(QZ_NODE_COMMENT, nullptr, 0, text);
+        if (e && len > 0) {
+            e->m_strValue.Set(text, len);
+            if (e->m_strValue.IsEmpty()) Lose(text);
+        }
     }
     return 0;
 }

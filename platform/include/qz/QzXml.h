@@ -139,8 +139,9 @@ class QZCLASS_API Qz_DOMElement {
   int AddAttrItem(const wchar_t* name, const wchar_t* value, int search = 1);
   // Answers 1 when the attribute was there.
   int RemoveAttr(const wchar_t* name);
-  // Reads an attribute text (name="value" ...) into the attribute list.
-  void ParseAttrText(const wchar_t* text, int n = -1);
+  // Reads an attribute text (name="value" ...) into the attribute list; 0
+  // when memory ran out and an attribute could not be kept.
+  int ParseAttrText(const wchar_t* text, int n = -1);
 
   // Kinds 51 and 52: the value; kind 48: the texts of the text and CDATA
   // children joined by "\n"; otherwise "".
@@ -194,7 +195,8 @@ class QZCLASS_API Qz_DOMElement {
   // Moves src's contents into this element; src is left empty.
   void Take(Qz_DOMElement& src);
   // ParseAttrText with a table of recent names and short values to share.
-  void ParseAttrs(const wchar_t* text, int n, Qz_WString* intern);
+  // 0 when memory ran out and an attribute could not be kept.
+  int ParseAttrs(const wchar_t* text, int n, Qz_WString* intern);
 
   int m_nType;
   Qz_WString m_strTag;
@@ -340,9 +342,18 @@ class QZCLASS_API Qz_XmlDOMCtxHandler : public Qz_SAXCtxHandler {
   // section's text as it stands), as Characters and CData do.
   virtual void AddDecodedText(const Qz_WString& value, int cdata);
 
+  // Whether a piece of the document could not be kept in the tree for want
+  // of memory (the tree then lacks it); where the first such piece starts
+  // in the text given to the events (null for a text given decoded).
+  int HasLost() const { return m_nLost; }
+  const wchar_t* LostAt() const { return m_pLostAt; }
+
  private:
-  Qz_DOMElement* AddNode(int kind, const wchar_t* name, int nameLen);
+  Qz_DOMElement* AddNode(int kind, const wchar_t* name, int nameLen, const wchar_t* at);
   void AddText(const wchar_t* text, int len, int cdata);
+  // The node of a decoded text; 0 when it could not be kept.
+  int PutText(const Qz_WString& value, int cdata);
+  void Lose(const wchar_t* at);
 
  public:
   enum { kInternSlots = 256, kInternText = 16 };
@@ -356,6 +367,8 @@ class QZCLASS_API Qz_XmlDOMCtxHandler : public Qz_SAXCtxHandler {
   int m_nKeep;
   // Recent tag and attribute names and short values: equal texts share one block.
   Qz_WString m_intern[kInternSlots];
+  int m_nLost = 0;
+  const wchar_t* m_pLostAt = nullptr;
 };
 
 // ---------------------------------------------------------------------------
