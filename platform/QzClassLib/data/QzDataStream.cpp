@@ -885,15 +885,10 @@ class Reader {
   }
 
  private:
-  // The recent short texts, by a hash of their units: the slot of the text,
-  // which holds it from now on.
+  // The recent short texts, by a hash of their units (see QzInternText):
+  // the slot of the text, which holds it from now on.
   enum { kRecentSlots = 256, kShareMost = 32 };
-  const Qz_WString& Recent(const wchar_t* text, int n) {
-    const unsigned h = (unsigned)n * 31u + text[0] * 7u + text[n - 1] * 3u + text[n / 2];
-    Qz_WString& slot = m_recent[h & (kRecentSlots - 1)];
-    if (slot.GetLength() != n || wmemcmp(slot.GetString(), text, (size_t)n) != 0) slot.Set(text, n);
-    return slot;
-  }
+  const Qz_WString& Recent(const wchar_t* text, int n) { return QzInternSlot(m_recent, kRecentSlots, text, n); }
   const unsigned char* m_p;
   size_t m_n;
   size_t m_at;

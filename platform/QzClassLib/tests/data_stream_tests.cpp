@@ -596,6 +596,54 @@ struct BinWalker {
     }
 };
 
+// Cells read with one shared text each keep it when any one of them, or the
+// text they were read into, is changed afterwards through the dataset's
+// setters, in either stream.
+TEST(DataStream, CellsReadWithASharedTextChangeAlone)
+{
+    const int rows = 6;
+    Qz_Dataset ds(65001);
+    ds.SetId(L"shared");
+    ds.AddColumn(L"A", QZ_COL_STRING, 20);
+    ds.AddColumn(L"B", QZ_COL_STRING, 20);
+    ds.AddColumn(L"W", QZ_COL_DATE, 0);  // a date text that does not read is kept as text
+    for (int i = 0; i < rows; ++i) {
+        int r = ds.AppendRow();
+        ds.SetColumn(r, 0, L"Kim");
+        ds.SetColumn(r, 1, L"Kim");
+        ds.SetColumn(r, 2, L"soon");
+    }
+    Qz_DatasetList dss;
+    dss.AddDataset(ds);
+    Qz_Buffer xml, bin;
+    ASSERT_GT(QzXmlStreamSave(xml, nullptr, &dss, 65001), 0);
+    ASSERT_GT(QzBinStreamSave(bin, nullptr, &dss, 65001), 0);
+    for (const Qz_Buffer* stream : {&xml, &bin}) {
+        SCOPED_TRACE(stream == &xml ? "XML" : "binary");
+        Qz_DatasetList read;
+        if (stream == &xml) ASSERT_EQ(QzXmlStreamLoad(xml.GetData(), xml.GetLength(), nullptr, &read, nullptr), 1);
+        else ASSERT_EQ(QzBinStreamLoad(bin, nullptr, &read, 0), 1);
+        Qz_Dataset* back = read.GetItem(0);
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetRowCount(), rows);
+        // Each change through another setter; every other cell reads as read.
+        ASSERT_EQ(back->SetColumn(0, 0, L"Lee"), 0);
+        ASSERT_EQ(back->SetColumn(1, L"B", Qz_Variant(L"Park")), 0);
+        Qz_Variant v;
+        ASSERT_EQ(back->GetColumn(2, 0, v), 0);
+        v.SetStr(L"Choi");
+        ASSERT_EQ(back->SetColumn(2, 0, v), 0);
+        ASSERT_EQ(back->SetColumn(3, 2, L"later"), 0);
+        ASSERT_EQ(back->SetColumn(4, 1, Qz_Variant(7)), 0);
+        for (int r = 0; r < rows; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(CellText(back, r, L"A"), r == 0 ? L"Lee" : r == 2 ? L"Choi" : L"Kim");
+            EXPECT_EQ(CellText(back, r, L"B"), r == 1 ? L"Park" : r == 4 ? L"7" : L"Kim");
+            EXPECT_EQ(CellText(back, r, L"W"), r == 3 ? L"later" : L"soon");
+        }
+    }
+}
+
 TEST(DataStream, DamagedBinaryStreamsFailCleanly)
 {
     Qz_VariableList vars;
