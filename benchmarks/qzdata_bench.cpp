@@ -83,7 +83,7 @@ int wmain(int argc, wchar_t** argv)
     vars.AddInt(L"ErrorCode", 0);
     vars.AddStr(L"ErrorMsg", L"");
 
-    // Samples the XML stream's save and load, when VQ_BENCH_PROFILE names a file.
+    // Samples the XML and binary streams' saves and loads, when VQ_BENCH_PROFILE names a file.
     BenchSampler sampler;
     for (UINT cp : {65001u, 949u}) {
         Result xmlSave, xmlLoad, binSave, binLoad, zipSave, zipLoad, plainLoad;
@@ -114,11 +114,15 @@ int wmain(int argc, wchar_t** argv)
             }
 
             t0 = Now();
+            sampler.StartHere();
             ok &= QzBinStreamSave(bin, &vars, &dss, cp) > 0;
+            sampler.Stop(cp == 65001 ? "binsave_utf8" : "binsave_949");
             t1 = Now();
             Qz_VariableList bv;
             Qz_DatasetList bd;
+            sampler.StartHere();
             ok &= QzBinStreamLoad(bin, &bv, &bd, cp) == 3;
+            sampler.Stop(cp == 65001 ? "binload_utf8" : "binload_949");
             t2 = Now();
             ok &= bd == dss;
             binSave.Add(t1 - t0);

@@ -4,11 +4,23 @@
 #include "qz/QzClassLib.h"
 
 #include <emmintrin.h>
+#include <wchar.h>
 
 // Sets out to the text, sharing the block of an equal text kept in table
 // (slots entries, texts up to 32 characters), so that the many equal names of
 // a document take one block each.
 void QzInternText(Qz_WString* table, int slots, const wchar_t* text, int n, Qz_WString& out);
+// The entry of table (slots entries) that holds the text of n
+// characters (1 to 32), set to it when it held another.
+inline const Qz_WString& QzInternSlot(Qz_WString* table, int slots, const wchar_t* text, int n)
+{
+    unsigned h = static_cast<unsigned>(n) * 31u + text[0] * 7u + text[n - 1] * 3u + text[n / 2];
+    // The tables have a power of two of slots: a mask, not a division.
+    const unsigned at = (slots & (slots - 1)) == 0 ? h & static_cast<unsigned>(slots - 1) : h % static_cast<unsigned>(slots);
+    Qz_WString& slot = table[at];
+    if (slot.GetLength() != n || wmemcmp(slot.GetString(), text, static_cast<size_t>(n)) != 0) slot.Set(text, n);
+    return slot;
+}
 
 // Sets out to n characters of text as UTF-16 with its byte-order mark, big
 // endian when bigEndian is set. Answers the bytes, or null when they cannot be

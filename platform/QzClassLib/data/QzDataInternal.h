@@ -57,5 +57,7 @@ bool QzDataAttr(const Qz_DOMElement* e, const wchar_t* name, Qz_WString& out);
 void QzDataStartStreamDataset(Qz_Dataset& ds, const Qz_DOMElement* e);
 bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child);
 // The cell a stream reader writes a read value into (as SetColumn would),
-// or null outside the dataset.
+// or null outside the dataset. The cells of a row added since the last
+// column was added lie one after another: column 0's cell is the first of
+// GetNormalColCount() cells.
 Qz_Variant* QzDataStreamCell(Qz_Dataset& ds, int row, int col);

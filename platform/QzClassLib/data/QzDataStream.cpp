@@ -205,6 +205,7 @@ int ReadParam(const Qz_DOMElement* p, Qz_VariableList& readVars)
 bool IsTag(const wchar_t* name, int len, const wchar_t* tag)
 {
   if ((int)wcslen(tag) != len) return false;
+  if (wmemcmp(name, tag, (size_t)len) == 0) return true;  // as written, the usual case
   return qz_stricmp2W(Qz_WString(name, len), tag) == 0;
 }
 
@@ -218,10 +219,14 @@ bool IsXmlName(const wchar_t* name, int len) { return len == 3 && wmemcmp(name, 
 class StraightRecord {
  public:
   void Begin(Qz_Dataset* ds) {
+    if (ds != m_ds || m_colsKnown < 0) KnowColumns(ds);
     m_ds = ds;
     m_count = 0;
     m_open = false;
   }
+  // The dataset's columns may have changed (a child read by the tree, a
+  // new dataset): they are looked up again at the next record.
+  void ForgetColumns() { m_colsKnown = -1; }
   // A cell's start tag (or empty element); false when the record is no
   // longer plain.
   bool Start(const wchar_t* name, int len, int attrLen, bool empty) {
@@ -230,22 +235,37 @@ class StraightRecord {
     if (col < 0) return false;
     Cell& c = m_cells[m_count++];
     c.col = col;
-    c.value.Empty();
+    if (col < m_colsKnown) {
+      c.type = m_cols[col].type;
+    } else {
+      const Qz_ColInfo* info = m_ds->GetColInfo(col);
+      c.type = info ? info->GetType() : QZ_COL_STRING;
+    }
+    c.has = false;
     m_open = !empty;
     return true;
   }
   // The text of the open cell (references unresolved, or decoded as given).
   bool Text(const wchar_t* text, int len) {
-    if (!m_open || !m_cells[m_count - 1].value.IsEmpty()) return false;
-    Qz_WString& value = m_cells[m_count - 1].value;
-    if (len <= Qz_XmlDOMCtxHandler::kInternText && !QzFindUnit(text, L'&', len))
-      QzInternText(m_intern, Qz_XmlDOMCtxHandler::kInternSlots, text, len, value);
-    else value.SetXmlText(text, len);
+    if (!m_open || m_cells[m_count - 1].has) return false;
+    Cell& c = m_cells[m_count - 1];
+    c.has = true;
+    const bool plain = !QzFindUnit(text, L'&', len);
+    if (plain && ReadAsNumber(c.type)) {
+      // Only its value is kept: the text goes where the cell's last one was.
+      c.value.Set(text, len);
+    } else if (plain && len <= kShareMost) {
+      // The names and notes that repeat down a column share one text.
+      QzInternText(m_intern, kInternSlots, text, len, c.value);
+    } else {
+      c.value.SetXmlText(text, len);
+    }
     return true;
   }
   bool Decoded(const Qz_WString& value) {
-    if (!m_open || !m_cells[m_count - 1].value.IsEmpty()) return false;
+    if (!m_open || m_cells[m_count - 1].has) return false;
     m_cells[m_count - 1].value = value;
+    m_cells[m_count - 1].has = true;
     return true;
   }
   void EndCell() { m_open = false; }
@@ -254,11 +274,15 @@ class StraightRecord {
   bool End() {
     int row = m_ds->AppendRow();
     if (row < 0) return false;
+    // The new row's cells lie one after another; a constant's name takes
+    // the constant's value, as SetColumn would.
+    const int normal = m_ds->GetNormalColCount();
+    Qz_Variant* cells = normal > 0 ? QzDataStreamCell(*m_ds, row, 0) : nullptr;
     for (int i = 0; i < m_count; ++i) {
       const Cell& c = m_cells[i];
-      Qz_Variant* target = c.value.IsEmpty() ? nullptr : QzDataStreamCell(*m_ds, row, c.col);
-      const Qz_ColInfo* info = m_ds->GetColInfo(c.col);
-      if (target) QzDataTextToCell(info ? info->GetType() : QZ_COL_STRING, c.value, *target);
+      if (!c.has || c.value.IsEmpty()) continue;
+      Qz_Variant* target = c.col < normal ? (cells ? cells + c.col : nullptr) : QzDataStreamCell(*m_ds, row, c.col);
+      if (target) QzDataTextToCell(c.type, c.value, *target);
     }
     return true;
   }
@@ -270,22 +294,31 @@ class StraightRecord {
     for (int i = 0; i < m_count; ++i) {
       const Qz_WString& id = m_ds->GetColInfo(m_cells[i].col)->GetId();
       sub.StartElement(id.GetString(), id.GetLength(), L"", 0);
-      if (!m_cells[i].value.IsEmpty()) sub.AddDecodedText(m_cells[i].value, 0);
+      if (m_cells[i].has && !m_cells[i].value.IsEmpty()) sub.AddDecodedText(m_cells[i].value, 0);
       if (i < m_count - 1 || !m_open) sub.EndElement(id.GetString(), id.GetLength(), stop);
     }
   }
 
  private:
-  enum { kMostCells = 256 };
+  enum { kMostCells = 256, kInternSlots = 256, kShareMost = 32 };
   struct Cell {
     int col;
+    int type;  // the column's
+    bool has;  // a text was read
     Qz_WString value;
   };
+  // Columns whose cells keep a value read from the text, not the text.
+  static bool ReadAsNumber(int type) {
+    return type == QZ_COL_INT || type == QZ_COL_DECIMAL || type == QZ_COL_CURRENCY || type == QZ_COL_DATE;
+  }
   // The column of the k-th cell as the dataset finds it (the k-th column
   // first); -1 for a name no column has.
   int Column(const wchar_t* name, int len) const {
     const int guess = m_count;
-    if (guess < m_ds->GetNormalColCount()) {
+    if (guess < m_colsKnown) {
+      const KnownCol& k = m_cols[guess];
+      if (k.len == len && wmemcmp(k.id, name, (size_t)len) == 0) return guess;
+    } else if (guess < m_ds->GetNormalColCount()) {
       const Qz_WString& id = m_ds->GetColInfo(guess)->GetId();
       if (id.GetLength() == len && wmemcmp(id.GetString(), name, len) == 0) return guess;
     }
@@ -295,11 +328,32 @@ class StraightRecord {
     return m_ds->GetColIndex(named);
   }
 
+  // The ids and types of the first columns, as the dataset had them when
+  // they were looked up (m_colsKnown of them; -1: to be looked up again).
+  struct KnownCol {
+    const wchar_t* id;
+    int len;
+    int type;
+  };
+  void KnowColumns(const Qz_Dataset* ds) {
+    int n = ds ? ds->GetNormalColCount() : 0;
+    if (n > kMostCells) n = kMostCells;
+    for (int i = 0; i < n; ++i) {
+      const Qz_ColInfo* info = ds->GetColInfo(i);
+      m_cols[i].id = info->GetId().GetString();
+      m_cols[i].len = info->GetId().GetLength();
+      m_cols[i].type = info->GetType();
+    }
+    m_colsKnown = n;
+  }
+
   Qz_Dataset* m_ds = nullptr;
+  KnownCol m_cols[kMostCells];
+  int m_colsKnown = -1;
   Cell m_cells[kMostCells];
   int m_count = 0;
   bool m_open = false;
-  Qz_WString m_intern[Qz_XmlDOMCtxHandler::kInternSlots];
+  Qz_WString m_intern[kInternSlots];
 };
 
 // Reads a stream straight from the parser's events into variables and
@@ -475,6 +529,7 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
     m_sub.StartElement(name, len, attrs, attrLen);
     m_sub.EndElement(name, len, stop);
     QzDataStartStreamDataset(*m_ds, m_scratch.GetItem(0));
+    m_record.ForgetColumns();
     m_scratch.RemoveAll();
   }
   void Capture(What kind, const wchar_t* name, int len, const wchar_t* attrs, int attrLen, bool empty) {
@@ -507,6 +562,8 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
     } else if (m_ds && !m_dsStopped && !QzDataReadStreamChild(*m_ds, e)) {
       m_dsStopped = true;
     }
+    // A child read by the tree may add or change columns.
+    if (m_kind != kParam) m_record.ForgetColumns();
     m_scratch.RemoveAll();
     m_capture = -1;
   }
@@ -803,9 +860,7 @@ class Reader {
         if (n > 0 && n <= (UINT32)(QZ_BLOCK_MAX / 2) && (UINT64)n * 2 <= Left() - 4) {
           const wchar_t* text = reinterpret_cast<const wchar_t*>(m_p + m_at + 4);
           if (n <= (UINT32)kShareMost) {
-            Qz_WString shared;
-            QzInternText(m_recent, kRecentSlots, text, (int)n, shared);
-            out.SetStr(shared);
+            out.SetStr(Recent(text, (int)n));
           } else {
             out.SetStr(text, (int)n);
           }
@@ -831,8 +886,10 @@ class Reader {
   }
 
  private:
-  // The recent short texts, by a hash of their units (see QzInternText).
+  // The recent short texts, by a hash of their units (see QzInternText):
+  // the slot of the text, which holds it from now on.
   enum { kRecentSlots = 256, kShareMost = 32 };
+  const Qz_WString& Recent(const wchar_t* text, int n) { return QzInternSlot(m_recent, kRecentSlots, text, n); }
   const unsigned char* m_p;
   size_t m_n;
   size_t m_at;
@@ -913,13 +970,14 @@ bool ReadDataset(Reader& rd, Qz_Dataset& ds)
   for (UINT32 r = 0; r < nRows; ++r) {
     int row = ds.AppendRow();
     if (row < 0) return false;
+    // The new row's cells, one for each column, one after another.
+    Qz_Variant* cells = nCols > 0 ? QzDataStreamCell(ds, row, 0) : nullptr;
+    if (nCols > 0 && !cells) return false;
     for (UINT32 c = 0; c < nCols; ++c) {
       // An empty value leaves its cell as it is; any other is read
       // straight into its cell.
       if (rd.SkipEmpty()) continue;
-      Qz_Variant* cell = QzDataStreamCell(ds, row, (int)c);
-      if (!cell) return false;
-      rd.Variant(*cell);
+      rd.Variant(cells[c]);
       if (rd.Failed()) return false;
     }
   }
@@ -931,7 +989,11 @@ bool ReadDataset(Reader& rd, Qz_Dataset& ds)
 int QzBinStreamSave(Qz_Buffer& out, const Qz_VariableList* vars, const Qz_DatasetList* dss, UINT cp, int version,
                     int flag)
 {
-  out.Empty();
+  // A buffer that alone holds its block keeps its room: writing into a
+  // buffer used before neither clears and frees the old block nor grows a
+  // new one step by step.
+  if (out.GetRefCount() == 1) out.ReleaseBuffer(0);
+  else out.Empty();
   if (version != (int)kVersion) return -1;
   Writer w(out);
   w.Bytes(kMagic, 4);

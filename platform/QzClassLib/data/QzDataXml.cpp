@@ -20,9 +20,9 @@ void QzDataTextToCell(int colType, const Qz_WString& text, Qz_Variant& out)
         return;
     }
     switch (colType) {
-    case QZ_COL_INT: out.SetInt(Qz_WString(text).ToInteger()); return;
-    case QZ_COL_DECIMAL: out.SetDouble(Qz_WString(text).ToDouble()); return;
-    case QZ_COL_CURRENCY: out.SetCurrency(Qz_WString(text).ToDouble()); return;
+    case QZ_COL_INT: out.SetInt(text.ToInteger()); return;
+    case QZ_COL_DECIMAL: out.SetDouble(text.ToDouble()); return;
+    case QZ_COL_CURRENCY: out.SetCurrency(text.ToDouble()); return;
     case QZ_COL_DATE: {
         Qz_DateTime t;
         if (t.FromString(text)) out.SetDate(t);

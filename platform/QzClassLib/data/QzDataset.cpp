@@ -212,14 +212,13 @@ void Qz_ColList::RemoveAll()
 
 // A row holds the cells of the normal columns; it grows when a column is
 // added after it was made, so cells beyond its count are empty.
-// A row's cells lie in the row's own block behind it, until a column added
+// A row's cells lie in the row's own place behind it, until a column added
 // later makes them grow into a block of their own.
 struct Qz_Dataset::Row {
     int count;
     Qz_Variant* cells;
+    RowBlock* block;  // the block the row was carved from
 
-    // A row of n empty cells, or null.
-    static Row* New(int n);
     // Frees the row and its cells (null is ignored).
     static void Free(Row* r);
     // The cells grow to n (more than count); false when there is no memory.
@@ -229,6 +228,26 @@ struct Qz_Dataset::Row {
     bool CellsInside() const { return cells == reinterpret_cast<const Qz_Variant*>(this + 1); }
     // Destroys the cells, and frees their block when it is their own.
     void DropCells();
+};
+
+// Rows are carved one after another from blocks of the task allocator, each
+// holding rows of one cell count: a row costs no allocation of its own. A
+// block is freed with the last of its rows; while the dataset still carves
+// from it, that counts as one more.
+struct Qz_Dataset::RowBlock {
+    LONG live;  // rows not freed, and the dataset while it carves
+    int cells;  // cells of each row
+    int left;   // rows still to carve
+    int stride; // bytes of a row and its cells
+    char* next; // where the next row goes
+
+    // A block of rows of n cells for about want rows (one at least), held
+    // by the dataset; null when there is no memory.
+    static RowBlock* New(int n, int want);
+    // Drops one hold; the last frees the block.
+    static void Release(RowBlock* b) {
+        if (b && --b->live == 0) CoTaskMemFree(b);
+    }
 };
 
 struct Qz_Dataset::ConstCol {
@@ -256,22 +275,59 @@ void FreeCells(Qz_Variant* c, int n)
 
 }  // namespace
 
-Qz_Dataset::Row* Qz_Dataset::Row::New(int n)
+Qz_Dataset::RowBlock* Qz_Dataset::RowBlock::New(int n, int want)
 {
-    if (n < 0) n = 0;
-    Row* r = static_cast<Row*>(CoTaskMemAlloc(sizeof(Row) + sizeof(Qz_Variant) * (size_t)n));
-    if (!r) return nullptr;
+    const size_t stride = sizeof(Row) + sizeof(Qz_Variant) * (size_t)n;
+    // A block keeps to about 16 KB, so that the heap reuses the memory of
+    // blocks freed before.
+    const size_t most = 16384 / stride;
+    size_t rows = (size_t)(want > 0 ? want : 1);
+    if (rows > most) rows = most > 0 ? most : 1;
+    RowBlock* b = static_cast<RowBlock*>(CoTaskMemAlloc(sizeof(RowBlock) + stride * rows));
+    if (!b) return nullptr;
+    b->live = 1;
+    b->cells = n;
+    b->left = (int)rows;
+    b->stride = (int)stride;
+    b->next = reinterpret_cast<char*>(b + 1);
+    return b;
+}
+
+Qz_Dataset::Row* Qz_Dataset::NewRow()
+{
+    const int n = m_cols.Count();
+    RowBlock* b = m_rowBlock;
+    if (!b || b->cells != n || b->left == 0) {
+        // A small dataset takes small blocks; a growing one larger ones.
+        const int have = m_rows.Count();
+        b = RowBlock::New(n, have < 4 ? 4 : have);
+        if (!b) return nullptr;
+        DropRowBlock();
+        m_rowBlock = b;
+    }
+    Row* r = reinterpret_cast<Row*>(b->next);
+    b->next += b->stride;
+    --b->left;
+    ++b->live;
     r->count = n;
     r->cells = n > 0 ? reinterpret_cast<Qz_Variant*>(r + 1) : nullptr;
+    r->block = b;
     for (int i = 0; i < n; ++i) new (r->cells + i) Qz_Variant();
     return r;
+}
+
+void Qz_Dataset::DropRowBlock()
+{
+    RowBlock::Release(m_rowBlock);
+    m_rowBlock = nullptr;
 }
 
 void Qz_Dataset::Row::Free(Row* r)
 {
     if (!r) return;
+    RowBlock* b = r->block;
     r->DropCells();
-    CoTaskMemFree(r);
+    RowBlock::Release(b);
 }
 
 void Qz_Dataset::Row::DropCells()
@@ -295,7 +351,10 @@ bool Qz_Dataset::Row::Grow(int n)
 }
 
 Qz_Dataset::Qz_Dataset(UINT cp)
-    : m_id(), m_cp(cp), m_cols(), m_consts(), m_rows(), m_constIndex(), m_nListed(0), m_derived(nullptr) {}
+    : m_id(), m_cp(cp), m_cols(), m_consts(), m_rows(), m_rowBlock(nullptr), m_constIndex(), m_nListed(0),
+      m_derived(nullptr)
+{
+}
 
 void Qz_Dataset::SetId(const wchar_t* id) { ChangeId(Qz_WString(id)); }
 
@@ -328,6 +387,7 @@ void Qz_Dataset::FreeRows()
         Row::Free(static_cast<Row*>(m_rows.GetItem(i)));
     }
     m_rows.Clear();
+    DropRowBlock();
 }
 
 void Qz_Dataset::FreeConsts()
@@ -505,7 +565,7 @@ int Qz_Dataset::InsertRow(int i)
 {
     int n = GetRowCount();
     if (i < 0 || i > n) return -1;
-    Row* r = Row::New(m_cols.Count());
+    Row* r = NewRow();
     if (!r) return -1;
     int at = i == n ? m_rows.Add(r) : m_rows.Insert(i, r);
     if (at < 0) {

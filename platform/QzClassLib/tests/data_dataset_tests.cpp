@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "qzclass_test_util.h"
 
@@ -199,6 +200,110 @@ TEST(Dataset, RowsCellsAndTextConversion)
     EXPECT_EQ(ds.GetRowCount(), 0);
     EXPECT_EQ(ds.GetId(), L"keep");
     EXPECT_EQ(ds.GetCodePage(), 949u);
+}
+
+// Rows made, moved and freed in every order keep their own cells: a model of
+// the cell texts is changed alongside the dataset by each step, and every
+// cell of every row is compared after it. Rows come in blocks of many, so
+// the steps free rows out of the order they were made, across blocks,
+// between rows of other cell counts (a column added between appends), and
+// make rows again after all were freed.
+TEST(Dataset, RowsKeepTheirCellsThroughEveryChangeOfTheRowList)
+{
+    enum Op { kAppend, kInsert, kDelete, kMove, kAddColumn, kDeleteAll, kCopy };
+    struct Step {
+        Op op;
+        int a, b;  // a count or a row (from the end when negative), a row
+    } steps[] = {
+        {kAppend, 300, 0},  {kDelete, 0, 0},    {kDelete, 150, 0},  {kInsert, 10, 0},  {kAddColumn, 0, 0},
+        {kAppend, 70, 0},   {kMove, 0, -1},     {kDelete, -1, 0},   {kCopy, 0, 0},     {kAppend, 5, 0},
+        {kAddColumn, 0, 0}, {kInsert, 0, 0},    {kDelete, 3, 0},    {kDeleteAll, 0, 0}, {kAppend, 130, 0},
+        {kDelete, 64, 0},   {kMove, 100, 2},    {kCopy, 0, 0},      {kAppend, 1, 0},
+    };
+    Qz_Dataset ds;
+    ds.AddColumn(L"N", QZ_COL_INT, 4);
+    ds.AddColumn(L"T", QZ_COL_STRING, 40);
+    std::vector<std::vector<std::wstring>> model;  // the texts of each row's cells
+    int cols = 2, made = 0;
+    // A new row: every cell of it set to a text of its own.
+    auto fill = [&](int row) {
+        std::vector<std::wstring> cells;
+        for (int c = 0; c < cols; ++c) {
+            std::wstring text = c == 0 ? std::to_wstring(made) : L"cell " + std::to_wstring(made) + L"." + std::to_wstring(c);
+            EXPECT_EQ(ds.SetColumn(row, c, text.c_str()), 0);
+            cells.push_back(text);
+        }
+        ++made;
+        return cells;
+    };
+    auto at = [&](int i) { return i < 0 ? (int)model.size() + i : i; };
+    for (size_t k = 0; k < sizeof steps / sizeof steps[0]; ++k) {
+        const Step& st = steps[k];
+        SCOPED_TRACE(k);
+        switch (st.op) {
+        case kAppend:
+            for (int i = 0; i < st.a; ++i) {
+                int row = ds.AppendRow();
+                ASSERT_EQ(row, (int)model.size());
+                model.push_back(fill(row));
+            }
+            break;
+        case kInsert:
+            ASSERT_EQ(ds.InsertRow(at(st.a)), at(st.a));
+            model.insert(model.begin() + at(st.a), fill(at(st.a)));
+            break;
+        case kDelete:
+            ASSERT_EQ(ds.DeleteRow(at(st.a)), 1);
+            model.erase(model.begin() + at(st.a));
+            break;
+        case kMove: {
+            int from = at(st.a), to = at(st.b);
+            ASSERT_EQ(ds.MoveRow(from, to), 1);
+            std::vector<std::wstring> row = model[from];
+            model.erase(model.begin() + from);
+            model.insert(model.begin() + to, row);
+            break;
+        }
+        case kAddColumn: {
+            std::wstring name = L"C" + std::to_wstring(cols);
+            ASSERT_EQ(ds.AddColumn(name.c_str(), QZ_COL_STRING, 20), cols);
+            ++cols;
+            // Old rows read the new column empty; some of them get a text.
+            for (size_t r = 0; r < model.size(); ++r) {
+                model[r].push_back(L"");
+                if (r % 3 == 0) {
+                    model[r].back() = L"late " + std::to_wstring(r);
+                    EXPECT_EQ(ds.SetColumn((int)r, cols - 1, model[r].back().c_str()), 0);
+                }
+            }
+            break;
+        }
+        case kDeleteAll:
+            ds.DeleteAllRows();
+            model.clear();
+            break;
+        case kCopy: {
+            // A copy is whole and stays so while the original changes; the
+            // original then takes the copy back.
+            Qz_Dataset copy(ds);
+            ASSERT_TRUE(copy == ds);
+            if (model.size() > 1) {
+                ASSERT_EQ(ds.DeleteRow(0), 1);
+                ASSERT_EQ(ds.SetColumn(0, 1, L"changed"), 0);
+            }
+            ASSERT_EQ(copy.GetRowCount(), (int)model.size());
+            ds = copy;
+            break;
+        }
+        }
+        ASSERT_EQ(ds.GetRowCount(), (int)model.size());
+        for (size_t r = 0; r < model.size(); ++r)
+            for (int c = 0; c < cols; ++c) {
+                Qz_Variant v;
+                ASSERT_EQ(ds.GetColumn((int)r, c, v), 0);
+                ASSERT_EQ(std::wstring(v.ToString().GetString()), model[r][c]) << "row " << r << " column " << c;
+            }
+    }
 }
 
 TEST(DatasetList, AddReplaceAttachAndCopy)

@@ -382,6 +382,129 @@ TEST(DataStream, LargeDatasetRoundTrips)
     EXPECT_TRUE(b == dss);
 }
 
+// Records read straight into their rows keep each its own cells, in either
+// code page, as the dataset reads the stream's document: numbers and dates
+// that read and that do not (a date text that does not read is kept as
+// text, row after row), texts that repeat, that look alike to the table of
+// recent texts and that are at and past its length limit, references, and
+// columns that change between records (a column described again with
+// another case and type, a column added by a record that is not plain, then
+// given another type).
+TEST(DataStream, EachStraightRecordKeepsItsOwnCells)
+{
+    const std::wstring dates[] = {L"soon", L"2026-01-02 03:04:05", L"later", L"20260101",
+                                  L"never &amp; ever", L"2026-13-40", L"2026-02-03T04:05"};
+    const std::wstring texts[] = {std::wstring(15, L'a'), std::wstring(16, L'a'), std::wstring(17, L'a'),
+                                  std::wstring(31, L'a') + L"b", std::wstring(32, L'a'), std::wstring(33, L'a'),
+                                  L"AXYB", L"AZYB", L"a &amp; b", L"\xAE40\xCCA0\xC218", L"\xAE40\xCCA1\xC218"};
+    std::wstring doc = L"<root><params/><dataset id=\"d\">\r\n"
+                       L"<colinfo id=\"I\" type=\"INT\" size=\"4\"/><colinfo id=\"D\" type=\"DECIMAL\" size=\"8\"/>"
+                       L"<colinfo id=\"C\" type=\"CURRENCY\" size=\"8\"/><colinfo id=\"W\" type=\"DATE\" size=\"0\"/>"
+                       L"<colinfo id=\"S\" type=\"STRING\" size=\"40\"/><colinfo id=\"B\" type=\"BLOB\" size=\"0\"/>\r\n";
+    const int rows = 200;
+    for (int r = 0; r < rows; ++r) {
+        if (r == 50) doc += L"<colinfo id=\"w\" type=\"STRING\" size=\"9\"/>";
+        if (r == 100) doc += L"<record><I>x</I><NEW>added</NEW></record>";
+        if (r == 150) doc += L"<colinfo id=\"NEW\" type=\"INT\" size=\"4\"/>";
+        const std::wstring n = std::to_wstring(r);
+        doc += L"\t<record>\r\n\t\t<I>" + (r % 7 == 3 ? L"x" + n : n) + L"</I><D>" + n + L".25</D><C>" + n +
+               L".5</C>\r\n\t\t<W>" + dates[r % 7] + L"</W><S>" + texts[r % 11] + L"</S><B>" +
+               (r % 2 ? L"QUJD" : L"not base64!") + L"</B>";
+        if (r > 100) doc += L"<NEW>" + (r > 150 ? n : L"n" + n) + L"</NEW>";
+        doc += L"\r\n\t</record>\r\n";
+    }
+    doc += L"</dataset></root>";
+    for (UINT cp : {65001u, 949u}) {
+        SCOPED_TRACE(cp);
+        const std::wstring whole = std::wstring(L"<?xml version=\"1.0\" encoding=\"") +
+                                   (cp == 65001 ? L"utf-8" : L"euc-kr") + L"\"?>\r\n" + doc;
+        int n = WideCharToMultiByte(cp, 0, whole.data(), (int)whole.size(), nullptr, 0, nullptr, nullptr);
+        std::string bytes(n, '\0');
+        WideCharToMultiByte(cp, 0, whole.data(), (int)whole.size(), &bytes[0], n, nullptr, nullptr);
+
+        Qz_DatasetList read;
+        ASSERT_EQ(QzXmlStreamLoad(bytes.data(), (int)bytes.size(), nullptr, &read, nullptr), 1);
+        Qz_XmlDOM dom;
+        ASSERT_EQ(dom.LoadXML(bytes.data(), (int)bytes.size()), 1);
+        const Qz_DOMElement* e = dom.GetRootList().GetSafeItem(L"root")->GetChildElement(L"dataset");
+        ASSERT_NE(e, nullptr);
+        Qz_Dataset expected(dom.GetCodePage());
+        expected.LoadDataXml(e, 1);
+        const Qz_Dataset* ds = read.GetItem(0);
+        ASSERT_NE(ds, nullptr);
+        ASSERT_EQ(ds->GetRowCount(), rows + 1);
+        EXPECT_TRUE(*ds == expected);
+        // Each row's own texts, where one row's text could have become another's.
+        for (int r = 0; r < rows; ++r) {
+            SCOPED_TRACE(r);
+            const int row = r >= 100 ? r + 1 : r;
+            Qz_Variant w;
+            ds->GetColumn(row, L"W", w);
+            if (r % 7 == 0) EXPECT_EQ(w.ToString(), L"soon");
+            if (r % 7 == 2) EXPECT_EQ(w.ToString(), L"later");
+            EXPECT_EQ(CellText(ds, row, L"I"), r % 7 == 3 ? L"0" : std::to_wstring(r).c_str());
+            if (r > 150) EXPECT_EQ(CellText(ds, row, L"NEW"), std::to_wstring(r).c_str());
+        }
+        EXPECT_EQ(CellText(ds, 0, L"S"), Qz_WString(texts[0].c_str()));
+        EXPECT_EQ(CellText(ds, 7, L"S"), Qz_WString(L"AZYB"));
+    }
+}
+
+// A binary stream saved into a buffer used before holds only the new stream,
+// byte for byte as in a fresh buffer, whether the buffer held a longer
+// stream, a shorter one, or one that a copy of the buffer still holds.
+TEST(DataStream, ABinarySaveIntoAUsedBufferHoldsOnlyTheNewStream)
+{
+    auto lists = [](int rows, Qz_DatasetList& dss) {
+        Qz_Dataset ds(949);
+        ds.SetId(L"s");
+        ds.AddColumn(L"N", QZ_COL_INT, 4);
+        ds.AddColumn(L"T", QZ_COL_STRING, 20);
+        for (int i = 0; i < rows; ++i) {
+            int r = ds.AppendRow();
+            ds.SetColumn(r, 0, Qz_Variant(i));
+            ds.SetColumn(r, 1, (L"row " + std::to_wstring(i)).c_str());
+        }
+        dss.AddDataset(ds);
+    };
+    Qz_DatasetList big, small;
+    lists(20000, big);
+    lists(3, small);
+    Qz_Buffer freshBig, freshSmall;
+    ASSERT_GT(QzBinStreamSave(freshBig, nullptr, &big, 949), 0);
+    ASSERT_GT(QzBinStreamSave(freshSmall, nullptr, &small, 949), 0);
+    const struct {
+        const char* what;
+        Qz_DatasetList* first;
+        Qz_DatasetList* second;
+        bool copied;
+    } cases[] = {
+        {"longer before", &big, &small, false},
+        {"shorter before", &small, &big, false},
+        {"held by a copy too", &big, &small, true},
+        {"the same again", &small, &small, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Qz_Buffer out;
+        ASSERT_GT(QzBinStreamSave(out, nullptr, c.first, 949), 0);
+        Qz_Buffer copy;
+        if (c.copied) copy = out;
+        const std::string before = Bytes(out);
+        ASSERT_GT(QzBinStreamSave(out, nullptr, c.second, 949), 0);
+        EXPECT_EQ(Bytes(out), Bytes(c.second == &big ? freshBig : freshSmall));
+        if (c.copied) EXPECT_EQ(Bytes(copy), before);
+        Qz_DatasetList back;
+        ASSERT_EQ(QzBinStreamLoad(out, nullptr, &back, 0), 1);
+        EXPECT_TRUE(back == *c.second);
+    }
+    // A save refused for its version leaves the buffer empty.
+    Qz_Buffer used;
+    ASSERT_GT(QzBinStreamSave(used, nullptr, &big, 949), 0);
+    EXPECT_EQ(QzBinStreamSave(used, nullptr, &small, 949, 3000), -1);
+    EXPECT_EQ(used.GetLength(), 0);
+}
+
 // Short texts that repeat down and across columns share their blocks when
 // read; texts that look alike to the table of recent texts (same length,
 // same first, middle and last unit) and texts at its length limit must
@@ -472,6 +595,54 @@ struct BinWalker {
         }
     }
 };
+
+// Cells read with one shared text each keep it when any one of them, or the
+// text they were read into, is changed afterwards through the dataset's
+// setters, in either stream.
+TEST(DataStream, CellsReadWithASharedTextChangeAlone)
+{
+    const int rows = 6;
+    Qz_Dataset ds(65001);
+    ds.SetId(L"shared");
+    ds.AddColumn(L"A", QZ_COL_STRING, 20);
+    ds.AddColumn(L"B", QZ_COL_STRING, 20);
+    ds.AddColumn(L"W", QZ_COL_DATE, 0);  // a date text that does not read is kept as text
+    for (int i = 0; i < rows; ++i) {
+        int r = ds.AppendRow();
+        ds.SetColumn(r, 0, L"Kim");
+        ds.SetColumn(r, 1, L"Kim");
+        ds.SetColumn(r, 2, L"soon");
+    }
+    Qz_DatasetList dss;
+    dss.AddDataset(ds);
+    Qz_Buffer xml, bin;
+    ASSERT_GT(QzXmlStreamSave(xml, nullptr, &dss, 65001), 0);
+    ASSERT_GT(QzBinStreamSave(bin, nullptr, &dss, 65001), 0);
+    for (const Qz_Buffer* stream : {&xml, &bin}) {
+        SCOPED_TRACE(stream == &xml ? "XML" : "binary");
+        Qz_DatasetList read;
+        if (stream == &xml) ASSERT_EQ(QzXmlStreamLoad(xml.GetData(), xml.GetLength(), nullptr, &read, nullptr), 1);
+        else ASSERT_EQ(QzBinStreamLoad(bin, nullptr, &read, 0), 1);
+        Qz_Dataset* back = read.GetItem(0);
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetRowCount(), rows);
+        // Each change through another setter; every other cell reads as read.
+        ASSERT_EQ(back->SetColumn(0, 0, L"Lee"), 0);
+        ASSERT_EQ(back->SetColumn(1, L"B", Qz_Variant(L"Park")), 0);
+        Qz_Variant v;
+        ASSERT_EQ(back->GetColumn(2, 0, v), 0);
+        v.SetStr(L"Choi");
+        ASSERT_EQ(back->SetColumn(2, 0, v), 0);
+        ASSERT_EQ(back->SetColumn(3, 2, L"later"), 0);
+        ASSERT_EQ(back->SetColumn(4, 1, Qz_Variant(7)), 0);
+        for (int r = 0; r < rows; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(CellText(back, r, L"A"), r == 0 ? L"Lee" : r == 2 ? L"Choi" : L"Kim");
+            EXPECT_EQ(CellText(back, r, L"B"), r == 1 ? L"Park" : r == 4 ? L"7" : L"Kim");
+            EXPECT_EQ(CellText(back, r, L"W"), r == 3 ? L"later" : L"soon");
+        }
+    }
+}
 
 TEST(DataStream, DamagedBinaryStreamsFailCleanly)
 {

@@ -142,6 +142,66 @@ TEST(Variant, EqualityCopiesAndBuffers)
     EXPECT_EQ(Qz_Variant(L"a").GetObjectPtr(), nullptr);
 }
 
+// A value set over any other holds only what it was set to: the text or
+// the bytes of the value before are dropped (also when the new text is the
+// value's own), and a text set over bytes reads as that text.
+TEST(Variant, SettingAValueOverAnotherKeepsOnlyTheNewOne)
+{
+    const int before[] = {QZ_VT_EMPTY, QZ_VT_INT, QZ_VT_STRING, QZ_VT_BINARY, QZ_VT_DATE};
+    for (int type : before) {
+        SCOPED_TRACE(type);
+        Qz_Variant v = Make(type, L"2026-01-02");
+        Qz_WString own(L"own text");
+        v.SetStr(own);
+        EXPECT_EQ(v.GetType(), QZ_VT_STRING);
+        EXPECT_EQ(W(v.ToString()), L"own text");
+        EXPECT_EQ(std::string(v.ToBuffer().GetData(), v.ToBuffer().GetLength()), "own text");
+        v.SetStr(v.GetStr());  // its own text
+        EXPECT_EQ(W(v.GetStr()), L"own text");
+        own.SetAt(0, L'O');  // the value holds its text, not the string's
+        EXPECT_EQ(W(v.GetStr()), L"own text");
+
+        v = Make(type, L"2026-01-02");
+        v.SetInt(5);
+        EXPECT_EQ(W(v.GetStr()), L"");
+        EXPECT_EQ(W(v.ToString()), L"5");
+        EXPECT_EQ(v.ToBuffer().GetLength(), 1);  // the text "5"
+        v.SetEmpty();
+        EXPECT_TRUE(v.IsEmpty());
+        EXPECT_EQ(W(v.ToString()), L"");
+        EXPECT_TRUE(v == Qz_Variant());
+    }
+}
+
+// A date text reads the same with blanks around it, whatever its form.
+TEST(DateTime, TextsReadBetweenTheirBlanks)
+{
+    const struct {
+        const wchar_t* text;
+        int ok;
+        const wchar_t* value;  // ToValueString when read
+    } cases[] = {
+        {L" 2026-01-02 03:04:05 ", 1, L"2026-01-02 03:04:05"},
+        {L"\t20260102\r\n", 1, L"2026-01-02 00:00:00"},
+        {L"2026-01-02   03:04", 1, L"2026-01-02 03:04:00"},
+        {L"2026-01-02 ", 1, L"2026-01-02 00:00:00"},
+        {L"2026/01/02T03:04:05.5", 1, L"2026-01-02 03:04:05.500"},
+        {L"  20260102030405123 ", 1, L"2026-01-02 03:04:05.123"},
+        {L"2026-01-02 03:04:05x", 0, nullptr},
+        {L"2026-01-02 03", 0, nullptr},
+        {L"2026-01-02 ::", 0, nullptr},
+        {L"   ", 0, nullptr},
+        {L"", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Qz_DateTime t;
+        t.Set(1999, 9, 9);
+        EXPECT_EQ(t.FromString(c.text), c.ok);
+        EXPECT_EQ(W(t.ToValueString()), c.ok ? c.value : L"1999-09-09 00:00:00");
+    }
+}
+
 TEST(DateTime, DefaultTextsAndConversions)
 {
     Qz_DateTime t;

@@ -3,6 +3,7 @@
 #include "qz/QzVariant.h"
 
 #include <math.h>
+#include <wchar.h>
 
 namespace {
 const INT64 kMsPerDay = 86400000LL;
@@ -186,10 +187,12 @@ Qz_WString Qz_DateTime::ToValueString() const
 int Qz_DateTime::FromString(const wchar_t* text)
 {
     if (!text) return 0;
-    Qz_WString t(text);
-    t.Trim();
-    const wchar_t* p = t.GetString();
-    int len = t.GetLength();
+    // The text between its leading and trailing blanks, read where it lies.
+    auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
+    const wchar_t* p = text;
+    int len = (int)wcslen(text);
+    while (len > 0 && blank(p[len - 1])) --len;
+    while (len > 0 && blank(*p)) ++p, --len;
     int y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
     int pos;
     if (len >= 10 && (p[4] == L'-' || p[4] == L'/') && p[7] == p[4]) {
@@ -225,7 +228,7 @@ int Qz_DateTime::FromString(const wchar_t* text)
     if (pos < len) {
         if (p[pos] != L' ' && p[pos] != L'T') return 0;
         ++pos;
-        while (p[pos] == L' ') ++pos;
+        while (pos < len && p[pos] == L' ') ++pos;
         if (len - pos < 5 || p[pos + 2] != L':') return 0;
         h = Digits(p + pos, 2);
         mi = Digits(p + pos + 3, 2);

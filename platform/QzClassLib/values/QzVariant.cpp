@@ -81,8 +81,9 @@ void Qz_Variant::Reset(int type)
 {
     m_type = type;
     m_u.cy = 0;
-    m_text.Empty();
-    m_bin.Empty();
+    // Most values hold neither: nothing to drop, no call made.
+    if (!m_text.IsEmpty()) m_text.Empty();
+    if (!m_bin.IsEmpty()) m_bin.Empty();
 }
 
 void Qz_Variant::SetEmpty() { Reset(QZ_VT_EMPTY); }
@@ -102,6 +103,14 @@ void Qz_Variant::SetStr(const wchar_t* text, int n)
 }
 void Qz_Variant::SetStr(const Qz_WString& text)
 {
+    if (&text != &m_text && m_bin.IsEmpty()) {
+        // The text shared straight: the value's own text is let go by the
+        // assignment.
+        m_type = QZ_VT_STRING;
+        m_u.cy = 0;
+        m_text = text;
+        return;
+    }
     Qz_WString t(text);
     Reset(QZ_VT_STRING);
     m_text = t;

@@ -187,12 +187,7 @@ void QzInternText(Qz_WString* table, int slots, const wchar_t* text, int n, Qz_W
         out.Set(text, n);
         return;
     }
-    unsigned h = static_cast<unsigned>(n) * 31u + text[0] * 7u + text[n - 1] * 3u + text[n / 2];
-    // The tables have a power of two of slots: a mask, not a division.
-    const unsigned at = (slots & (slots - 1)) == 0 ? h & static_cast<unsigned>(slots - 1) : h % static_cast<unsigned>(slots);
-    Qz_WString& slot = table[at];
-    if (slot.GetLength() != n || wmemcmp(slot.GetString(), text, static_cast<size_t>(n)) != 0) slot.Set(text, n);
-    out = slot;
+    out = QzInternSlot(table, slots, text, n);
 }
 
 namespace {

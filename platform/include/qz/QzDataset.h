@@ -295,8 +295,15 @@ class QZCLASS_API Qz_Dataset {
   int WriteXml(Qz_DOMElement* target, int withColInfo, int withRows, UINT cp) const;
   friend int QzDataWriteStreamDataset(const Qz_Dataset& ds, Qz_DOMElement* e, UINT cp);
   struct Row;
+  struct RowBlock;
   struct ConstCol;
   Row* GetRow(int row) const;
+  // A new row of the current column count, carved from the current row
+  // block (a fresh block when it is full or holds rows of another count);
+  // null when there is no memory.
+  Row* NewRow();
+  // The dataset carves no more rows from its current block.
+  void DropRowBlock();
   Qz_Variant* CellForWrite(int row, int col);
   void ConvertText(int col, const Qz_WString& text, Qz_Variant& out) const;
   int FindConst(const wchar_t* id) const;
@@ -327,6 +334,7 @@ class QZCLASS_API Qz_Dataset {
   Qz_ColList m_cols;
   Qz_PtrList m_consts;  // ConstCol*
   Qz_PtrList m_rows;    // Row*
+  RowBlock* m_rowBlock;  // the block new rows are carved from, or null
   Qz_NameIndex m_constIndex;
   int m_nListed;  // owned by a dataset list, whose index its id is in
   Derived* m_derived;  // the pivot or group definition and its results, or null
