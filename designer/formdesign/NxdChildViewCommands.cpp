@@ -128,8 +128,12 @@ int CChildView::SaveForm() {
   const BOOL sourceMade = m_xmlPane.m_hWnd && SourceTextOf(*doc, source);
   delete m_pItem->m_pDoc;
   m_pItem->m_pDoc = doc;
-  TakeScript(Qz_WString((LPCWSTR)script), TRUE);
-  if (!m_pItem->Save()) return ReportNotSaved();
+  TakeScript(Qz_WString((LPCWSTR)script), FALSE);
+  const int written = m_pItem->Save();
+  // The explorer lists the form as the save left it: the save puts the
+  // form's images into the document.
+  if (INxdFormWindowHost* host = Host()) host->RefreshFormFunctions(m_pItem);
+  if (!written) return ReportNotSaved();
   // The source page shows what was written while the form is still
   // modified, so that the title changes once, below.
   if (sourceMade) ShowXmlSource(source);
