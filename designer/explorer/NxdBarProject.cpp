@@ -366,6 +366,31 @@ BOOL TreeOwnsKind(int kind) {
   }
 }
 
+// The object a tree item made from the model item holds (see
+// InsertModelItem); false when the item hands the tree an object of its
+// own, which is new with every model.
+bool InsertedObject(const NxdExplorerItem& item, const void*& object) {
+  if (item.dataset || item.freeObject || item.kind == kExpWebService) return false;
+  object = TreeOwnsKind(item.kind) ? nullptr : item.object;
+  return true;
+}
+
+// Appends what the tree items made from the model's children hold, at every
+// level; false when one of them would hold an object of its own.
+bool BranchShape(const NxdExplorerItem& model, std::wstring& out) {
+  for (const auto& child : model.children) {
+    const void* object = nullptr;
+    if (!InsertedObject(*child, object)) return false;
+    wchar_t head[160];
+    swprintf(head, 160, L"%d %d %d %d %p %zu %d:", child->kind, child->image, child->value, child->expanded ? 1 : 0,
+             object, child->children.size(), child->text.GetLength());
+    out += head;
+    out.append((LPCWSTR)child->text, child->text.GetLength());
+    if (!BranchShape(*child, out)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 HTREEITEM CBarProject::InsertModelItem(CNxdTreeView* tree, HTREEITEM parent, NxdExplorerItem& item, HTREEITEM after) {
@@ -643,8 +668,23 @@ int CBarProject::FillFormItem(HTREEITEM item, ProjectFormItem* record, BOOL clea
   builder.SetOptions(TreeOptions());
   NxdExplorerItem model;
   int result = builder.FillFormItem(&model, record, FALSE);
+  // A refill that would put back what the item holds leaves it alone
+  // (with the expanded folders and the selection below it): the item was
+  // last filled here with the same model, and nothing in the tree changed
+  // since.
+  std::wstring shape;
+  const bool comparable = BranchShape(model, shape);
+  TreeItemData* filled = tree->GetItemRecord(item);
+  if (clear && comparable && filled && filled->filledBranchKnown && filled->filledAt == tree->GetChangeCount() &&
+      filled->filledBranch == shape)
+    return result;
   if (clear) tree->DeleteChildItems(item);
   InsertChildren(tree, item, model);
+  if (filled) {
+    filled->filledBranchKnown = comparable;
+    filled->filledBranch = comparable ? std::move(shape) : std::wstring();
+    filled->filledAt = tree->GetChangeCount();
+  }
   return result;
 }
 

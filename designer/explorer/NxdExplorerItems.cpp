@@ -50,6 +50,21 @@ void CollectColInfos(const Qz_DOMElement* e, std::vector<const Qz_DOMElement*>& 
 
 }  // namespace
 
+std::vector<const Qz_DOMElement*> NxdChildElements(const Qz_DOMElement* element) {
+  std::vector<const Qz_DOMElement*> list;
+  const Qz_DOMElemList* children = element ? element->GetChildList() : nullptr;
+  const int n = children ? children->GetCount() : 0;
+  list.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const Qz_DOMElement* c = children->GetItem(i);
+    if (!c) continue;
+    const int kind = c->GetType();
+    if (kind == QZ_NODE_ELEMENT || kind == QZ_NODE_EMPTY || kind == QZ_NODE_TEXTONLY || kind == QZ_NODE_CDATAONLY)
+      list.push_back(c);
+  }
+  return list;
+}
+
 // ---------------------------------------------------------------------------
 // NxdExplorerItem
 
@@ -177,8 +192,7 @@ int NxdFormReader::FillComponents(NxdExplorerItem* parent, const Qz_DOMElement* 
   if (!parent || !element) return 0;
   // A container's components are held by its first child element.
   if (IsContainerTag(element) && FillComponents(parent, element->GetChildElement(0))) return 1;
-  for (int i = 0; i < element->GetChildElementCount(); ++i) {
-    const Qz_DOMElement* child = element->GetChildElement(i);
+  for (const Qz_DOMElement* child : NxdChildElements(element)) {
     NxdExplorerItem* item = parent->Add(IdOf(child), kExpComponent);
     int registered = m_pImages ? m_pImages->FindComponentImage(child->GetTag().GetString()) : -1;
     if (registered >= 0) {

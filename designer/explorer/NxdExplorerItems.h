@@ -102,6 +102,10 @@ struct NxdExplorerItem {
   BOOL Remove(NxdExplorerItem* child);
 };
 
+// The element children of an element, in order (one pass over its
+// children: asking for the i-th element child walks them from the first).
+std::vector<const Qz_DOMElement*> NxdChildElements(const Qz_DOMElement* element);
+
 // The component registry's answer for a component tag: the registered
 // component's image index, or -1 when the tag is not registered.
 class INxdComponentImages {

@@ -242,8 +242,9 @@ int NxdProjectTreeBuilder::FillFormItem(NxdExplorerItem* item, ProjectFormItem* 
     // The reader lists every child of the form, one item each, in order;
     // the form's own object sections are not components.
     reader.FillComponents(components, form);
-    for (int i = form->GetChildElementCount() - 1; i >= 0; --i) {
-      const Qz_DOMElement* child = form->GetChildElement(i);
+    const std::vector<const Qz_DOMElement*> children = NxdChildElements(form);
+    for (int i = (int)children.size() - 1; i >= 0; --i) {
+      const Qz_DOMElement* child = children[i];
       if ((TagIs(child, L"Datasets") || TagIs(child, L"DataObjects") || TagIs(child, L"ServiceObjects")) &&
           i < (int)components->children.size())
         components->children.erase(components->children.begin() + i);

@@ -576,6 +576,10 @@ BOOL CChildView::IsModified() {
 }
 
 void CChildView::UpdateFrameTitle() {
+  if (m_bHoldTitle) {
+    m_bTitlePending = TRUE;
+    return;
+  }
   if (m_pFrame) m_pFrame->UpdateTitle();
 }
 

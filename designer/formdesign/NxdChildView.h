@@ -477,4 +477,9 @@ class CChildView : public CNxdFormView,
   BOOL m_bDirtySinceSave = FALSE;
   // A check-out for an edit is running: the page that asked is inside its edit.
   BOOL m_bCheckingOut = FALSE;
+  // While a save runs the frame's title is brought up to date once, at its
+  // end: each change of the title is a round through the frames.
+  BOOL m_bHoldTitle = FALSE;
+  BOOL m_bTitlePending = FALSE;
+  class TitleHold;
 };

@@ -77,8 +77,29 @@ Qz_WString FunctionName(const Qz_WString& handler) {
 // ---------------------------------------------------------------------------
 // Saving
 
+// Holds the view's title updates for its life, then updates the title once
+// when one was asked for.
+class CChildView::TitleHold {
+ public:
+  explicit TitleHold(CChildView& view) : m_view(view), m_outer(view.m_bHoldTitle) { view.m_bHoldTitle = TRUE; }
+  ~TitleHold() {
+    if (m_outer) return;
+    m_view.m_bHoldTitle = FALSE;
+    if (!m_view.m_bTitlePending) return;
+    m_view.m_bTitlePending = FALSE;
+    m_view.UpdateFrameTitle();
+  }
+  TitleHold(const TitleHold&) = delete;
+  TitleHold& operator=(const TitleHold&) = delete;
+
+ private:
+  CChildView& m_view;
+  const BOOL m_outer;
+};
+
 int CChildView::SaveForm() {
   if (!m_pItem) return 0;
+  TitleHold title(*this);
   if (m_nReadOnly) return ReportNotSaved();
   if (FormCodePage() != 65001 && m_scriptPane.m_hWnd && m_scriptPane.GetCompositUse()) PrintMessage(kUnicodeWarning);
   if (!UpdateModelFromPage()) return ReportNotSaved();
@@ -107,8 +128,12 @@ int CChildView::SaveForm() {
   const BOOL sourceMade = m_xmlPane.m_hWnd && SourceTextOf(*doc, source);
   delete m_pItem->m_pDoc;
   m_pItem->m_pDoc = doc;
-  TakeScript(Qz_WString((LPCWSTR)script), TRUE);
-  if (!m_pItem->Save()) return ReportNotSaved();
+  TakeScript(Qz_WString((LPCWSTR)script), FALSE);
+  const int written = m_pItem->Save();
+  // The explorer lists the form as the save left it: the save puts the
+  // form's images into the document.
+  if (INxdFormWindowHost* host = Host()) host->RefreshFormFunctions(m_pItem);
+  if (!written) return ReportNotSaved();
   // The source page shows what was written while the form is still
   // modified, so that the title changes once, below.
   if (sourceMade) ShowXmlSource(source);

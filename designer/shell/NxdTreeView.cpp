@@ -202,6 +202,7 @@ HTREEITEM CNxdTreeView::InsertItem(LPCWSTR text, int image, int value, HTREEITEM
     record->kind = kTreeKindFile;
   // The record goes in with the item: each message naming an item makes the
   // tree control look for it among all its items.
+  ++m_changes;
   HTREEITEM item = GetTreeCtrl().InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text, image, image,
                                             0, 0, (LPARAM)record, parent ? parent : TVI_ROOT, after ? after : TVI_LAST);
   if (!item) {
@@ -215,6 +216,7 @@ HTREEITEM CNxdTreeView::InsertItem(LPCWSTR text, int image, int value, HTREEITEM
 
 HTREEITEM CNxdTreeView::InsertTextItem(LPCWSTR text, int image, int selectedImage, HTREEITEM parent,
                                        HTREEITEM after) {
+  ++m_changes;
   return GetTreeCtrl().InsertItem(text, image, selectedImage, parent ? parent : TVI_ROOT, after ? after : TVI_LAST);
 }
 
@@ -244,15 +246,18 @@ CString CNxdTreeView::GetItemText(HTREEITEM item) const {
 }
 
 BOOL CNxdTreeView::SetItemTextOnly(HTREEITEM item, LPCWSTR text) {
+  ++m_changes;
   return item ? GetTreeCtrl().SetItemText(item, text) : FALSE;
 }
 
 BOOL CNxdTreeView::SetItemTextIfAny(HTREEITEM item, LPCWSTR text) {
   if (!item || !text || !*text) return FALSE;
+  ++m_changes;
   return GetTreeCtrl().SetItemText(item, text);
 }
 
 BOOL CNxdTreeView::SetItemImage(HTREEITEM item, int image, int selectedImage) {
+  ++m_changes;
   if (!item || !GetTreeCtrl().SetItemImage(item, image, selectedImage)) return FALSE;
   if (TreeItemData* record = GetItemRecord(item)) record->image = image;
   return TRUE;
@@ -261,6 +266,7 @@ BOOL CNxdTreeView::SetItemImage(HTREEITEM item, int image, int selectedImage) {
 BOOL CNxdTreeView::SetItemObject(HTREEITEM item, void* object) {
   TreeItemData* record = GetItemRecord(item);
   if (!record) return FALSE;
+  ++m_changes;
   record->object = object;
   return TRUE;
 }
@@ -383,6 +389,7 @@ void CNxdTreeView::FreeBranchObjects(HTREEITEM item) {
   if (!record || !record->object || !g_model || !KindOwnsObject(record->kind, m_treeType)) return;
   // The record no longer names it (the record goes with the item).
   void* object = record->object;
+  ++m_changes;
   record->object = nullptr;
   g_model->FreeItemObject(record->kind, object);
 }
@@ -394,6 +401,7 @@ void CNxdTreeView::DeleteItemTree(HTREEITEM item) {
   // item, every message naming an item makes the control look for it among
   // all its items.)
   FreeBranchObjects(item);
+  ++m_changes;
   GetTreeCtrl().DeleteItem(item);
 }
 
@@ -412,6 +420,7 @@ void CNxdTreeView::DeleteChildItems(HTREEITEM item) {
 // own (its window ends) stays with whoever holds it.
 void CNxdTreeView::OnDeleteItem(NMHDR* nm, LRESULT* result) {
   NMTREEVIEWW* tv = reinterpret_cast<NMTREEVIEWW*>(nm);
+  ++m_changes;
   delete reinterpret_cast<TreeItemData*>(tv->itemOld.lParam);
   *result = 0;
 }
@@ -427,7 +436,10 @@ void CNxdTreeView::ExpandSubtree(HTREEITEM item, BOOL expand) {
     ExpandSubtree(child, expand);
 }
 
-BOOL CNxdTreeView::SortChildren(HTREEITEM item) { return GetTreeCtrl().SortChildren(item); }
+BOOL CNxdTreeView::SortChildren(HTREEITEM item) {
+  ++m_changes;
+  return GetTreeCtrl().SortChildren(item);
+}
 
 void CNxdTreeView::SelectSingleItem(HTREEITEM item, BOOL makeCaret, BOOL clearAll) {
   CTreeCtrl& tree = GetTreeCtrl();

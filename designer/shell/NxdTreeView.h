@@ -7,6 +7,7 @@
 #include <tk/controls.h>
 
 #include <map>
+#include <string>
 
 class CNxdTreeView;
 
@@ -47,6 +48,12 @@ struct TreeItemData {
   int value = -1;
   int kind = -1;
   int spare = 0;
+  // What a refill last put below the item (its items' texts, kinds,
+  // images, values and objects) and the tree's change count right after;
+  // filledBranchKnown is false when nothing was kept.
+  std::wstring filledBranch;
+  UINT filledAt = 0;
+  bool filledBranchKnown = false;
 };
 
 // The drag image that a drag out of a tree shows, held for the drag by the
@@ -164,7 +171,10 @@ class CNxdTreeView : public CXTTreeView {
   HTREEITEM FindAncestorOfKind(HTREEITEM item, int kind) const;
   HTREEITEM FindItemByKindAndValue(int kind, int value) const;
 
-  // Changes.
+  // Changes. Every change of an item's text, image or object, every
+  // insertion, deletion and sort made through the view (and every deletion
+  // the control reports) counts.
+  UINT GetChangeCount() const { return m_changes; }
   void DeleteItemTree(HTREEITEM item);
   void DeleteAllItems();
   void DeleteChildItems(HTREEITEM item);
@@ -240,4 +250,5 @@ class CNxdTreeView : public CXTTreeView {
   BOOL m_dropRegistered = FALSE;
   COleDropTarget m_dropTarget;
   DWORD m_dragId = 0;
+  UINT m_changes = 0;
 };

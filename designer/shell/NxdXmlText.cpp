@@ -3,7 +3,7 @@
 #include "NxdXmlText.h"
 
 #include <algorithm>
-#include <deque>
+#include <cwchar>
 #include <map>
 #include <unordered_map>
 
@@ -86,7 +86,7 @@ std::wstring NxdXmlText::GetLineEnding() const {
 int NxdXmlText::ParseName(int& pos, std::wstring& name) {
   int from = pos;
   while (pos < (int)m_text.size() && IsNameChar(m_text[pos])) ++pos;
-  name = m_text.substr(from, pos - from);
+  name.assign(m_text, from, pos - from);
   return !name.empty();
 }
 
@@ -179,10 +179,13 @@ int NxdXmlText::ParseStartTag(int& pos, NxdXmlTextElement& elem) {
     if (close == std::wstring::npos) return Fail(n, L"the value of the attribute \"" + attr.name + L"\" is not closed");
     attr.valueStart = pos;
     attr.valueEnd = (int)close + 1;
-    attr.value = DecodeEntities(m_text.substr(pos + 1, close - pos - 1));
+    const wchar_t* raw = m_text.data() + pos + 1;
+    const size_t rawLength = close - pos - 1;
+    if (std::wmemchr(raw, L'&', rawLength)) attr.value = DecodeEntities(std::wstring(raw, rawLength));
+    else attr.value.assign(raw, rawLength);
     pos = attr.valueEnd;
     elem.attrsEnd = pos;
-    elem.attrs.push_back(attr);
+    elem.attrs.push_back(std::move(attr));
   }
   elem.startTagEnd = pos;
   return 1;
@@ -259,6 +262,23 @@ std::wstring LooseText(const Qz_DOMElement* e) {
   return text;
 }
 
+// Whether both elements have the same attributes, names and values, in
+// the same order (names are unique without case in an element).
+bool SameAttributes(const Qz_DOMElement* b, const Qz_DOMElement* n) {
+  const Qz_NamedStrList* ba = b->GetAttrList();
+  const Qz_NamedStrList* na = n->GetAttrList();
+  const int count = ba ? ba->Count() : 0;
+  if (count != (na ? na->Count() : 0)) return false;
+  for (int i = 0; i < count; ++i) {
+    const Qz_NamedStr* x = ba->GetItem(i);
+    const Qz_NamedStr* y = na->GetItem(i);
+    if (!x || !y || wcscmp(x->GetName().GetString(), y->GetName().GetString()) != 0 ||
+        wcscmp(x->GetValue().GetString(), y->GetValue().GetString()) != 0)
+      return false;
+  }
+  return true;
+}
+
 std::wstring Lower(std::wstring s) {
   for (wchar_t& c : s) c = towlower(c);
   return s;
@@ -301,15 +321,30 @@ std::vector<std::wstring> KeysOf(const std::vector<NxdXmlTextElement>& list) {
 
 // For each of a, the index of the b with the same key, or -1.
 std::vector<int> Pair(const std::vector<std::wstring>& a, const std::vector<std::wstring>& b) {
-  // Each key's unused places in b, first first.
-  std::unordered_map<std::wstring, std::deque<int>> unused;
-  for (size_t j = 0; j < b.size(); ++j) unused[b[j]].push_back((int)j);
   std::vector<int> to(a.size(), -1);
+  if (a.empty() || b.empty()) return to;
+  // Each key's first unused place in b; later places of the same key follow
+  // through next, first first.
+  std::unordered_map<std::wstring, int> first;
+  first.reserve(b.size());
+  std::vector<int> next(b.size(), -1);
+  std::vector<int> last(b.size(), -1);
+  for (size_t j = 0; j < b.size(); ++j) {
+    auto placed = first.emplace(b[j], (int)j);
+    if (placed.second) {
+      last[j] = (int)j;
+    } else {
+      const int head = placed.first->second;
+      next[last[head]] = (int)j;
+      last[head] = (int)j;
+    }
+  }
   for (size_t i = 0; i < a.size(); ++i) {
-    auto found = unused.find(a[i]);
-    if (found == unused.end() || found->second.empty()) continue;
-    to[i] = found->second.front();
-    found->second.pop_front();
+    auto found = first.find(a[i]);
+    if (found == first.end() || found->second < 0) continue;
+    const int j = found->second;
+    to[i] = j;
+    found->second = next[j];
   }
   return to;
 }
@@ -414,6 +449,10 @@ void Merger::StartTag(const NxdXmlTextElement& o, const Qz_DOMElement* b, const 
     int from, to;
     std::wstring text;
   };
+  if (SameAttributes(b, n)) {
+    Copy(o.start, o.startTagEnd, out);
+    return;
+  }
   std::vector<Edit> edits;
   std::wstring added;
   const int nCount = n->GetAttrCount();
@@ -484,8 +523,14 @@ void Merger::Element(const NxdXmlTextElement& o, const Qz_DOMElement* b, const Q
 void Merger::Children(const NxdXmlTextElement& o, const Qz_DOMElement* b, const Qz_DOMElement* n, std::wstring& out) {
   const std::vector<const Qz_DOMElement*> bc = ElementChildren(b), nc = ElementChildren(n);
   const std::vector<NxdXmlTextElement>& oc = o.children;
-  const std::vector<int> bToO = Pair(KeysOf(bc), KeysOf(oc));
-  std::vector<int> nToB = Pair(KeysOf(nc), KeysOf(bc));
+  if (bc.empty() && nc.empty() && oc.empty()) {
+    // No element children anywhere: the content stands as it was.
+    Copy(o.startTagEnd, o.contentEnd, out);
+    return;
+  }
+  const std::vector<std::wstring> bKeys = KeysOf(bc);
+  const std::vector<int> bToO = Pair(bKeys, KeysOf(oc));
+  std::vector<int> nToB = Pair(KeysOf(nc), bKeys);
   // A renamed element keeps its place: an unpaired one takes the unpaired
   // element of its tag right after the last pair.
   std::vector<bool> bUsed(bc.size(), false);

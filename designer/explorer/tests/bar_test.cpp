@@ -549,6 +549,86 @@ TEST(ExplorerBar, TreesHoldTheirModelsAtEveryLevel) {
   EXPECT_EQ(DumpAllTree(tree, main), DumpAll(fresh));
 }
 
+// A form refilled with nothing changed (a save that changed no component,
+// dataset or function) keeps its branch as the user left it: the folder
+// expanded and the item selected below the form stay. Whatever changed the
+// form, or the tree since the last refill, gives the whole branch anew.
+TEST(ExplorerBar, ARefillOfAnUnchangedFormKeepsItsBranch) {
+  BarStand s;
+  ASSERT_TRUE(s.Create());
+  s.AddFixture(L"Fixture");
+  s.host.options.showFormInfo = TRUE;
+  ASSERT_EQ(s.bar.OpenProject(0), 1);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return s.host.filled == 1; }, kLoadTimeoutMs));
+  CNxdTreeView* tree = s.bar.GetApplicationsTree();
+  HTREEITEM main = tree->FindItem(TVI_ROOT, kExpForm, L"main", FALSE);
+  ASSERT_NE(main, nullptr);
+  auto* form = static_cast<ProjectFormItem*>(tree->GetItemObject(main));
+  ASSERT_TRUE(form && form->m_pDoc);
+  NxdProjectTreeBuilder builder;
+  builder.SetOptions(s.host.options);
+  auto model = [&] {
+    NxdExplorerItem fresh;
+    builder.FillFormItem(&fresh, form, FALSE);
+    return DumpAll(fresh);
+  };
+  // What the user does below the form: a folder opened, an item selected.
+  auto touch = [&] {
+    HTREEITEM components = tree->FindItem(main, kExpComponents, L"Components", FALSE);
+    if (!components) return std::wstring();
+    tree->ExpandItem(main, TRUE);
+    tree->ExpandItem(components, TRUE);
+    tree->GetTreeCtrl().SelectItem(tree->GetChildItem(components));
+    return DumpAllTree(tree, main);
+  };
+  ASSERT_EQ(s.bar.FillFormItem(main, form, TRUE), 1);
+  ASSERT_EQ(DumpAllTree(tree, main), model());
+  const std::wstring touched = touch();
+  ASSERT_NE(touched.find(L"Components:5+["), std::wstring::npos) << touched;
+  HTREEITEM selected = tree->GetSelectedItem();
+  ASSERT_NE(selected, nullptr);
+
+  ASSERT_EQ(s.bar.FillFormItem(main, form, TRUE), 1);
+  EXPECT_EQ(DumpAllTree(tree, main), touched);
+  EXPECT_EQ(tree->GetSelectedItem(), selected);
+  EXPECT_EQ(tree->GetItemText(selected), tree->GetItemText(tree->GetChildItem(tree->FindItem(main, kExpComponents, L"Components", FALSE))));
+
+  Qz_DOMElement* formElement = form->m_pDoc->FindTagRecurs(L"Form");
+  ASSERT_NE(formElement, nullptr);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"a component added to the form",
+       [&] { formElement->AddChildElement(QZ_NODE_EMPTY, L"Button")->AddAttrStr(L"Id", L"Added0"); }},
+      {"a component's Id changed",
+       [&] { formElement->GetChildElement(L"Button")->AddAttrStr(L"Id", L"Renamed0"); }},
+      {"an item of the branch renamed in the tree",
+       [&] {
+         HTREEITEM components = tree->FindItem(main, kExpComponents, L"Components", FALSE);
+         tree->SetItemTextOnly(tree->GetChildItem(components), L"Other");
+       }},
+      {"an item of the branch deleted from the tree",
+       [&] { tree->DeleteItemTree(tree->FindItem(main, kExpComponents, L"Components", FALSE)); }},
+      {"another item of the tree changed",
+       [&] {
+         HTREEITEM popup = tree->FindItem(TVI_ROOT, kExpForm, L"popup", FALSE);
+         tree->SetItemTextOnly(popup, tree->GetItemText(popup));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(touch(), L"");
+    c.change();
+    ASSERT_EQ(s.bar.FillFormItem(main, form, TRUE), 1);
+    const std::wstring shown = DumpAllTree(tree, main);
+    EXPECT_EQ(shown, model());
+    EXPECT_EQ(shown.find(L"Components:5+"), std::wstring::npos) << "the branch came anew";
+  }
+  EXPECT_NE(DumpAllTree(tree, main).find(L"Renamed0:"), std::wstring::npos);
+  EXPECT_NE(DumpAllTree(tree, main).find(L"Added0:"), std::wstring::npos);
+}
+
 // The Global tree's object folders follow the runtime global's lists when
 // they are refilled, each folder in its place.
 TEST(ExplorerBar, GlobalObjectFoldersRefillFromTheRuntimeGlobal) {

@@ -456,6 +456,79 @@ TEST_F(FormViewTest, ComponentIdsThatNameFormMembersAreRefused) {
   EXPECT_FALSE(::IsWindow(frame->m_hWnd));
 }
 
+// The explorer's branch of a form across saves in the designer: a save
+// that changes nothing the branch shows keeps the folders the user opened
+// and the item selected in it; a save after a component's Id changed shows
+// the new Id, and another one after the Id went back shows the old one.
+TEST_F(FormViewTest, SavesKeepAnUnchangedFormBranchAndShowARenamedComponent) {
+  CChildFrame* frame = OpenMain();
+  ASSERT_NE(nullptr, frame);
+  CChildView* view = frame->FindFormView();
+  CNxdTreeView* tree = Tree();
+  auto components = [&] { return FindChild(tree, MainFormItem(), L"Components"); };
+  auto names = [&] {
+    std::wstring out;
+    for (HTREEITEM c = tree->GetChildItem(components()); c; c = tree->GetSiblingItem(c, FALSE))
+      out += std::wstring(tree->GetItemText(c)) + L" ";
+    return out;
+  };
+  auto top = [&] {
+    std::wstring out;
+    for (HTREEITEM c = tree->GetChildItem(MainFormItem()); c; c = tree->GetSiblingItem(c, FALSE))
+      out += std::wstring(tree->GetItemText(c)) + L" ";
+    return out;
+  };
+  auto expanded = [&](HTREEITEM item) { return (tree->GetItemStateBits(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; };
+  ASSERT_NE(nullptr, components());
+  tree->ExpandItem(MainFormItem(), TRUE);
+  tree->ExpandItem(components(), TRUE);
+  HTREEITEM button = FindChild(tree, components(), L"Button0");
+  ASSERT_NE(nullptr, button) << names();
+  tree->GetTreeCtrl().SelectItem(button);
+  const std::wstring before = names();
+
+  // Only the form's title changes: the branch stays as the user left it,
+  // its folders all there (the Images folder too).
+  const std::wstring folders = top();
+  ASSERT_NE(std::wstring::npos, folders.find(L"Images ")) << folders;
+  ASSERT_EQ(1, SetFormTitle(view, L"Kept"));
+  ASSERT_FALSE(g_pMainFrame->GetEditing().Windows().Save().IsEmpty());
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_EQ(folders, top());
+  EXPECT_EQ(before, names());
+  EXPECT_EQ(button, FindChild(tree, components(), L"Button0")) << "the branch was made anew";
+  EXPECT_TRUE(expanded(components()));
+  EXPECT_EQ(button, tree->GetTreeCtrl().GetSelectedItem());
+
+  // A component's Id changed by its property, then changed back.
+  Qz_NxdCompItem* component = view->GetObjectList()->FindByPath(L"Button0");
+  ASSERT_NE(nullptr, component);
+  struct Step {
+    LPCWSTR id, gone;
+  } steps[] = {{L"ButtonSaved", L"Button0"}, {L"Button0", L"ButtonSaved"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(CStringA(step.id).GetString());
+    view->GetDesignPage_().SetComponentSelected(component, TRUE);
+    Qz_WString id(step.id);
+    ASSERT_EQ(1, view->SetObjectProperty(L"Id", id, 0, NXD_OBJ_COMPONENT, 1));
+    ASSERT_FALSE(g_pMainFrame->GetEditing().Windows().Save().IsEmpty());
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_NE(nullptr, FindChild(tree, components(), step.id)) << names();
+    EXPECT_EQ(nullptr, FindChild(tree, components(), step.gone)) << names();
+    if (std::wstring(step.id) == L"ButtonSaved") {
+      tree->ExpandItem(MainFormItem(), TRUE);
+      tree->ExpandItem(components(), TRUE);
+      vqtest::PumpFor(300);
+      std::wstring shot = (std::filesystem::current_path() / L"formview_saved_rename.png").wstring();
+      EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, shot));
+    }
+  }
+  EXPECT_EQ(before, names());
+  EXPECT_EQ(folders, top());
+  Close(frame, IDCANCEL);
+  EXPECT_FALSE(::IsWindow(frame->m_hWnd)) << "nothing unsaved: no question";
+}
+
 // The Component Toolbox's tool reaches the design page, and the shell's
 // Close All asks the form window before it goes.
 TEST_F(FormViewTest, ToolboxToolCreatesOnTheDesignPageAndCloseAllAsks) {

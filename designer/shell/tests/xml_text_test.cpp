@@ -133,6 +133,27 @@ TEST(XmlText, WritingBackChangesOnlyWhatChanged) {
        L"<Window><Form Id=\"f\"><Button Id=\"ABC\" Text=\"x\"/><Button Id=\"b\"/></Form></Window>",
        L"<Window><Form Id=\"f\"><Button Id=\"ABC\" Text=\"y\"/><Button Id=\"b\"/></Form></Window>",
        L"<Window><Form Id=\"f\"><Button Id=\"&#X41;&#x42;&#67;\" Text=\"y\"/><Button Id=\"b\"/></Form></Window>", 65001},
+      {"elements of the same tag and Id pair in their order",
+       L"<Window><Form Id=\"f\"><Edit Id=\"e\" Text='1'/><Edit Id=\"e\" Text='2'/><Edit Id=\"e\" Text='3'/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Edit Id=\"e\" Text=\"1\"/><Edit Id=\"e\" Text=\"2\"/><Edit Id=\"e\" Text=\"3\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Edit Id=\"e\" Text=\"1\"/><Edit Id=\"e\" Text=\"9\"/><Edit Id=\"e\" Text=\"3\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Edit Id=\"e\" Text='1'/><Edit Id=\"e\" Text=\"9\"/><Edit Id=\"e\" Text='3'/></Form></Window>",
+       65001},
+      {"the same attributes in another order or another case of their names change nothing",
+       L"<Window><Form Id=\"f\"><Button Id=\"b\"  Text='OK' Left=\"1\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Button Id=\"b\" Text=\"OK\" Left=\"1\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Button Left=\"1\" Id=\"b\" TEXT=\"OK\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Button Id=\"b\"  Text='OK' Left=\"1\"/></Form></Window>", 65001},
+      {"unchanged neighbours keep their bytes: entities, a comment, an open and close pair, odd blanks",
+       L"<Window><Form Id=\"f\"><Static Id=\"s\"  Text='a &amp; &#x42;&quot;'><!-- n --></Static>"
+       L"<Edit Id=\"e\"></Edit ><Button Id=\"b\" Text=\"x\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Static Id=\"s\" Text=\"a &amp; B&quot;\"/><Edit Id=\"e\"/><Button Id=\"b\" Text=\"x\"/>"
+       L"</Form></Window>",
+       L"<Window><Form Id=\"f\"><Static Id=\"s\" Text=\"a &amp; B&quot;\"/><Edit Id=\"e\"/><Button Id=\"b\" Text=\"y\"/>"
+       L"</Form></Window>",
+       L"<Window><Form Id=\"f\"><Static Id=\"s\"  Text='a &amp; &#x42;&quot;'><!-- n --></Static>"
+       L"<Edit Id=\"e\"></Edit ><Button Id=\"b\" Text=\"y\"/></Form></Window>",
+       65001},
       {"a record's text changed, its neighbours kept",
        L"<Window><Form Id=\"f\"><Contents><r><ID>1</ID><N>a</N></r></Contents></Form></Window>",
        L"<Window><Form Id=\"f\"><Contents><r><ID>1</ID><N>a</N></r></Contents></Form></Window>",
