@@ -384,3 +384,98 @@ TEST(XmlWriter, ASaveFarFromTheLoadedSizeIsWhole)
         EXPECT_EQ(Bytes(out), std::string(expect.GetString(), static_cast<size_t>(expect.GetLength()))) << c.name;
     }
 }
+
+namespace {
+
+// FNV-1a of the bytes, for comparing many saves with what the writer gave
+// when they were recorded.
+unsigned long long HashOf(const char* p, size_t n)
+{
+    unsigned long long h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
+    return h;
+}
+
+// One document with every kind of piece the writer escapes or converts:
+// markup characters in names, values, texts and blanks at their ends;
+// Hangul, a character euc-kr and the Western code pages cannot hold, a
+// surrogate pair, lone surrogates, control characters, a byte-order mark,
+// private-use characters; CDATA and comments; texts short and long.
+void BuildEveryPiece(Qz_XmlDOM& doc)
+{
+    const std::wstring hangul = L"\xD655\xC778 \xACE0\xAC1D";
+    const std::wstring odd = L"\x0E01\xD83D\xDE00\xE9\xFEFF\xE000\xFFFD";
+    std::wstring longText;
+    for (int k = 0; k < 12; ++k) longText += L"plain ascii " + hangul + L" & <" + std::to_wstring(k) + L"> ";
+    Qz_DOMElement root(QZ_NODE_ELEMENT, L"root");
+    root.AddAttrStr(L"Id", L"frm");
+    root.AddAttrStr(L"na me=\"'\\", L"v");
+    root.AddAttrStr(L"v", L"a&b<c>\"d'=e \t\r\nf\\");
+    root.AddAttrStr(L"k", hangul.c_str());
+    root.AddAttrStr(L"o", odd.c_str());
+    root.AddAttrStr(L"z", (std::wstring(L"x\x01y") + wchar_t(0xD800) + L"q" + wchar_t(0xDC00) + L"\xFFFE").c_str());
+    root.AddAttrStr(L"long", longText.c_str());
+    root.AddAttrStr(L"e", L"");
+    root.AddChildElement(QZ_NODE_ELEMENT, L"t")->SetText((L" \t lead " + hangul + L"\tin\nner = \"q\" 'a' trail \r\n").c_str());
+    root.AddChildElement(QZ_NODE_ELEMENT, L"o")->SetText(odd.c_str());
+    root.AddChildElement(QZ_NODE_ELEMENT, L"l")->SetText(longText.c_str());
+    root.AddChildElement(QZ_NODE_ELEMENT, L"c")->SetCData((L"if (a < b && c) x = \"]]>\"; " + hangul).c_str());
+    root.AddChildElement(QZ_NODE_ELEMENT, L"d")->SetCData((L"x" + odd).c_str());
+    root.AddChildElement(QZ_NODE_ELEMENT, (L"n\x0E01" + hangul).c_str())->SetText(L"x");
+    root.AddChildElement(QZ_NODE_EMPTY, L"a:b.c-d_e");
+    Qz_DOMElement comment(QZ_NODE_COMMENT, L"");
+    comment.SetValue((L"a--b-" + hangul + odd).c_str());
+    root.GetChildList()->Add(comment);
+    doc.AddDeclaration(L"1.0", L"utf-8");
+    doc.GetRootList().Add(root);
+}
+
+}  // namespace
+
+TEST(XmlWriter, EveryPieceInEveryCodePageIsWrittenAsRecorded)
+{
+    // The bytes each save gives, recorded from the writer (length and hash;
+    // the bytes are printed when they differ). cp 0 is the text form, as
+    // UTF-16 units.
+    struct Case {
+        UINT cp;
+        int indent;
+        int length;
+        unsigned long long hash;
+    } cases[] = {
+        {0, 0, 2602, 0xC1BC4043FCE5F4EAull},
+        {0, 1, 2662, 0x4941BEEBA8003465ull},
+        {65001, 0, 1585, 0x5A7C3311D7966372ull},
+        {65001, 1, 1615, 0x8B57991746F9434Bull},
+        {949, 0, 1495, 0xF0ADB0445D5A70D8ull},
+        {949, 1, 1525, 0x11D140EDBCFAE78Dull},
+        {1252, 0, 2127, 0x823B1C58161E5BF0ull},
+        {1252, 1, 2157, 0x824078F277B93DA5ull},
+        {20127, 0, 2137, 0x96960A4EE2834F20ull},
+        {20127, 1, 2167, 0xD6A3A1FCBE3CC291ull},
+        {37, 0, 2122, 0x00BA952F8C85935Eull},
+        {37, 1, 2152, 0x66A2797AB346C94Eull},
+        {932, 0, 2124, 0x7724A7EB4D9BD26Eull},
+        {932, 1, 2154, 0x7DBD8C4FC980914Bull},
+        {1200, 0, 2606, 0x38E4323272E4F348ull},
+        {1201, 1, 2666, 0xD2507ED2B58EB0CBull},
+    };
+    Qz_XmlDOM doc;
+    BuildEveryPiece(doc);
+    for (const Case& c : cases) {
+        std::string bytes;
+        if (c.cp == 0) {
+            Qz_WString text;
+            ASSERT_GT(doc.SaveXML(text, c.indent), 0);
+            bytes.assign(reinterpret_cast<const char*>(text.GetString()), text.GetLength() * sizeof(wchar_t));
+        } else {
+            Qz_Buffer out;
+            ASSERT_GT(doc.SaveXML(out, c.indent, c.cp), 0) << c.cp;
+            bytes = Bytes(out);
+        }
+        const unsigned long long hash = HashOf(bytes.data(), bytes.size());
+        EXPECT_EQ(static_cast<int>(bytes.size()), c.length) << "cp " << c.cp << " indent " << c.indent;
+        EXPECT_EQ(hash, c.hash) << "cp " << c.cp << " indent " << c.indent << ": "
+                                << ::testing::PrintToString(bytes);
+    }
+}

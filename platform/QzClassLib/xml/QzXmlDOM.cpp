@@ -13,6 +13,17 @@ namespace {
 
 // --- output text ------------------------------------------------------------------
 
+// The ASCII units texts write as they stand: 2 for the printable characters
+// other than & < > " ' = \ (which a text, an attribute value and an
+// attribute name all write as they stand), 1 for the blank (which only
+// some positions write so), 0 for the rest.
+const unsigned char kPlainUnit[128] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 2, 0, 2, 2, 2, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 2, 2, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0,
+};
+
 // A growable UTF-16 buffer; a failed allocation marks it failed. Given a
 // byte buffer it writes UTF-8 straight into that instead, so that a
 // document saved in UTF-8 needs no UTF-16 copy of its text; a lone
@@ -88,6 +99,76 @@ class WideOut {
         m_n += n;
     }
     void Put(const wchar_t* s) { Put(s, wcslen(s)); }
+    // Writes units of s from the first on while each stands as it is in
+    // XML text: ASCII that kPlainUnit marks (blanks too when blanks is 1),
+    // and units below the surrogates that the code page holds (test, a
+    // CharTest). Escaping and encoding in one pass: answers how many units
+    // were written, which is 0 where the unit-by-unit path must decide.
+    template <class Test>
+    size_t PutRun(const wchar_t* s, size_t n, int blanks, Test& test)
+    {
+        if (m_failed || m_high) return 0;
+        const unsigned char least = blanks ? 1 : 2;
+        const int unicode = test.Unicode();
+        if (!m_bytes) {
+            size_t k = 0;
+            for (; k < n; ++k) {
+                unsigned c = s[k];
+                if (c < 0x80 ? kPlainUnit[c] < least : !(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c)))))
+                    break;
+            }
+            Put(s, k);
+            return k;
+        }
+        if (m_bytesCp == 65001) {
+            unsigned char* o = Room(3 * n + 4);
+            if (!o) return 0;
+            size_t k = 0;
+            for (; k < n; ++k) {
+                unsigned c = s[k];
+                if (c < 0x80) {
+                    if (kPlainUnit[c] < least) break;
+                    *o++ = static_cast<unsigned char>(c);
+                } else if (c < 0x800) {
+                    *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+                    *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                } else if (c < 0xD800) {
+                    *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+                    *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                    *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                } else {
+                    break;
+                }
+            }
+            m_n = static_cast<size_t>(o - m_b);
+            return k;
+        }
+        unsigned char* o = Room(2 * n);
+        if (!o) return 0;
+        if (!m_map && !(m_map = static_cast<UINT32*>(calloc(65536, sizeof(UINT32))))) {
+            m_failed = 1;
+            return 0;
+        }
+        size_t k = 0;
+        for (; k < n; ++k) {
+            unsigned c = s[k];
+            if (c < 0x80) {
+                if (kPlainUnit[c] < least) break;
+                if (m_asciiAsIs) {
+                    *o++ = static_cast<unsigned char>(c);
+                    continue;
+                }
+            } else if (!(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c))))) {
+                break;
+            }
+            UINT32 m = m_map[c];
+            if (!m) m = m_map[c] = MapUnit(static_cast<wchar_t>(c));
+            *o++ = static_cast<unsigned char>(m);
+            if ((m >> 16 & 0xFF) == 2) *o++ = static_cast<unsigned char>(m >> 8);
+        }
+        m_n = static_cast<size_t>(o - m_b);
+        return k;
+    }
     void Put(const Qz_WString& s) { Put(s.GetString(), static_cast<size_t>(s.GetLength())); }
     // A character reference: hexadecimal, but decimal for a character of
     // the private-use plane whose hexadecimal references carry the
@@ -445,7 +526,15 @@ void XmlWriter::Text(const Qz_WString& text, int mode)
     }
     int run = 0;  // start of a run of characters written as they are
     const int unicode = m_test.Unicode();
+    // Where a run written straight may end, and whether blanks stand in it:
+    // a text's inner part, a value whole, a name whole without blanks.
+    const int runEnd = attr ? n : trail, blanks = mode != kAttrName;
     for (int i = 0; i < n; ++i) {
+        if (i == run && i >= lead && i < runEnd) {
+            i += static_cast<int>(m_out.PutRun(s + i, static_cast<size_t>(runEnd - i), blanks, m_test));
+            run = i;
+            if (i == n) break;
+        }
         wchar_t c = s[i];
         // Most characters stand as they are in every mode: ASCII other than
         // blanks and markup, and below the surrogates in a Unicode code page.
@@ -472,16 +561,19 @@ void XmlWriter::Text(const Qz_WString& text, int mode)
             } else if (c >= 0x80) {
                 if (IsHigh(c)) {  // with its low surrogate
                     if (!m_test.OkPair(s + i)) ref = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-                    else {
-                        ++i;
-                        continue;
-                    }
+                    else ++i;
                 } else if (!IsLow(c) && !m_test.Ok(c)) {
                     ref = c;
                 }
             }
         }
-        if (!rep && !ref && !escape) continue;
+        if (!rep && !ref && !escape) {
+            // It stands as it is: written now, so that a run after it is
+            // written straight again.
+            m_out.Put(s + run, static_cast<size_t>(i + 1 - run));
+            run = i + 1;
+            continue;
+        }
         if (i > run) m_out.Put(s + run, static_cast<size_t>(i - run));
         if (rep) m_out.Put(rep);
         else if (escape) m_out.PutEscape(c);
