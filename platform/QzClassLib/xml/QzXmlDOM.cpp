@@ -24,6 +24,15 @@ const unsigned char kPlainUnit[128] = {
     2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0,
 };
 
+// The ASCII units a name writes as they stand (1): those that do not end a
+// name for the reader (QzXmlEndsName).
+const unsigned char kNameUnit[128] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0,
+    0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1,
+    0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0,
+};
+
 // A growable UTF-16 buffer; a failed allocation marks it failed. Given a
 // byte buffer it writes UTF-8 straight into that instead, so that a
 // document saved in UTF-8 needs no UTF-16 copy of its text; a lone
@@ -67,7 +76,7 @@ class WideOut {
         return static_cast<int>(m_n);
     }
 
-    void Put(wchar_t c)
+    __attribute__((always_inline)) void Put(wchar_t c)
     {
         if (m_bytes) {
             if (c < 0x80 && AsciiFits(1)) m_b[m_n++] = static_cast<unsigned char>(c);
@@ -99,22 +108,34 @@ class WideOut {
         m_n += n;
     }
     void Put(const wchar_t* s) { Put(s, wcslen(s)); }
-    // Writes units of s from the first on while each stands as it is in
-    // XML text: ASCII that kPlainUnit marks (blanks too when blanks is 1),
-    // and units below the surrogates that the code page holds (test, a
-    // CharTest). Escaping and encoding in one pass: answers how many units
-    // were written, which is 0 where the unit-by-unit path must decide.
+    // A literal of ASCII characters: its length is known where it is
+    // written, and it is copied in place when it fits.
+    template <size_t N>
+    __attribute__((always_inline)) void PutLiteral(const wchar_t (&s)[N])
+    {
+        const size_t n = N - 1;
+        if (m_bytes && AsciiFits(n)) {
+            for (size_t i = 0; i < n; ++i) m_b[m_n + i] = static_cast<unsigned char>(s[i]);
+            m_n += n;
+            return;
+        }
+        Put(s, n);
+    }
+    // Writes units of s from the first on while each stands as it is: ASCII
+    // whose mark in plain (128 marks) is at least least, and units below the
+    // surrogates that the code page holds (test, a CharTest). Escaping and
+    // encoding in one pass: answers how many units were written, which is
+    // 0 where the unit-by-unit path must decide.
     template <class Test>
-    size_t PutRun(const wchar_t* s, size_t n, int blanks, Test& test)
+    size_t PutRun(const wchar_t* s, size_t n, const unsigned char* plain, unsigned char least, Test& test)
     {
         if (m_failed || m_high) return 0;
-        const unsigned char least = blanks ? 1 : 2;
         const int unicode = test.Unicode();
         if (!m_bytes) {
             size_t k = 0;
             for (; k < n; ++k) {
                 unsigned c = s[k];
-                if (c < 0x80 ? kPlainUnit[c] < least : !(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c)))))
+                if (c < 0x80 ? plain[c] < least : !(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c)))))
                     break;
             }
             Put(s, k);
@@ -127,7 +148,7 @@ class WideOut {
             for (; k < n; ++k) {
                 unsigned c = s[k];
                 if (c < 0x80) {
-                    if (kPlainUnit[c] < least) break;
+                    if (plain[c] < least) break;
                     *o++ = static_cast<unsigned char>(c);
                 } else if (c < 0x800) {
                     *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
@@ -153,7 +174,7 @@ class WideOut {
         for (; k < n; ++k) {
             unsigned c = s[k];
             if (c < 0x80) {
-                if (kPlainUnit[c] < least) break;
+                if (plain[c] < least) break;
                 if (m_asciiAsIs) {
                     *o++ = static_cast<unsigned char>(c);
                     continue;
@@ -383,19 +404,26 @@ class CharTest {
     explicit CharTest(UINT cp) : m_cp(cp), m_all(cp == 0 || cp == 65001 || cp == 1200 || cp == 1201) {}
     ~CharTest() { free(m_tab); }
 
-    int Ok(wchar_t c)
+    // Inline while the answer is cached: the writer asks for each
+    // character of a text in a code page that is not Unicode.
+    __attribute__((always_inline)) int Ok(wchar_t c)
     {
         if (m_all || c < 0x80) return 1;
+        if (m_tab && m_tab[static_cast<unsigned short>(c)]) return m_tab[static_cast<unsigned short>(c)] == 1;
+        return Learn(c);
+    }
+    int OkPair(const wchar_t* pair) { return m_all || RoundTrip(pair, 2); }
+    int Unicode() const { return m_all; }
+
+ private:
+    int Learn(wchar_t c)
+    {
         if (!m_tab) m_tab = static_cast<unsigned char*>(calloc(65536, 1));
         if (!m_tab) return RoundTrip(&c, 1);
         unsigned char& v = m_tab[static_cast<unsigned short>(c)];
         if (v == 0) v = RoundTrip(&c, 1) ? 1 : 2;
         return v == 1;
     }
-    int OkPair(const wchar_t* pair) { return m_all || RoundTrip(pair, 2); }
-    int Unicode() const { return m_all; }
-
- private:
     int RoundTrip(const wchar_t* s, int n) const
     {
         char bytes[16];
@@ -441,7 +469,7 @@ class XmlWriter {
     {
         m_out.Put(L' ');
         Text(name, kAttrName);
-        m_out.Put(L"=\"");
+        m_out.PutLiteral(L"=\"");
         Text(value, kValue);
         m_out.Put(L'"');
     }
@@ -484,14 +512,9 @@ void XmlWriter::Name(const Qz_WString& name)
 {
     const wchar_t* s = name.GetString();
     const int n = name.GetLength();
-    // Most names stand as they are: written whole.
-    int plain = 0;
-    while (plain < n && (s[plain] < 0x80 ? !QzXmlEndsName(s[plain]) : m_test.Unicode() && s[plain] < 0xD800)) ++plain;
-    if (plain == n) {
-        m_out.Put(s, static_cast<size_t>(n));
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
+    // Most names stand as they are: written whole in one pass.
+    const int plain = static_cast<int>(m_out.PutRun(s, static_cast<size_t>(n), kNameUnit, 1, m_test));
+    for (int i = plain; i < n; ++i) {
         wchar_t c = s[i];
         if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
             if (m_test.OkPair(s + i)) m_out.Put(s + i, 2);
@@ -531,7 +554,7 @@ void XmlWriter::Text(const Qz_WString& text, int mode)
     const int runEnd = attr ? n : trail, blanks = mode != kAttrName;
     for (int i = 0; i < n; ++i) {
         if (i == run && i >= lead && i < runEnd) {
-            i += static_cast<int>(m_out.PutRun(s + i, static_cast<size_t>(runEnd - i), blanks, m_test));
+            i += static_cast<int>(m_out.PutRun(s + i, static_cast<size_t>(runEnd - i), kPlainUnit, blanks ? 1 : 2, m_test));
             run = i;
             if (i == n) break;
         }
@@ -656,7 +679,7 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
         int isEncoding = declTop && qz_stricmp2W(a->name, L"encoding") == 0;
         if (declTop && !wroteEncoding && !isEncoding && qz_stricmp2W(a->name, L"version") != 0) {
             // The encoding follows the version, before any other attribute.
-            m_out.Put(L" encoding=\"");
+            m_out.PutLiteral(L" encoding=\"");
             m_out.Put(m_encoding);
             m_out.Put(L'"');
             wroteEncoding = 1;
@@ -664,7 +687,7 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
         if (isEncoding && wroteEncoding) continue;
         m_out.Put(L' ');
         Text(a->name, kAttrName);
-        m_out.Put(L"=\"");
+        m_out.PutLiteral(L"=\"");
         if (isEncoding) {
             m_out.Put(m_encoding);
             wroteEncoding = 1;
@@ -674,7 +697,7 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
         m_out.Put(L'"');
     }
     if (declTop && !wroteEncoding) {
-        m_out.Put(L" encoding=\"");
+        m_out.PutLiteral(L" encoding=\"");
         m_out.Put(m_encoding);
         m_out.Put(L'"');
     }
@@ -683,10 +706,10 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
 void XmlWriter::Declaration(const Qz_DOMElement& e, int top)
 {
     int declTop = top && m_encoding && e.GetTag() == L"xml";
-    m_out.Put(L"<?");
+    m_out.PutLiteral(L"<?");
     Name(e.GetTag());
     Attrs(e, declTop);
-    m_out.Put(L"?>");
+    m_out.PutLiteral(L"?>");
 }
 
 void XmlWriter::Element(const Qz_DOMElement& e, int depth)
@@ -698,7 +721,7 @@ void XmlWriter::Element(const Qz_DOMElement& e, int depth)
     Name(e.GetTag());
     Attrs(e, 0);
     if (kind == QZ_NODE_EMPTY && nKids == 0 && e.GetValue().IsEmpty()) {
-        m_out.Put(L"/>");
+        m_out.PutLiteral(L"/>");
         return;
     }
     m_out.Put(L'>');
@@ -708,7 +731,7 @@ void XmlWriter::Element(const Qz_DOMElement& e, int depth)
         List(*kids, depth + 1, 0);
         Line(depth);
     }
-    m_out.Put(L"</");
+    m_out.PutLiteral(L"</");
     Name(e.GetTag());
     m_out.Put(L'>');
 }
