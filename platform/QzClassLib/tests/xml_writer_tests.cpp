@@ -356,6 +356,7 @@ TEST(XmlWriter, ASaveFarFromTheLoadedSizeIsWhole)
     std::string deep;
     for (int i = 0; i < 1500; ++i) deep += "<d n=\"" + std::to_string(i) + "\" t=\"" + std::string(48, 'x') + "\">";
     for (int i = 0; i < 1500; ++i) deep += "</d>";
+    const std::string small = "<s/>";
     std::string wide = "<w>";
     for (int i = 0; i < 20000; ++i) wide += "<c n=\"" + std::to_string(i) + "\">\xED\x95\x9C " + std::to_string(i) + "</c>";
     wide += "</w>";
@@ -364,10 +365,14 @@ TEST(XmlWriter, ASaveFarFromTheLoadedSizeIsWhole)
         const std::string* loaded;
         int added;      // elements added after the load
         bool removed;   // the root's children removed after the load
+        int longText;   // pieces of one text set on the root after the load
     } cases[] = {
-        {"indentation far beyond the loaded bytes", &deep, 0, false},
-        {"elements added after the load", &wide, 200000, false},
-        {"elements removed after the load", &wide, 0, true},
+        {"indentation far beyond the loaded bytes", &deep, 0, false, 0},
+        {"elements added after the load", &wide, 200000, false, 0},
+        {"elements removed after the load", &wide, 0, true, 0},
+        // One text of some 1.4 MB, far more than the room a save starts
+        // with: the buffer grows while that text is written.
+        {"one long text set after the load", &small, 0, false, 40000},
     };
     for (const Case& c : cases) {
         Qz_XmlDOM doc(65001);
@@ -376,6 +381,9 @@ TEST(XmlWriter, ASaveFarFromTheLoadedSizeIsWhole)
         ASSERT_NE(root, nullptr) << c.name;
         if (c.removed) root->ClearChildList();
         for (int i = 0; i < c.added; ++i) root->AddChildElement(QZ_NODE_EMPTY, L"added")->AddAttrStr(L"i", std::to_wstring(i).c_str());
+        std::wstring longText;
+        for (int i = 0; i < c.longText; ++i) longText += L"plain \xD55C\xAE00 & <" + std::to_wstring(i) + L"> ";
+        if (c.longText) root->SetText(longText.c_str());
         Qz_WString text;
         ASSERT_GT(doc.SaveXML(text, 1), 0) << c.name;
         Qz_AString expect(text.GetString(), text.GetLength(), 65001);
