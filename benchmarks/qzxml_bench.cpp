@@ -1,7 +1,8 @@
 // XML load and save throughput: Qz_XmlDOM against MSXML on the same
 // generated form-like document, in UTF-8 and in euc-kr.
 //
-//   qzxml_bench [megabytes] [rounds]
+//   qzxml_bench [megabytes] [rounds] [saves]
+// "saves" runs the two saves alone.
 #include <initguid.h>
 #include <windows.h>
 #include <ole2.h>
@@ -220,18 +221,34 @@ Result OursLoadText(const std::wstring& text, int rounds)
     return r;
 }
 
-Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes, const char* part)
+// The CPU time of the calling thread, in seconds (unlike the wall clock,
+// hardly moved by other programs on a loaded machine). Its clock ticks
+// coarsely, so a mean over the rounds is reported, not the best.
+double ThreadSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+    ULARGE_INTEGER k, u;
+    k.LowPart = kernel.dwLowDateTime, k.HighPart = kernel.dwHighDateTime;
+    u.LowPart = user.dwLowDateTime, u.HighPart = user.dwHighDateTime;
+    return static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
+}
+
+Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes, const char* part, double* cpu)
 {
     Result r;
+    *cpu = 0;
     Qz_XmlDOM doc;
     doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
     for (int i = 0; i < rounds; ++i) {
         Qz_Buffer out;
+        double c = ThreadSeconds();
         double t = Now();
         SampleStart();
         int n = doc.SaveXML(out, 1, cp);
         SampleStop(part);
         t = Now() - t;
+        *cpu += (ThreadSeconds() - c) / rounds;
         r.ok = n > 0;
         *outBytes = static_cast<size_t>(n);
         if (i == 0 || t < r.seconds) r.seconds = t;
@@ -356,6 +373,18 @@ void OursBin(const std::string& bytes, int rounds, Result& save, Result& load, s
 
 double Mbps(size_t bytes, double seconds) { return seconds > 0 ? bytes / 1048576.0 / seconds : 0; }
 
+// The saves alone, for comparing two builds in turn: the wall time and the
+// saving thread's CPU time.
+void RunSaves(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, int rounds)
+{
+    std::string bytes = Encode(MakeForm(encoding, size), cp);
+    size_t outBytes = 0;
+    double cpu = 0;
+    Result save = OursSave(bytes, cp, rounds, &outBytes, cp == 65001 ? "save_utf8" : "save_949", &cpu);
+    wprintf(L"%ls SaveXML: %.4f s wall, %.4f s thread CPU, %zu bytes %ls\n", label, save.seconds, cpu, outBytes,
+            save.ok ? L"ok" : L"FAILED");
+}
+
 void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, int rounds)
 {
     std::string bytes = Encode(MakeForm(encoding, size), cp);
@@ -408,9 +437,11 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
         wprintf(L"  ratio load bytes, MSXML / Qz    %6.2f\n", msBytes.seconds / ours.seconds);
 
     size_t outBytes = 0;
-    Result save = OursSave(bytes, cp, rounds, &outBytes, cp == 65001 ? "save_utf8" : "save_949");
+    double saveCpu = 0;
+    Result save = OursSave(bytes, cp, rounds, &outBytes, cp == 65001 ? "save_utf8" : "save_949", &saveCpu);
     wprintf(L"  Qz_XmlDOM::SaveXML (%5u)   %8.3f s  %8.1f MB/s  %ls, %zu bytes\n", cp, save.seconds,
             Mbps(outBytes, save.seconds), save.ok ? L"ok" : L"FAILED", outBytes);
+    wprintf(L"  SaveXML thread CPU time     %8.3f s  (mean of %d)\n", saveCpu, rounds);
     if (ms.ok) wprintf(L"  MSXML xml property          %8.3f s\n", msSave);
     Result saveUnindented;
     {
@@ -453,8 +484,13 @@ int wmain(int argc, wchar_t** argv)
     BenchSampler sampler;
     g_sampler = &sampler;
     wprintf(L"XML load/save benchmark: form-like document of about %zu MB, best of %d rounds\n", mb, rounds);
-    Run(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
-    Run(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);
+    if (argc > 3 && wcscmp(argv[3], L"saves") == 0) {
+        RunSaves(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
+        RunSaves(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);
+    } else {
+        Run(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
+        Run(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);
+    }
     CoUninitialize();
     return 0;
 }

@@ -116,10 +116,10 @@ PoolBlock* NewPoolBlock(const PoolShape& s, void*& spare) {
   }
   char* e = FirstElem(b);
   b->firstFree = e;
-  // Each element is cleared as its header is written: one pass over the
-  // new block's memory.
+  // The elements are cleared at once (one clear per element starts over
+  // for each), then their headers are written.
+  memset(e, 0, (SIZE_T)s.stride * (SIZE_T)s.perBlock);
   for (int i = 0; i < s.perBlock; ++i, e += s.stride) {
-    ClearBytes(e, (SIZE_T)s.stride);
     RefsOf(e) = -1;
     OwnerOf(e, s) = b;
     LinkOf(e, s) = (i + 1 < s.perBlock) ? e + s.stride : nullptr;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <qz/QzBaseLib.h>
 
+#include <objbase.h>
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -143,6 +145,47 @@ TEST(QzObjPool, ReleaseOutsideTheOwningBlockChangesNothing) {
   EXPECT_EQ(pool.GetBlockCount(), 1);
   pool.ReleaseObj(p);
   EXPECT_EQ(pool.GetInUse(), 0);
+}
+
+// A new pool block is made in memory the task allocator may have handed out
+// before: the memory of a block of the same size is filled and freed first,
+// so that the new block most likely lies in it. Every object of the new
+// block, and of the block after it, is zero-filled and its own.
+TEST(QzObjPool, ObjectsOfANewBlockAreZeroFilledInMemoryUsedBefore) {
+  const struct {
+    int elemSize, count;
+  } kShapes[] = {{16, 2}, {40, 8}, {200, 4}, {8, 256}};
+  for (const auto& shape : kShapes) {
+    const int perBlock = 2 * shape.count;
+    // The pool block's size: its header of four words, then the elements
+    // with their headers.
+    const size_t blockBytes = 32 + (size_t)(shape.elemSize + sizeof(Qz_ObjElemHeader)) * perBlock;
+    void* used = CoTaskMemAlloc(blockBytes);
+    ASSERT_NE(used, nullptr);
+    memset(used, 0xCD, blockBytes);
+    CoTaskMemFree(used);
+    Qz_ObjBufPool pool("Dirty", shape.elemSize, shape.count);
+    std::vector<unsigned char*> objs;
+    for (int i = 0; i < perBlock + 1; ++i) {
+      unsigned char* o = (unsigned char*)pool.AllocObj();
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(Qz_ObjBufPool::GetRefs(o), 1);
+      int dirty = 0;
+      for (int k = 0; k < shape.elemSize; ++k) dirty += o[k] != 0;
+      EXPECT_EQ(dirty, 0) << shape.elemSize << " bytes, object " << i;
+      memset(o, 0x5A, shape.elemSize);
+      objs.push_back(o);
+    }
+    EXPECT_EQ(pool.GetBlockCount(), 2) << shape.elemSize;
+    // Each object has its own place: what was written into one is there still.
+    for (unsigned char* o : objs) {
+      int changed = 0;
+      for (int k = 0; k < shape.elemSize; ++k) changed += o[k] != 0x5A;
+      EXPECT_EQ(changed, 0) << shape.elemSize;
+    }
+    for (unsigned char* o : objs) pool.ReleaseObj(o);
+    EXPECT_EQ(pool.GetInUse(), 0);
+  }
 }
 
 TEST(QzHandlers, SingletonsHaveTheirPools) {

@@ -356,6 +356,7 @@ TEST(XmlWriter, ASaveFarFromTheLoadedSizeIsWhole)
     std::string deep;
     for (int i = 0; i < 1500; ++i) deep += "<d n=\"" + std::to_string(i) + "\" t=\"" + std::string(48, 'x') + "\">";
     for (int i = 0; i < 1500; ++i) deep += "</d>";
+    const std::string small = "<s/>";
     std::string wide = "<w>";
     for (int i = 0; i < 20000; ++i) wide += "<c n=\"" + std::to_string(i) + "\">\xED\x95\x9C " + std::to_string(i) + "</c>";
     wide += "</w>";
@@ -364,10 +365,14 @@ TEST(XmlWriter, ASaveFarFromTheLoadedSizeIsWhole)
         const std::string* loaded;
         int added;      // elements added after the load
         bool removed;   // the root's children removed after the load
+        int longText;   // pieces of one text set on the root after the load
     } cases[] = {
-        {"indentation far beyond the loaded bytes", &deep, 0, false},
-        {"elements added after the load", &wide, 200000, false},
-        {"elements removed after the load", &wide, 0, true},
+        {"indentation far beyond the loaded bytes", &deep, 0, false, 0},
+        {"elements added after the load", &wide, 200000, false, 0},
+        {"elements removed after the load", &wide, 0, true, 0},
+        // One text of some 1.4 MB, far more than the room a save starts
+        // with: the buffer grows while that text is written.
+        {"one long text set after the load", &small, 0, false, 40000},
     };
     for (const Case& c : cases) {
         Qz_XmlDOM doc(65001);
@@ -376,11 +381,109 @@ TEST(XmlWriter, ASaveFarFromTheLoadedSizeIsWhole)
         ASSERT_NE(root, nullptr) << c.name;
         if (c.removed) root->ClearChildList();
         for (int i = 0; i < c.added; ++i) root->AddChildElement(QZ_NODE_EMPTY, L"added")->AddAttrStr(L"i", std::to_wstring(i).c_str());
+        std::wstring longText;
+        for (int i = 0; i < c.longText; ++i) longText += L"plain \xD55C\xAE00 & <" + std::to_wstring(i) + L"> ";
+        if (c.longText) root->SetText(longText.c_str());
         Qz_WString text;
         ASSERT_GT(doc.SaveXML(text, 1), 0) << c.name;
         Qz_AString expect(text.GetString(), text.GetLength(), 65001);
         Qz_Buffer out;
         EXPECT_EQ(doc.SaveXML(out, 1, 65001), expect.GetLength()) << c.name;
         EXPECT_EQ(Bytes(out), std::string(expect.GetString(), static_cast<size_t>(expect.GetLength()))) << c.name;
+    }
+}
+
+namespace {
+
+// FNV-1a of the bytes, for comparing many saves with what the writer gave
+// when they were recorded.
+unsigned long long HashOf(const char* p, size_t n)
+{
+    unsigned long long h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
+    return h;
+}
+
+// One document with every kind of piece the writer escapes or converts:
+// markup characters in names, values, texts and blanks at their ends;
+// Hangul, a character euc-kr and the Western code pages cannot hold, a
+// surrogate pair, lone surrogates, control characters, a byte-order mark,
+// private-use characters; CDATA and comments; texts short and long.
+void BuildEveryPiece(Qz_XmlDOM& doc)
+{
+    const std::wstring hangul = L"\xD655\xC778 \xACE0\xAC1D";
+    const std::wstring odd = L"\x0E01\xD83D\xDE00\xE9\xFEFF\xE000\xFFFD";
+    std::wstring longText;
+    for (int k = 0; k < 12; ++k) longText += L"plain ascii " + hangul + L" & <" + std::to_wstring(k) + L"> ";
+    Qz_DOMElement root(QZ_NODE_ELEMENT, L"root");
+    root.AddAttrStr(L"Id", L"frm");
+    root.AddAttrStr(L"na me=\"'\\", L"v");
+    root.AddAttrStr(L"v", L"a&b<c>\"d'=e \t\r\nf\\");
+    root.AddAttrStr(L"k", hangul.c_str());
+    root.AddAttrStr(L"o", odd.c_str());
+    root.AddAttrStr(L"z", (std::wstring(L"x\x01y") + wchar_t(0xD800) + L"q" + wchar_t(0xDC00) + L"\xFFFE").c_str());
+    root.AddAttrStr(L"long", longText.c_str());
+    root.AddAttrStr(L"e", L"");
+    root.AddChildElement(QZ_NODE_ELEMENT, L"t")->SetText((L" \t lead " + hangul + L"\tin\nner = \"q\" 'a' trail \r\n").c_str());
+    root.AddChildElement(QZ_NODE_ELEMENT, L"o")->SetText(odd.c_str());
+    root.AddChildElement(QZ_NODE_ELEMENT, L"l")->SetText(longText.c_str());
+    root.AddChildElement(QZ_NODE_ELEMENT, L"c")->SetCData((L"if (a < b && c) x = \"]]>\"; " + hangul).c_str());
+    root.AddChildElement(QZ_NODE_ELEMENT, L"d")->SetCData((L"x" + odd).c_str());
+    root.AddChildElement(QZ_NODE_ELEMENT, (L"n\x0E01" + hangul).c_str())->SetText(L"x");
+    root.AddChildElement(QZ_NODE_EMPTY, L"a:b.c-d_e");
+    Qz_DOMElement comment(QZ_NODE_COMMENT, L"");
+    comment.SetValue((L"a--b-" + hangul + odd).c_str());
+    root.GetChildList()->Add(comment);
+    doc.AddDeclaration(L"1.0", L"utf-8");
+    doc.GetRootList().Add(root);
+}
+
+}  // namespace
+
+TEST(XmlWriter, EveryPieceInEveryCodePageIsWrittenAsRecorded)
+{
+    // The bytes each save gives, recorded from the writer (length and hash;
+    // the bytes are printed when they differ). cp 0 is the text form, as
+    // UTF-16 units.
+    struct Case {
+        UINT cp;
+        int indent;
+        int length;
+        unsigned long long hash;
+    } cases[] = {
+        {0, 0, 2602, 0xC1BC4043FCE5F4EAull},
+        {0, 1, 2662, 0x4941BEEBA8003465ull},
+        {65001, 0, 1585, 0x5A7C3311D7966372ull},
+        {65001, 1, 1615, 0x8B57991746F9434Bull},
+        {949, 0, 1495, 0xF0ADB0445D5A70D8ull},
+        {949, 1, 1525, 0x11D140EDBCFAE78Dull},
+        {1252, 0, 2127, 0x823B1C58161E5BF0ull},
+        {1252, 1, 2157, 0x824078F277B93DA5ull},
+        {20127, 0, 2137, 0x96960A4EE2834F20ull},
+        {20127, 1, 2167, 0xD6A3A1FCBE3CC291ull},
+        {37, 0, 2122, 0x00BA952F8C85935Eull},
+        {37, 1, 2152, 0x66A2797AB346C94Eull},
+        {932, 0, 2124, 0x7724A7EB4D9BD26Eull},
+        {932, 1, 2154, 0x7DBD8C4FC980914Bull},
+        {1200, 0, 2606, 0x38E4323272E4F348ull},
+        {1201, 1, 2666, 0xD2507ED2B58EB0CBull},
+    };
+    Qz_XmlDOM doc;
+    BuildEveryPiece(doc);
+    for (const Case& c : cases) {
+        std::string bytes;
+        if (c.cp == 0) {
+            Qz_WString text;
+            ASSERT_GT(doc.SaveXML(text, c.indent), 0);
+            bytes.assign(reinterpret_cast<const char*>(text.GetString()), text.GetLength() * sizeof(wchar_t));
+        } else {
+            Qz_Buffer out;
+            ASSERT_GT(doc.SaveXML(out, c.indent, c.cp), 0) << c.cp;
+            bytes = Bytes(out);
+        }
+        const unsigned long long hash = HashOf(bytes.data(), bytes.size());
+        EXPECT_EQ(static_cast<int>(bytes.size()), c.length) << "cp " << c.cp << " indent " << c.indent;
+        EXPECT_EQ(hash, c.hash) << "cp " << c.cp << " indent " << c.indent << ": "
+                                << ::testing::PrintToString(bytes);
     }
 }

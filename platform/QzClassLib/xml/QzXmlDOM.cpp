@@ -13,6 +13,26 @@ namespace {
 
 // --- output text ------------------------------------------------------------------
 
+// The ASCII units texts write as they stand: 2 for the printable characters
+// other than & < > " ' = \ (which a text, an attribute value and an
+// attribute name all write as they stand), 1 for the blank (which only
+// some positions write so), 0 for the rest.
+const unsigned char kPlainUnit[128] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 2, 0, 2, 2, 2, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 2, 2, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0,
+};
+
+// The ASCII units a name writes as they stand (1): those that do not end a
+// name for the reader (QzXmlEndsName).
+const unsigned char kNameUnit[128] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0,
+    0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1,
+    0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0,
+};
+
 // A growable UTF-16 buffer; a failed allocation marks it failed. Given a
 // byte buffer it writes UTF-8 straight into that instead, so that a
 // document saved in UTF-8 needs no UTF-16 copy of its text; a lone
@@ -56,7 +76,7 @@ class WideOut {
         return static_cast<int>(m_n);
     }
 
-    void Put(wchar_t c)
+    __attribute__((always_inline)) void Put(wchar_t c)
     {
         if (m_bytes) {
             if (c < 0x80 && AsciiFits(1)) m_b[m_n++] = static_cast<unsigned char>(c);
@@ -88,6 +108,88 @@ class WideOut {
         m_n += n;
     }
     void Put(const wchar_t* s) { Put(s, wcslen(s)); }
+    // A literal of ASCII characters: its length is known where it is
+    // written, and it is copied in place when it fits.
+    template <size_t N>
+    __attribute__((always_inline)) void PutLiteral(const wchar_t (&s)[N])
+    {
+        const size_t n = N - 1;
+        if (m_bytes && AsciiFits(n)) {
+            for (size_t i = 0; i < n; ++i) m_b[m_n + i] = static_cast<unsigned char>(s[i]);
+            m_n += n;
+            return;
+        }
+        Put(s, n);
+    }
+    // Writes units of s from the first on while each stands as it is: ASCII
+    // whose mark in plain (128 marks) is at least least, and units below the
+    // surrogates that the code page holds (test, a CharTest). Escaping and
+    // encoding in one pass: answers how many units were written, which is
+    // 0 where the unit-by-unit path must decide.
+    template <class Test>
+    size_t PutRun(const wchar_t* s, size_t n, const unsigned char* plain, unsigned char least, Test& test)
+    {
+        if (m_failed || m_high) return 0;
+        const int unicode = test.Unicode();
+        if (!m_bytes) {
+            size_t k = 0;
+            for (; k < n; ++k) {
+                unsigned c = s[k];
+                if (c < 0x80 ? plain[c] < least : !(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c)))))
+                    break;
+            }
+            Put(s, k);
+            return k;
+        }
+        if (m_bytesCp == 65001) {
+            unsigned char* o = Room(3 * n + 4);
+            if (!o) return 0;
+            size_t k = 0;
+            for (; k < n; ++k) {
+                unsigned c = s[k];
+                if (c < 0x80) {
+                    if (plain[c] < least) break;
+                    *o++ = static_cast<unsigned char>(c);
+                } else if (c < 0x800) {
+                    *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+                    *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                } else if (c < 0xD800) {
+                    *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+                    *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                    *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                } else {
+                    break;
+                }
+            }
+            m_n = static_cast<size_t>(o - m_b);
+            return k;
+        }
+        unsigned char* o = Room(2 * n);
+        if (!o) return 0;
+        if (!m_map && !(m_map = static_cast<UINT32*>(calloc(65536, sizeof(UINT32))))) {
+            m_failed = 1;
+            return 0;
+        }
+        size_t k = 0;
+        for (; k < n; ++k) {
+            unsigned c = s[k];
+            if (c < 0x80) {
+                if (plain[c] < least) break;
+                if (m_asciiAsIs) {
+                    *o++ = static_cast<unsigned char>(c);
+                    continue;
+                }
+            } else if (!(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c))))) {
+                break;
+            }
+            UINT32 m = m_map[c];
+            if (!m) m = m_map[c] = MapUnit(static_cast<wchar_t>(c));
+            *o++ = static_cast<unsigned char>(m);
+            if ((m >> 16 & 0xFF) == 2) *o++ = static_cast<unsigned char>(m >> 8);
+        }
+        m_n = static_cast<size_t>(o - m_b);
+        return k;
+    }
     void Put(const Qz_WString& s) { Put(s.GetString(), static_cast<size_t>(s.GetLength())); }
     // A character reference: hexadecimal, but decimal for a character of
     // the private-use plane whose hexadecimal references carry the
@@ -302,19 +404,26 @@ class CharTest {
     explicit CharTest(UINT cp) : m_cp(cp), m_all(cp == 0 || cp == 65001 || cp == 1200 || cp == 1201) {}
     ~CharTest() { free(m_tab); }
 
-    int Ok(wchar_t c)
+    // Inline while the answer is cached: the writer asks for each
+    // character of a text in a code page that is not Unicode.
+    __attribute__((always_inline)) int Ok(wchar_t c)
     {
         if (m_all || c < 0x80) return 1;
+        if (m_tab && m_tab[static_cast<unsigned short>(c)]) return m_tab[static_cast<unsigned short>(c)] == 1;
+        return Learn(c);
+    }
+    int OkPair(const wchar_t* pair) { return m_all || RoundTrip(pair, 2); }
+    int Unicode() const { return m_all; }
+
+ private:
+    int Learn(wchar_t c)
+    {
         if (!m_tab) m_tab = static_cast<unsigned char*>(calloc(65536, 1));
         if (!m_tab) return RoundTrip(&c, 1);
         unsigned char& v = m_tab[static_cast<unsigned short>(c)];
         if (v == 0) v = RoundTrip(&c, 1) ? 1 : 2;
         return v == 1;
     }
-    int OkPair(const wchar_t* pair) { return m_all || RoundTrip(pair, 2); }
-    int Unicode() const { return m_all; }
-
- private:
     int RoundTrip(const wchar_t* s, int n) const
     {
         char bytes[16];
@@ -360,7 +469,7 @@ class XmlWriter {
     {
         m_out.Put(L' ');
         Text(name, kAttrName);
-        m_out.Put(L"=\"");
+        m_out.PutLiteral(L"=\"");
         Text(value, kValue);
         m_out.Put(L'"');
     }
@@ -403,14 +512,9 @@ void XmlWriter::Name(const Qz_WString& name)
 {
     const wchar_t* s = name.GetString();
     const int n = name.GetLength();
-    // Most names stand as they are: written whole.
-    int plain = 0;
-    while (plain < n && (s[plain] < 0x80 ? !QzXmlEndsName(s[plain]) : m_test.Unicode() && s[plain] < 0xD800)) ++plain;
-    if (plain == n) {
-        m_out.Put(s, static_cast<size_t>(n));
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
+    // Most names stand as they are: written whole in one pass.
+    const int plain = static_cast<int>(m_out.PutRun(s, static_cast<size_t>(n), kNameUnit, 1, m_test));
+    for (int i = plain; i < n; ++i) {
         wchar_t c = s[i];
         if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
             if (m_test.OkPair(s + i)) m_out.Put(s + i, 2);
@@ -445,7 +549,15 @@ void XmlWriter::Text(const Qz_WString& text, int mode)
     }
     int run = 0;  // start of a run of characters written as they are
     const int unicode = m_test.Unicode();
+    // Where a run written straight may end, and whether blanks stand in it:
+    // a text's inner part, a value whole, a name whole without blanks.
+    const int runEnd = attr ? n : trail, blanks = mode != kAttrName;
     for (int i = 0; i < n; ++i) {
+        if (i == run && i >= lead && i < runEnd) {
+            i += static_cast<int>(m_out.PutRun(s + i, static_cast<size_t>(runEnd - i), kPlainUnit, blanks ? 1 : 2, m_test));
+            run = i;
+            if (i == n) break;
+        }
         wchar_t c = s[i];
         // Most characters stand as they are in every mode: ASCII other than
         // blanks and markup, and below the surrogates in a Unicode code page.
@@ -472,16 +584,19 @@ void XmlWriter::Text(const Qz_WString& text, int mode)
             } else if (c >= 0x80) {
                 if (IsHigh(c)) {  // with its low surrogate
                     if (!m_test.OkPair(s + i)) ref = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-                    else {
-                        ++i;
-                        continue;
-                    }
+                    else ++i;
                 } else if (!IsLow(c) && !m_test.Ok(c)) {
                     ref = c;
                 }
             }
         }
-        if (!rep && !ref && !escape) continue;
+        if (!rep && !ref && !escape) {
+            // It stands as it is: written now, so that a run after it is
+            // written straight again.
+            m_out.Put(s + run, static_cast<size_t>(i + 1 - run));
+            run = i + 1;
+            continue;
+        }
         if (i > run) m_out.Put(s + run, static_cast<size_t>(i - run));
         if (rep) m_out.Put(rep);
         else if (escape) m_out.PutEscape(c);
@@ -564,7 +679,7 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
         int isEncoding = declTop && qz_stricmp2W(a->name, L"encoding") == 0;
         if (declTop && !wroteEncoding && !isEncoding && qz_stricmp2W(a->name, L"version") != 0) {
             // The encoding follows the version, before any other attribute.
-            m_out.Put(L" encoding=\"");
+            m_out.PutLiteral(L" encoding=\"");
             m_out.Put(m_encoding);
             m_out.Put(L'"');
             wroteEncoding = 1;
@@ -572,7 +687,7 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
         if (isEncoding && wroteEncoding) continue;
         m_out.Put(L' ');
         Text(a->name, kAttrName);
-        m_out.Put(L"=\"");
+        m_out.PutLiteral(L"=\"");
         if (isEncoding) {
             m_out.Put(m_encoding);
             wroteEncoding = 1;
@@ -582,7 +697,7 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
         m_out.Put(L'"');
     }
     if (declTop && !wroteEncoding) {
-        m_out.Put(L" encoding=\"");
+        m_out.PutLiteral(L" encoding=\"");
         m_out.Put(m_encoding);
         m_out.Put(L'"');
     }
@@ -591,10 +706,10 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
 void XmlWriter::Declaration(const Qz_DOMElement& e, int top)
 {
     int declTop = top && m_encoding && e.GetTag() == L"xml";
-    m_out.Put(L"<?");
+    m_out.PutLiteral(L"<?");
     Name(e.GetTag());
     Attrs(e, declTop);
-    m_out.Put(L"?>");
+    m_out.PutLiteral(L"?>");
 }
 
 void XmlWriter::Element(const Qz_DOMElement& e, int depth)
@@ -606,7 +721,7 @@ void XmlWriter::Element(const Qz_DOMElement& e, int depth)
     Name(e.GetTag());
     Attrs(e, 0);
     if (kind == QZ_NODE_EMPTY && nKids == 0 && e.GetValue().IsEmpty()) {
-        m_out.Put(L"/>");
+        m_out.PutLiteral(L"/>");
         return;
     }
     m_out.Put(L'>');
@@ -616,7 +731,7 @@ void XmlWriter::Element(const Qz_DOMElement& e, int depth)
         List(*kids, depth + 1, 0);
         Line(depth);
     }
-    m_out.Put(L"</");
+    m_out.PutLiteral(L"</");
     Name(e.GetTag());
     m_out.Put(L'>');
 }
