@@ -351,6 +351,12 @@ struct BarStand {
     host.list.Add(record);
     return project;
   }
+  // The fixture opened with every form read at the open, its trees filled.
+  bool OpenFixtureWithFormInfo() {
+    AddFixture(L"Fixture");
+    host.options.showFormInfo = TRUE;
+    return bar.OpenProject(0) == 1 && vqtest::PumpUntil([&] { return host.filled == 1; }, kLoadTimeoutMs);
+  }
   ~BarStand() {
     bar.CloseProject();
     if (::IsWindow(hFrame)) ::DestroyWindow(hFrame);
@@ -514,10 +520,7 @@ TEST(ExplorerBar, OpenCloseWithCheckInAndReopen) {
 TEST(ExplorerBar, TreesHoldTheirModelsAtEveryLevel) {
   BarStand s;
   ASSERT_TRUE(s.Create());
-  s.AddFixture(L"Fixture");
-  s.host.options.showFormInfo = TRUE;
-  ASSERT_EQ(s.bar.OpenProject(0), 1);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return s.host.filled == 1; }, kLoadTimeoutMs));
+  ASSERT_TRUE(s.OpenFixtureWithFormInfo());
   ProjectRecord* record = s.host.list.GetAt(0);
   NxdProjectTreeBuilder builder;
   builder.SetOptions(s.host.options);
@@ -556,10 +559,7 @@ TEST(ExplorerBar, TreesHoldTheirModelsAtEveryLevel) {
 TEST(ExplorerBar, ARefillOfAnUnchangedFormKeepsItsBranch) {
   BarStand s;
   ASSERT_TRUE(s.Create());
-  s.AddFixture(L"Fixture");
-  s.host.options.showFormInfo = TRUE;
-  ASSERT_EQ(s.bar.OpenProject(0), 1);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return s.host.filled == 1; }, kLoadTimeoutMs));
+  ASSERT_TRUE(s.OpenFixtureWithFormInfo());
   CNxdTreeView* tree = s.bar.GetApplicationsTree();
   HTREEITEM main = tree->FindItem(TVI_ROOT, kExpForm, L"main", FALSE);
   ASSERT_NE(main, nullptr);
