@@ -175,6 +175,51 @@ TEST_F(FileTest, WholeFileReads)
     EXPECT_EQ(Qz_File::GetFileTime(missing.c_str(), &t), 0);
 }
 
+// The read that also gives the file's time answers as the plain read does,
+// and its time is the one the file's status holds, to the 100 ns.
+TEST_F(FileTest, WholeFileReadsGiveTheTimeOfTheFileRead)
+{
+    Put(L"timed.xml", "<a>\xED\x95\x9C</a>");
+    Put(L"timed_empty.xml", "");
+    Put(L"timed_held.xml", "<b/>");
+    HANDLE held = CreateFileW(Path(L"timed_held.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    // A time with a fraction of a second, so that a rounded one shows.
+    FILETIME set = {0x9ABCDEF1u, 0x01DB0000u};
+    HANDLE h = CreateFileW(Path(L"timed.xml").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &set));
+    CloseHandle(h);
+    const struct {
+        const wchar_t* name;
+        bool timed;  // the time is given
+    } cases[] = {{L"timed.xml", true}, {L"timed_empty.xml", true}, {L"timed_none.xml", false},
+                 {L"timed_held.xml", false}, {L"", false}};
+    for (const auto& c : cases) {
+        std::wstring path = *c.name ? Path(c.name) : std::wstring();
+        Qz_Buffer plain, timed;
+        plain.Set("keep", 4);
+        timed.Set("keep", 4);
+        FILETIME t = {0, 0};
+        const int expected = Qz_File::ReadFile(path.c_str(), plain);
+        EXPECT_EQ(Qz_File::ReadFile(path.c_str(), timed, &t), expected) << c.name;
+        EXPECT_EQ(Bytes(timed), Bytes(plain)) << c.name;
+        WIN32_FILE_ATTRIBUTE_DATA status;
+        if (!c.timed) continue;
+        ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &status)) << c.name;
+        EXPECT_EQ(t.dwLowDateTime, status.ftLastWriteTime.dwLowDateTime) << c.name;
+        EXPECT_EQ(t.dwHighDateTime, status.ftLastWriteTime.dwHighDateTime) << c.name;
+    }
+    Qz_Buffer b;
+    FILETIME t;
+    ASSERT_EQ(Qz_File::ReadFile(Path(L"timed.xml").c_str(), b, &t), 10);
+    EXPECT_EQ(Bytes(b), "<a>\xED\x95\x9C</a>");
+    EXPECT_EQ(t.dwLowDateTime, set.dwLowDateTime);
+    EXPECT_EQ(t.dwHighDateTime, set.dwHighDateTime);
+    CloseHandle(held);
+}
+
 TEST_F(FileTest, WholeFileWritesReplaceTheTargetOrLeaveItAlone)
 {
     Put(L"t.xml", "old contents");
