@@ -9,7 +9,7 @@
 // items filled when the project opens), the latter also with forms of about
 // 8 KB each (more components, a larger dataset and script).
 // With VQ_BENCH_PROFILE naming a file, the designer's main thread is sampled
-// during each open (benchmarks/BenchSampler.h).
+// during each start and each open (benchmarks/BenchSampler.h).
 #include <windows.h>
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
@@ -125,10 +125,13 @@ Round RunOnce(const fs::path& folder, const char* title) {
   double t0 = Now();
   if (!::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.wstring().c_str(), &si, &pi))
     return r;
+  BenchSampler starting;  // the start is sampled apart from the open
+  if (title) starting.Start(pi.hProcess, pi.hThread);
   HWND frame = nullptr, dialog = nullptr;
   while (Now() - t0 < 60 && !(frame = WindowOf(pi.dwProcessId, L"Nxd320 Unicode"))) ::Sleep(2);
   if (frame && ::WaitForInputIdle(pi.hProcess, 30000) == 0) {
     r.start = Now() - t0;
+    if (title) starting.Stop((std::string(title) + ", start to idle").c_str());
     ::PostMessageW(frame, WM_COMMAND, 32029, 0);  // File > Open Project
     double t1 = Now();
     while (Now() - t1 < 30 && !(dialog = WindowOf(pi.dwProcessId, L"Open Project"))) ::Sleep(1);
