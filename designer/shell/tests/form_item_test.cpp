@@ -307,16 +307,16 @@ TEST(FormItem, TheRecordedTimesAreTheFilesStatusTimes) {
     ASSERT_EQ(1, form.Load(c.form));
     const CString formTime = NxdFileTimeText(form.m_strPath);
     ASSERT_FALSE(formTime.IsEmpty());
-    EXPECT_EQ(formTime, form.m_strFormTime) << (LPCSTR)CStringA(form.m_strFormTime);
+    EXPECT_STREQ(formTime, form.m_strFormTime);
     __time64_t seconds = (__time64_t)((c.time - 116444736000000000ULL) / kSecond);
-    EXPECT_EQ(CString(_wctime64(&seconds)), form.m_strFormTime) << (LPCSTR)CStringA(form.m_strFormTime);
+    EXPECT_STREQ(_wctime64(&seconds), form.m_strFormTime);
     if (!form.m_bScriptEmbedded) {
       EXPECT_FALSE(form.m_strScriptTime.IsEmpty());
-      EXPECT_EQ(NxdFileTimeText(form.m_strScriptPath), form.m_strScriptTime);
-      EXPECT_NE(form.m_strFormTime, form.m_strScriptTime);
+      EXPECT_STREQ(NxdFileTimeText(form.m_strScriptPath), form.m_strScriptTime);
+      EXPECT_STRNE(form.m_strFormTime, form.m_strScriptTime);
     }
     ASSERT_TRUE(setTime(form.m_strPath, c.time + kSecond));
-    EXPECT_NE(NxdFileTimeText(form.m_strPath), form.m_strFormTime);
+    EXPECT_STRNE(NxdFileTimeText(form.m_strPath), form.m_strFormTime);
   }
 }
 
