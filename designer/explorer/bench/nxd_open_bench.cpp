@@ -147,7 +147,12 @@ Round RunOnce(const fs::path& folder, const char* title) {
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     ::WaitForSingleObject(pi.hProcess, 30000);
   }
-  if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 1);
+  // A designer that did not end is ended, and waited for: while it runs, its
+  // folder cannot be removed.
+  if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+    ::TerminateProcess(pi.hProcess, 1);
+    ::WaitForSingleObject(pi.hProcess, 30000);
+  }
   ::CloseHandle(pi.hProcess);
   ::CloseHandle(pi.hThread);
   return r;
@@ -165,6 +170,17 @@ double ParseForms(const fs::path& folder) {
   }
   double t = Now() - t0;
   return parsed ? t : -1;
+}
+
+// The generated folder removed, tried again for a while (the designer's
+// process may still be letting go of its files); one left behind is named.
+void RemoveFolder(const fs::path& folder) {
+  std::error_code failed, probe;
+  for (int attempt = 0; attempt < 50; ++attempt, ::Sleep(100)) {
+    fs::remove_all(folder, failed);
+    if (!fs::exists(folder, probe) && !probe) return;
+  }
+  std::fprintf(stderr, "%s is left behind: %s\n", Narrow(folder.wstring()).c_str(), failed.message().c_str());
 }
 
 }  // namespace
@@ -205,8 +221,7 @@ int wmain(int argc, wchar_t** argv) {
                   kind.name, count, start.t, open.t, start.t + open.t,
                   open.t * 1000 / count,
                   parse.t, open.t / parse.t);
-      std::error_code ignored;
-      fs::remove_all(folder, ignored);
+      RemoveFolder(folder);
     }
   }
   std::printf("goal: 1,000 forms open within 3 s, the time per form flat\n");
