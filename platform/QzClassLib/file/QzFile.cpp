@@ -437,6 +437,28 @@ DWORD ReadOpenFile(HANDLE h, int size, Qz_Buffer& out)
     return 0;
 }
 
+// The whole open file h from its start into out, its size (and time) asked
+// first. A file longer after the read than its size said was written by
+// another program meanwhile: ERROR_MORE_DATA, so that its start is never
+// taken for the whole.
+DWORD ReadWholeOnce(HANDLE h, LONGLONG& size, FILETIME* lastWriteUtc, Qz_Buffer& out)
+{
+    LARGE_INTEGER start = {}, s;
+    if (!SetFilePointerEx(h, start, nullptr, FILE_BEGIN) || !GetFileSizeEx(h, &s) ||
+        (lastWriteUtc && !::GetFileTime(h, nullptr, nullptr, lastWriteUtc)))
+        return GetLastError() ? GetLastError() : ERROR_READ_FAULT;
+    if (s.QuadPart >= 0x7FFFFFFF) return ERROR_FILE_TOO_LARGE;
+    size = s.QuadPart;
+    if (size > 0) {
+        DWORD err = ReadOpenFile(h, static_cast<int>(size), out);
+        if (err) return err;
+    }
+    char more;
+    DWORD got = 0;
+    if (::ReadFile(h, &more, 1, &got, nullptr) && got > 0) return ERROR_MORE_DATA;
+    return 0;
+}
+
 } // namespace
 
 // One open serves the whole read: the size, the time and the bytes come from
@@ -458,17 +480,17 @@ int Qz_File::ReadFile(const wchar_t* path, Qz_Buffer& out, FILETIME* lastWriteUt
         }
         return ReadRefused(path, err, out);
     }
-    LARGE_INTEGER size;
-    DWORD err = 0;
-    if (!GetFileSizeEx(h, &size) || (lastWriteUtc && !::GetFileTime(h, nullptr, nullptr, lastWriteUtc)))
-        err = GetLastError() ? GetLastError() : ERROR_READ_FAULT;
-    else if (size.QuadPart >= 0x7FFFFFFF)
-        err = ERROR_FILE_TOO_LARGE;
-    else if (size.QuadPart > 0)
-        err = ReadOpenFile(h, static_cast<int>(size.QuadPart), out);
+    const Qz_Buffer before = out;  // an empty file leaves out as it was
+    LONGLONG size = 0;
+    DWORD err = ERROR_MORE_DATA;
+    // A file being written while read is read again, a few times.
+    for (int attempt = 0; attempt < 3 && err == ERROR_MORE_DATA; ++attempt)
+        err = ReadWholeOnce(h, size, lastWriteUtc, out);
     CloseHandle(h);
+    if (err == ERROR_MORE_DATA) err = ERROR_SHARING_VIOLATION;  // another program keeps writing it
     if (err) return ReadRefused(path, err, out);
-    return static_cast<int>(size.QuadPart);
+    if (size == 0) out = before;
+    return static_cast<int>(size);
 }
 
 int Qz_File::WriteFile(const wchar_t* path, const Qz_Buffer& data, UINT cp)
