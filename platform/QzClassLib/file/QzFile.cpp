@@ -437,15 +437,17 @@ DWORD ReadOpenFile(HANDLE h, int size, Qz_Buffer& out)
     return 0;
 }
 
-// The whole open file h from its start into out, its size (and time) asked
-// first. A file longer after the read than its size said was written by
-// another program meanwhile: ERROR_MORE_DATA, so that its start is never
-// taken for the whole.
-DWORD ReadWholeOnce(HANDLE h, LONGLONG& size, FILETIME* lastWriteUtc, Qz_Buffer& out)
+// The whole open file h from its start into out, its size and time asked
+// first. A file whose size or time after the read is not the one asked
+// before, or that is longer than its size said, was written by another
+// program meanwhile: ERROR_MORE_DATA, so that bytes of two versions are
+// never taken for the file.
+DWORD ReadWholeOnce(HANDLE h, LONGLONG& size, FILETIME& written, Qz_Buffer& out)
 {
-    LARGE_INTEGER start = {}, s;
+    LARGE_INTEGER start = {}, s, after;
+    FILETIME writtenAfter;
     if (!SetFilePointerEx(h, start, nullptr, FILE_BEGIN) || !GetFileSizeEx(h, &s) ||
-        (lastWriteUtc && !::GetFileTime(h, nullptr, nullptr, lastWriteUtc)))
+        !::GetFileTime(h, nullptr, nullptr, &written))
         return GetLastError() ? GetLastError() : ERROR_READ_FAULT;
     if (s.QuadPart >= 0x7FFFFFFF) return ERROR_FILE_TOO_LARGE;
     size = s.QuadPart;
@@ -456,6 +458,9 @@ DWORD ReadWholeOnce(HANDLE h, LONGLONG& size, FILETIME* lastWriteUtc, Qz_Buffer&
     char more;
     DWORD got = 0;
     if (::ReadFile(h, &more, 1, &got, nullptr) && got > 0) return ERROR_MORE_DATA;
+    if (!GetFileSizeEx(h, &after) || !::GetFileTime(h, nullptr, nullptr, &writtenAfter))
+        return GetLastError() ? GetLastError() : ERROR_READ_FAULT;
+    if (after.QuadPart != size || CompareFileTime(&written, &writtenAfter) != 0) return ERROR_MORE_DATA;
     return 0;
 }
 
@@ -482,14 +487,16 @@ int Qz_File::ReadFile(const wchar_t* path, Qz_Buffer& out, FILETIME* lastWriteUt
     }
     const Qz_Buffer before = out;  // an empty file leaves out as it was
     LONGLONG size = 0;
+    FILETIME written = {};
     DWORD err = ERROR_MORE_DATA;
     // A file being written while read is read again, a few times.
     for (int attempt = 0; attempt < 3 && err == ERROR_MORE_DATA; ++attempt)
-        err = ReadWholeOnce(h, size, lastWriteUtc, out);
+        err = ReadWholeOnce(h, size, written, out);
     CloseHandle(h);
     if (err == ERROR_MORE_DATA) err = ERROR_SHARING_VIOLATION;  // another program keeps writing it
     if (err) return ReadRefused(path, err, out);
     if (size == 0) out = before;
+    if (lastWriteUtc) *lastWriteUtc = written;
     return static_cast<int>(size);
 }
 
