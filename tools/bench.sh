@@ -55,12 +55,16 @@ else
 fi
 cd "$VQ_BUILD/bin"
 # The machine's load while the benchmarks run: one line of /proc/loadavg
-# every 5 s (and one at the start), for the table. The sampler ends with
-# this script, however it ends.
+# every 5 s (and one at the start), for the table, and the CPU times of
+# /proc/stat, whose "steal" is the time a virtual machine's host kept its
+# CPUs (the load average does not show it). The sampler ends with this
+# script, however it ends.
 : >"$out/loadavg.txt"
+: >"$out/cpustat.txt"
 sample_load() {
   while kill -0 $$ 2>/dev/null; do
     cat /proc/loadavg >>"$out/loadavg.txt" 2>/dev/null
+    grep '^cpu ' /proc/stat >>"$out/cpustat.txt" 2>/dev/null
     sleep 5
   done
 }

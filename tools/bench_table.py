@@ -5,8 +5,10 @@ benchmark, figure, baseline, ratio, goal.
     bench_table.py FOLDER [NAME...]
 
 FOLDER holds NAME.txt (what the program printed) and NAME.rc (its exit code)
-for each benchmark run, and loadavg.txt: lines of /proc/loadavg sampled
-during the run, of which the table prints the 1-minute load average. Rows come from lines of the agreed form
+for each benchmark run, loadavg.txt: lines of /proc/loadavg sampled
+during the run, of which the table prints the 1-minute load average, and
+cpustat.txt: the "cpu" lines of /proc/stat sampled with them, of which it
+prints the share of CPU time the host took (steal). Rows come from lines of the agreed form
 
     name: figure baseline ratio [goal]
 
@@ -304,6 +306,9 @@ def main(argv):
     load = load_line(folder)
     if load:
         print("\n" + load)
+    steal = steal_line(folder)
+    if steal:
+        print(steal)
     if missed:
         print("\n%d goal(s) not met in this run" % missed)
     return 0
@@ -320,6 +325,26 @@ def load_line(folder):
         return ""
     return "load average (1 min) during the run: mean %.2f, lowest %.2f, highest %.2f (%d samples)" % (
         sum(values) / len(values), min(values), max(values), len(values))
+
+
+def steal_line(folder):
+    """The share of CPU time the virtual machine's host took ("steal" of
+    /proc/stat) over the run, and its highest share between two samples."""
+    path = os.path.join(folder, "cpustat.txt")
+    if not os.path.exists(path):
+        return ""
+    rows = []
+    for line in open(path, errors="replace"):
+        fields = line.split()
+        if len(fields) > 8 and fields[0] == "cpu":
+            times = [int(f) for f in fields[1:9]]  # user .. steal
+            rows.append((times[7], sum(times)))
+    if len(rows) < 2 or rows[-1][1] <= rows[0][1]:
+        return ""
+    share = lambda a, b: 100.0 * (b[0] - a[0]) / (b[1] - a[1]) if b[1] > a[1] else 0.0
+    highest = max(share(a, b) for a, b in zip(rows, rows[1:]))
+    return "CPU time taken by the host (steal) during the run: %.1f %%, highest %.1f %% over 5 s" % (
+        share(rows[0], rows[-1]), highest)
 
 
 if __name__ == "__main__":

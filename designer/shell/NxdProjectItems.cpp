@@ -80,6 +80,16 @@ CString NxdFileTimeText(LPCWSTR path) {
   return text ? CString(text) : CString();
 }
 
+CString NxdFileTimeText(const FILETIME& lastWriteUtc) {
+  // Whole seconds since 1970, as a file's status counts them.
+  const ULONGLONG k1970 = 116444736000000000ULL, kPerSecond = 10000000ULL;
+  ULONGLONG t = ((ULONGLONG)lastWriteUtc.dwHighDateTime << 32) | lastWriteUtc.dwLowDateTime;
+  if (t < k1970) return CString();
+  __time64_t seconds = (__time64_t)((t - k1970) / kPerSecond);
+  const wchar_t* text = _wctime64(&seconds);
+  return text ? CString(text) : CString();
+}
+
 CString NxdMakeAbsolutePath(LPCWSTR path, LPCWSTR baseFile) {
   CString p(path ? path : L"");
   if (p.Left(7).CompareNoCase(L"file://") == 0) p = p.Mid(7);
@@ -206,7 +216,8 @@ int ProjectFormItem::Load(LPCWSTR formName) {
   UINT cp = m_pOwner->GetCodePage();
   BuildPath();
   Qz_Buffer bytes;
-  if (Qz_File::ReadFile(m_strPath, bytes) < 0) {
+  FILETIME written = {};
+  if (Qz_File::ReadFile(m_strPath, bytes, &written) < 0) {
     CString reason(bytes.GetData());  // the reader's reason, narrow text
     CString line;
     line.Format(L"Fail to load form info: %s : %s, read file error - %s (%s).", (LPCWSTR)m_pOwner->m_strName,
@@ -265,7 +276,7 @@ int ProjectFormItem::Load(LPCWSTR formName) {
   }
   m_strTitle = form->GetAttrStr(L"Title").GetString();
   m_strId = form->GetAttrStr(L"Id").GetString();
-  m_strFormTime = NxdFileTimeText(m_strPath);
+  m_strFormTime = NxdFileTimeText(written);  // the time of the bytes just read
   if (!ReadScript(window)) return 0;
   delete m_pImages;
   m_pImages = nullptr;
@@ -378,14 +389,16 @@ BOOL ProjectFormItem::ReadScript(const Qz_DOMElement* window) {
     scriptName = m_strPath;
   } else {
     m_strScriptPath = ScriptPathOf(m_strScriptPath);
-    m_strScriptTime = NxdFileTimeText(m_strScriptPath);
     Qz_Buffer bytes;
-    if (!NxdFileExists(m_strScriptPath)) {
+    FILETIME written = {};
+    const int read = Qz_File::ReadFile(m_strScriptPath, bytes, &written);
+    m_strScriptTime = read >= 0 ? NxdFileTimeText(written) : NxdFileTimeText(m_strScriptPath);
+    if (read < 0 && !NxdFileExists(m_strScriptPath)) {
       CString line;
       line.Format(L"The script file %s of the form %s is missing: the form opens without a script.",
                   (LPCWSTR)m_strScriptPath, (LPCWSTR)m_strPath);
       ReportLoadFailure(line);
-    } else if (Qz_File::ReadFile(m_strScriptPath, bytes) < 0) {
+    } else if (read < 0) {
       // A script that cannot be read is never replaced by an empty one.
       CString line;
       line.Format(L"Fail to load form info: %s : %s, read file error - %s (%s). The form is not opened.",

@@ -158,6 +158,8 @@ class ProjectFileItem {
 // The "ctime" text of a file's last modification, empty when its status
 // cannot be read.
 CString NxdFileTimeText(LPCWSTR path);
+// The same text of a last-write time (UTC) taken from the open file.
+CString NxdFileTimeText(const FILETIME& lastWriteUtc);
 // A path of the project made absolute: a full path as it is, else relative
 // to the folder of base (a file path); "/" read as "\", "." and ".." resolved.
 CString NxdMakeAbsolutePath(LPCWSTR path, LPCWSTR baseFile);

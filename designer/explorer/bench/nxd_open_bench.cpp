@@ -9,7 +9,7 @@
 // items filled when the project opens), the latter also with forms of about
 // 8 KB each (more components, a larger dataset and script).
 // With VQ_BENCH_PROFILE naming a file, the designer's main thread is sampled
-// during each open (benchmarks/BenchSampler.h).
+// during each start and each open (benchmarks/BenchSampler.h).
 #include <windows.h>
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
@@ -125,10 +125,13 @@ Round RunOnce(const fs::path& folder, const char* title) {
   double t0 = Now();
   if (!::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.wstring().c_str(), &si, &pi))
     return r;
+  BenchSampler starting;  // the start is sampled apart from the open
+  if (title) starting.Start(pi.hProcess, pi.hThread);
   HWND frame = nullptr, dialog = nullptr;
   while (Now() - t0 < 60 && !(frame = WindowOf(pi.dwProcessId, L"Nxd320 Unicode"))) ::Sleep(2);
   if (frame && ::WaitForInputIdle(pi.hProcess, 30000) == 0) {
     r.start = Now() - t0;
+    if (title) starting.Stop((std::string(title) + ", start to idle").c_str());
     ::PostMessageW(frame, WM_COMMAND, 32029, 0);  // File > Open Project
     double t1 = Now();
     while (Now() - t1 < 30 && !(dialog = WindowOf(pi.dwProcessId, L"Open Project"))) ::Sleep(1);
@@ -144,7 +147,12 @@ Round RunOnce(const fs::path& folder, const char* title) {
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     ::WaitForSingleObject(pi.hProcess, 30000);
   }
-  if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 1);
+  // A designer that did not end is ended, and waited for: while it runs, its
+  // folder cannot be removed.
+  if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+    ::TerminateProcess(pi.hProcess, 1);
+    ::WaitForSingleObject(pi.hProcess, 30000);
+  }
   ::CloseHandle(pi.hProcess);
   ::CloseHandle(pi.hThread);
   return r;
@@ -162,6 +170,17 @@ double ParseForms(const fs::path& folder) {
   }
   double t = Now() - t0;
   return parsed ? t : -1;
+}
+
+// The generated folder removed, tried again for a while (the designer's
+// process may still be letting go of its files); one left behind is named.
+void RemoveFolder(const fs::path& folder) {
+  std::error_code failed, probe;
+  for (int attempt = 0; attempt < 50; ++attempt, ::Sleep(100)) {
+    fs::remove_all(folder, failed);
+    if (!fs::exists(folder, probe) && !probe) return;
+  }
+  std::fprintf(stderr, "%s is left behind: %s\n", Narrow(folder.wstring()).c_str(), failed.message().c_str());
 }
 
 }  // namespace
@@ -202,8 +221,7 @@ int wmain(int argc, wchar_t** argv) {
                   kind.name, count, start.t, open.t, start.t + open.t,
                   open.t * 1000 / count,
                   parse.t, open.t / parse.t);
-      std::error_code ignored;
-      fs::remove_all(folder, ignored);
+      RemoveFolder(folder);
     }
   }
   std::printf("goal: 1,000 forms open within 3 s, the time per form flat\n");

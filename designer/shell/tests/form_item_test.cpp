@@ -277,6 +277,49 @@ TEST(FormItem, SeparateScriptThatIsMissingOrUnreadable) {
   EXPECT_TRUE(f.services.Printed(L"is missing"));
 }
 
+// The times a load records are the ones the files' status gives, so that
+// the changed-on-disk checks compare like with like: whole seconds, a time
+// just short of the next second still in its own, for the form and for a
+// script kept apart; a file touched a second later no longer matches.
+TEST(FormItem, TheRecordedTimesAreTheFilesStatusTimes) {
+  FormFixture f;
+  auto setTime = [](const CString& path, ULONGLONG utc) {
+    HANDLE h = CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    FILETIME t = {(DWORD)utc, (DWORD)(utc >> 32)};
+    BOOL ok = h != INVALID_HANDLE_VALUE && SetFileTime(h, nullptr, nullptr, &t);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return ok;
+  };
+  const ULONGLONG kSecond = 10000000ULL;
+  const ULONGLONG winter = 133800000000000000ULL, summer = 133950000000000000ULL;  // December 2024, June 2025
+  const struct {
+    const wchar_t* form;
+    ULONGLONG time;
+  } cases[] = {{L"main", winter}, {L"main", winter + kSecond - 1}, {L"main", summer + kSecond / 2},
+               {L"popup", summer + kSecond - 1}, {L"popup", winter + 1}};
+  for (const auto& c : cases) {
+    ProjectFormItem probe(&f.group);
+    ASSERT_EQ(1, probe.Load(c.form));
+    ASSERT_TRUE(setTime(probe.m_strPath, c.time)) << (LPCSTR)CStringA(probe.m_strPath);
+    if (!probe.m_bScriptEmbedded) ASSERT_TRUE(setTime(probe.m_strScriptPath, c.time + kSecond));
+    ProjectFormItem form(&f.group);
+    ASSERT_EQ(1, form.Load(c.form));
+    const CString formTime = NxdFileTimeText(form.m_strPath);
+    ASSERT_FALSE(formTime.IsEmpty());
+    EXPECT_STREQ(formTime, form.m_strFormTime);
+    __time64_t seconds = (__time64_t)((c.time - 116444736000000000ULL) / kSecond);
+    EXPECT_STREQ(_wctime64(&seconds), form.m_strFormTime);
+    if (!form.m_bScriptEmbedded) {
+      EXPECT_FALSE(form.m_strScriptTime.IsEmpty());
+      EXPECT_STREQ(NxdFileTimeText(form.m_strScriptPath), form.m_strScriptTime);
+      EXPECT_STRNE(form.m_strFormTime, form.m_strScriptTime);
+    }
+    ASSERT_TRUE(setTime(form.m_strPath, c.time + kSecond));
+    EXPECT_STRNE(NxdFileTimeText(form.m_strPath), form.m_strFormTime);
+  }
+}
+
 // A form file held open by its window: a write that cannot finish puts the
 // old bytes back instead of leaving the new start over the old end.
 TEST(FormItem, AHeldFormFileIsWholeAfterAFailedWrite) {

@@ -410,48 +410,94 @@ int Qz_File::GetFileSize(const wchar_t* path)
 
 int Qz_File::ReadFile(const wchar_t* path, Qz_Buffer& out)
 {
+    return ReadFile(path, out, nullptr);
+}
+
+namespace {
+
+// A whole-file read's refusal: its reason as narrow text in out.
+int ReadRefused(const wchar_t* path, DWORD err, Qz_Buffer& out)
+{
     Qz_AString msg;
-    Qz_File file;
-    DWORD err = 0;
-    Qz_WString sys;
-    HANDLE probe = OpenExisting(path, sys);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-    } else {
-        // A file that is there but held by another program is not "missing":
-        // its reason is the system's.
-        err = sys.IsEmpty() ? ERROR_INVALID_NAME : GetLastError();
-        DWORD attr = sys.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(sys);
-        if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) || err == 0) {
-            msg.Format("File Not Exist: %s", path ? path : L"");
-            out.Set(msg, msg.GetLength());
-            return -1;
-        }
-    }
-    int size = err ? 0 : GetFileSize(path);
-    if (!err && size < 1) return 0;
-    if (err) {
-        // reported below
-    } else if (size == 0x7FFFFFFF) {
-        err = ERROR_FILE_TOO_LARGE;
-    } else if (file.Open(path, L"rb") == 0) {
-        char* data = static_cast<char*>(out.SetSize(size));
-        int got = size;
-        if (!data) err = ERROR_NOT_ENOUGH_MEMORY;
-        else if (file.Read(data, got) < 0) err = file.m_dwError;
-        else if (got != size) err = ERROR_HANDLE_EOF;
-        file.Close();
-        if (!err) {
-            out.SetSize(got);
-            return out.GetLength();
-        }
-    } else {
-        err = file.m_dwError;
-    }
     Qz_WString text = QzSysErrorStr(err);
     msg.Format("File: %s, %s", path, static_cast<const wchar_t*>(text));
     out.Set(msg, msg.GetLength());
     return -1;
+}
+
+// The bytes of the open file h, size of them, into out; 0 or the reason.
+DWORD ReadOpenFile(HANDLE h, int size, Qz_Buffer& out)
+{
+    char* data = out.SetSize(size);
+    if (!data) return ERROR_NOT_ENOUGH_MEMORY;
+    DWORD got = 0;
+    if (!::ReadFile(h, data, static_cast<DWORD>(size), &got, nullptr)) return GetLastError();
+    if (got != static_cast<DWORD>(size)) return ERROR_HANDLE_EOF;
+    data[size] = 0;
+    return 0;
+}
+
+// The whole open file h from its start into out, its size and time asked
+// first. A file whose size or time after the read is not the one asked
+// before, or that is longer than its size said, was written by another
+// program meanwhile: ERROR_MORE_DATA, so that bytes of two versions are
+// never taken for the file.
+DWORD ReadWholeOnce(HANDLE h, LONGLONG& size, FILETIME& written, Qz_Buffer& out)
+{
+    LARGE_INTEGER start = {}, s, after;
+    FILETIME writtenAfter;
+    if (!SetFilePointerEx(h, start, nullptr, FILE_BEGIN) || !GetFileSizeEx(h, &s) ||
+        !::GetFileTime(h, nullptr, nullptr, &written))
+        return GetLastError() ? GetLastError() : ERROR_READ_FAULT;
+    if (s.QuadPart >= 0x7FFFFFFF) return ERROR_FILE_TOO_LARGE;
+    size = s.QuadPart;
+    if (size > 0) {
+        DWORD err = ReadOpenFile(h, static_cast<int>(size), out);
+        if (err) return err;
+    }
+    char more;
+    DWORD got = 0;
+    if (::ReadFile(h, &more, 1, &got, nullptr) && got > 0) return ERROR_MORE_DATA;
+    if (!GetFileSizeEx(h, &after) || !::GetFileTime(h, nullptr, nullptr, &writtenAfter))
+        return GetLastError() ? GetLastError() : ERROR_READ_FAULT;
+    if (after.QuadPart != size || CompareFileTime(&written, &writtenAfter) != 0) return ERROR_MORE_DATA;
+    return 0;
+}
+
+} // namespace
+
+// One open serves the whole read: the size, the time and the bytes come from
+// the same handle, so they describe one and the same file.
+int Qz_File::ReadFile(const wchar_t* path, Qz_Buffer& out, FILETIME* lastWriteUtc)
+{
+    Qz_WString sys;
+    HANDLE h = OpenExisting(path, sys);
+    if (h == INVALID_HANDLE_VALUE) {
+        // A file that is there but held by another program is not "missing":
+        // its reason is the system's.
+        DWORD err = sys.IsEmpty() ? ERROR_INVALID_NAME : GetLastError();
+        DWORD attr = sys.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(sys);
+        if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) || err == 0) {
+            Qz_AString msg;
+            msg.Format("File Not Exist: %s", path ? path : L"");
+            out.Set(msg, msg.GetLength());
+            return -1;
+        }
+        return ReadRefused(path, err, out);
+    }
+    const Qz_Buffer before = out;  // an empty file leaves out as it was
+    LONGLONG size = 0;
+    FILETIME written = {};
+    DWORD err = ERROR_MORE_DATA;
+    // A file being written while read is read again, a few times.
+    for (int attempt = 0; attempt < 3 && err == ERROR_MORE_DATA; ++attempt)
+        err = ReadWholeOnce(h, size, written, out);
+    CloseHandle(h);
+    if (err == ERROR_MORE_DATA) err = ERROR_SHARING_VIOLATION;  // another program keeps writing it
+    if (err) return ReadRefused(path, err, out);
+    if (size == 0) out = before;
+    if (lastWriteUtc) *lastWriteUtc = written;
+    return static_cast<int>(size);
 }
 
 int Qz_File::WriteFile(const wchar_t* path, const Qz_Buffer& data, UINT cp)

@@ -2,7 +2,9 @@
 // through a temporary file, errors.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "qzclass_test_util.h"
 
@@ -173,6 +175,100 @@ TEST_F(FileTest, WholeFileReads)
     FILETIME t;
     EXPECT_EQ(Qz_File::GetFileTime(Path(L"some.xml").c_str(), &t), 1);
     EXPECT_EQ(Qz_File::GetFileTime(missing.c_str(), &t), 0);
+}
+
+// The read that also gives the file's time answers as the plain read does,
+// and its time is the one the file's status holds, to the 100 ns.
+TEST_F(FileTest, WholeFileReadsGiveTheTimeOfTheFileRead)
+{
+    Put(L"timed.xml", "<a>\xED\x95\x9C</a>");
+    Put(L"timed_empty.xml", "");
+    Put(L"timed_held.xml", "<b/>");
+    HANDLE held = CreateFileW(Path(L"timed_held.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    // A time with a fraction of a second, so that a rounded one shows.
+    FILETIME set = {0x9ABCDEF1u, 0x01DB0000u};
+    HANDLE h = CreateFileW(Path(L"timed.xml").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &set));
+    CloseHandle(h);
+    ASSERT_TRUE(CreateDirectoryW(Path(L"timed_dir").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const struct {
+        const wchar_t* name;
+        bool timed;  // the time is given
+        int answer;
+        const char* start;  // how the bytes or the reason begin
+    } cases[] = {{L"timed.xml", true, 10, "<a>"},
+                 {L"timed_empty.xml", true, 0, "keep"},
+                 {L"timed_none.xml", false, -1, "File Not Exist: "},
+                 {L"timed_dir", false, -1, "File Not Exist: "},
+                 {L"timed_held.xml", false, -1, "File: "},  // the system's reason, not "missing"
+                 {L"", false, -1, "File Not Exist: "}};
+    for (const auto& c : cases) {
+        std::wstring path = *c.name ? Path(c.name) : std::wstring();
+        Qz_Buffer plain, timed;
+        plain.Set("keep", 4);
+        timed.Set("keep", 4);
+        FILETIME t = {0, 0};
+        const int expected = Qz_File::ReadFile(path.c_str(), plain);
+        EXPECT_EQ(expected, c.answer) << c.name;
+        EXPECT_EQ(Bytes(plain).rfind(c.start, 0), 0u) << c.name << ": " << Bytes(plain);
+        EXPECT_EQ(Qz_File::ReadFile(path.c_str(), timed, &t), expected) << c.name;
+        EXPECT_EQ(Bytes(timed), Bytes(plain)) << c.name;
+        WIN32_FILE_ATTRIBUTE_DATA status;
+        if (!c.timed) continue;
+        ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &status)) << c.name;
+        EXPECT_EQ(t.dwLowDateTime, status.ftLastWriteTime.dwLowDateTime) << c.name;
+        EXPECT_EQ(t.dwHighDateTime, status.ftLastWriteTime.dwHighDateTime) << c.name;
+    }
+    Qz_Buffer b;
+    FILETIME t;
+    ASSERT_EQ(Qz_File::ReadFile(Path(L"timed.xml").c_str(), b, &t), 10);
+    EXPECT_EQ(Bytes(b), "<a>\xED\x95\x9C</a>");
+    EXPECT_EQ(t.dwLowDateTime, set.dwLowDateTime);
+    EXPECT_EQ(t.dwHighDateTime, set.dwHighDateTime);
+    CloseHandle(held);
+}
+
+// A file another program rewrites in place (cut to nothing, then written
+// anew, short and long in turn) while it is read: every read answers one
+// whole version or refuses, never the start of the long one at the length
+// of the short one.
+TEST_F(FileTest, AWholeFileReadOfAFileRewrittenMeanwhileIsWholeOrRefused)
+{
+    const std::string shortText(64, 's'), longText(8192, 'l');
+    Put(L"rewritten.xml", shortText.c_str());
+    HANDLE writer = CreateFileW(Path(L"rewritten.xml").c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    std::atomic<bool> stop(false);
+    std::thread rewriting([&] {
+        for (int round = 0; !stop; ++round) {
+            const std::string& text = round % 2 ? longText : shortText;
+            DWORD put = 0;
+            SetFilePointer(writer, 0, nullptr, FILE_BEGIN);
+            SetEndOfFile(writer);
+            ::WriteFile(writer, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+        }
+    });
+    int whole = 0, torn = 0;
+    std::string first;
+    for (int i = 0; i < 3000 && torn == 0; ++i) {
+        Qz_Buffer b;
+        FILETIME t;
+        const int n = Qz_File::ReadFile(Path(L"rewritten.xml").c_str(), b, &t);
+        if (n <= 0) continue;  // refused, or met between the cut and the write
+        const std::string got = Bytes(b);
+        if (got == shortText || got == longText) ++whole;
+        else if (first.empty()) first = got.substr(0, 16) + "... (" + std::to_string(got.size()) + " bytes)", ++torn;
+    }
+    stop = true;
+    rewriting.join();
+    CloseHandle(writer);
+    EXPECT_EQ(torn, 0) << first;
+    EXPECT_GT(whole, 0);
 }
 
 TEST_F(FileTest, WholeFileWritesReplaceTheTargetOrLeaveItAlone)

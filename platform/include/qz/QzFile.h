@@ -63,6 +63,9 @@ class QZCLASS_API Qz_File {
   // The whole file into out; 0 for an empty file (out unchanged), -1 with
   // the reason as narrow text in out.
   static int ReadFile(const wchar_t* path, Qz_Buffer& out);
+  // The same, and the last-write time (UTC) of the file the bytes came from
+  // (also for an empty file); one open, one read, one close.
+  static int ReadFile(const wchar_t* path, Qz_Buffer& out, FILETIME* lastWriteUtc);
   // Writes the bytes unchanged (cp is not used for bytes). The bytes go to a
   // temporary file in the same folder, which then replaces the target.
   // Answers the byte count or -1 with the system's error kept.
