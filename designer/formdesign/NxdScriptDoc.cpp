@@ -265,15 +265,6 @@ bool IsWholeUtf8(const std::string& bytes) {
          ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(), nullptr, 0) > 0;
 }
 
-CString DecodeIn(UINT codePage, const std::string& bytes) {
-  CString text;
-  const int n = ::MultiByteToWideChar(codePage, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
-  if (n <= 0) return text;
-  ::MultiByteToWideChar(codePage, 0, bytes.data(), (int)bytes.size(), text.GetBuffer(n), n);
-  text.ReleaseBuffer(n);
-  return text;
-}
-
 UINT CodePageOfEncoding(int encoding, UINT ansiCodePage) {
   switch (encoding) {
     case Qz_StdioFile::encodingUtf8: return 65001;
@@ -305,7 +296,7 @@ BOOL CScriptView::ReadLoadedText(LPCWSTR path, LoadedText& loaded, bool marked, 
     } else if (encoding == Qz_StdioFile::encodingUtf8 && !marked && (ansiCodePage || !IsWholeUtf8(bytes))) {
       // Only the file's start looked like UTF-8, or the file declares its
       // code page (whose bytes can read as UTF-8 too): it is in that code page.
-      loaded.text = DecodeIn(ansi, bytes);
+      loaded.text = Qz_StdioFile::DecodeIn(ansi, bytes);
       loaded.codePage = ansi;
     } else {
       loaded.text = file.Decode(bytes);

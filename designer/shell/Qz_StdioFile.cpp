@@ -124,10 +124,14 @@ CString Qz_StdioFile::Decode(const std::string& bytes) const {
     text.ReleaseBuffer(units);
     return text;
   }
-  UINT cp = m_nEncoding == encodingUtf8 ? CP_UTF8 : GetAnsiCodePage();
-  int n = MultiByteToWideChar(cp, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
-  wchar_t* out = text.GetBuffer(n);
-  MultiByteToWideChar(cp, 0, bytes.data(), (int)bytes.size(), out, n);
+  return DecodeIn(m_nEncoding == encodingUtf8 ? CP_UTF8 : GetAnsiCodePage(), bytes);
+}
+
+CString Qz_StdioFile::DecodeIn(UINT codePage, const std::string& bytes) {
+  CString text;
+  const int n = MultiByteToWideChar(codePage, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
+  if (n <= 0) return text;
+  MultiByteToWideChar(codePage, 0, bytes.data(), (int)bytes.size(), text.GetBuffer(n), n);
   text.ReleaseBuffer(n);
   return text;
 }

@@ -34,6 +34,8 @@ class Qz_StdioFile : public CStdioFile {
   BOOL ReadRestBytes(std::string& bytes);
   // Bytes of this file (after its mark) decoded in its encoding.
   CString Decode(const std::string& bytes) const;
+  // Bytes of a one- or multi-byte code page decoded.
+  static CString DecodeIn(UINT codePage, const std::string& bytes);
   BOOL ReadFailed() const { return m_readError != 0; }
   DWORD GetReadError() const { return m_readError; }
   // The next line without its line feed and a carriage return before it.

@@ -147,29 +147,14 @@ class WideOut {
             size_t k = 0;
             for (; k < n; ++k) {
                 unsigned c = s[k];
-                if (c < 0x80) {
-                    if (plain[c] < least) break;
-                    *o++ = static_cast<unsigned char>(c);
-                } else if (c < 0x800) {
-                    *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-                    *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-                } else if (c < 0xD800) {
-                    *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-                    *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-                    *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-                } else {
-                    break;
-                }
+                if (c < 0x80 ? plain[c] < least : c >= 0xD800) break;
+                o = Utf8Unit(o, c);
             }
             m_n = static_cast<size_t>(o - m_b);
             return k;
         }
         unsigned char* o = Room(2 * n);
-        if (!o) return 0;
-        if (!m_map && !(m_map = static_cast<UINT32*>(calloc(65536, sizeof(UINT32))))) {
-            m_failed = 1;
-            return 0;
-        }
+        if (!o || !HaveMap()) return 0;
         size_t k = 0;
         for (; k < n; ++k) {
             unsigned c = s[k];
@@ -182,10 +167,7 @@ class WideOut {
             } else if (!(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c))))) {
                 break;
             }
-            UINT32 m = m_map[c];
-            if (!m) m = m_map[c] = MapUnit(static_cast<wchar_t>(c));
-            *o++ = static_cast<unsigned char>(m);
-            if ((m >> 16 & 0xFF) == 2) *o++ = static_cast<unsigned char>(m >> 8);
+            o = MappedUnit(o, c);
         }
         m_n = static_cast<size_t>(o - m_b);
         return k;
@@ -284,23 +266,32 @@ class WideOut {
     void PutMapped(const wchar_t* s, size_t n)
     {
         unsigned char* o = Room(2 * n);
-        if (!o) return;
-        if (!m_map && !(m_map = static_cast<UINT32*>(calloc(65536, sizeof(UINT32))))) {
-            m_failed = 1;
-            return;
-        }
+        if (!o || !HaveMap()) return;
         for (size_t i = 0; i < n; ++i) {
             unsigned c = s[i];
             if (c >= 0xD800 && c <= 0xDFFF) {
                 m_lone = 1;
                 continue;
             }
-            UINT32 m = m_map[c];
-            if (!m) m = m_map[c] = MapUnit(static_cast<wchar_t>(c));
-            *o++ = static_cast<unsigned char>(m);
-            if ((m >> 16 & 0xFF) == 2) *o++ = static_cast<unsigned char>(m >> 8);
+            o = MappedUnit(o, c);
         }
         m_n = static_cast<size_t>(o - m_b);
+    }
+    // The table of the code page's bytes per unit, made at its first use;
+    // 0 (and the writer failed) when there is no memory for it.
+    int HaveMap()
+    {
+        if (!m_map && !(m_map = static_cast<UINT32*>(calloc(65536, sizeof(UINT32))))) m_failed = 1;
+        return m_map != nullptr;
+    }
+    // The code page's one or two bytes of the unit c, from the table.
+    __attribute__((always_inline)) unsigned char* MappedUnit(unsigned char* o, unsigned c)
+    {
+        UINT32 m = m_map[c];
+        if (!m) m = m_map[c] = MapUnit(static_cast<wchar_t>(c));
+        *o++ = static_cast<unsigned char>(m);
+        if ((m >> 16 & 0xFF) == 2) *o++ = static_cast<unsigned char>(m >> 8);
+        return o;
     }
     // Bytes of one character: the first in bits 0-7, the second in 8-15,
     // their count in 16-23, and bit 24 set (so that 0 means not known yet).
@@ -330,10 +321,7 @@ class WideOut {
                 m_lone = 1;
             } else {
                 unsigned u = 0x10000 + ((m_high - 0xD800) << 10) + (c - 0xDC00);
-                *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
-                *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
-                *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-                *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                o = Utf8Pair(o, u);
                 i = 1;
             }
             m_high = 0;
@@ -351,12 +339,7 @@ class WideOut {
                 }
             }
             unsigned c = s[i];
-            if (c < 0x80) {
-                *o++ = static_cast<unsigned char>(c);
-            } else if (c < 0x800) {
-                *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-                *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            } else if (c >= 0xD800 && c <= 0xDBFF) {
+            if (c >= 0xD800 && c <= 0xDBFF) {
                 if (i + 1 == n) {
                     m_high = c;
                     break;
@@ -367,22 +350,41 @@ class WideOut {
                     continue;
                 }
                 unsigned u = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
-                *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
-                *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
-                *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-                *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                o = Utf8Pair(o, u);
                 ++i;
             } else if (IsLowUnit(c)) {
                 m_lone = 1;
             } else {
-                *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-                *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-                *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                o = Utf8Unit(o, c);
             }
         }
         m_n = static_cast<size_t>(o - m_b);
     }
     static int IsLowUnit(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
+    // The one to three UTF-8 bytes of a unit that is no surrogate.
+    __attribute__((always_inline)) static unsigned char* Utf8Unit(unsigned char* o, unsigned c)
+    {
+        if (c < 0x80) {
+            *o++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else {
+            *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+        return o;
+    }
+    // The four UTF-8 bytes of a character beyond the first 65,536.
+    static unsigned char* Utf8Pair(unsigned char* o, unsigned u)
+    {
+        *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+        *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+        *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+        *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        return o;
+    }
 
     Qz_Buffer* m_bytes = nullptr;
     UINT m_bytesCp = 0;
