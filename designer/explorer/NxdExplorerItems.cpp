@@ -50,21 +50,6 @@ void CollectColInfos(const Qz_DOMElement* e, std::vector<const Qz_DOMElement*>& 
 
 }  // namespace
 
-std::vector<const Qz_DOMElement*> NxdChildElements(const Qz_DOMElement* element) {
-  std::vector<const Qz_DOMElement*> list;
-  const Qz_DOMElemList* children = element ? element->GetChildList() : nullptr;
-  const int n = children ? children->GetCount() : 0;
-  list.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    const Qz_DOMElement* c = children->GetItem(i);
-    if (!c) continue;
-    const int kind = c->GetType();
-    if (kind == QZ_NODE_ELEMENT || kind == QZ_NODE_EMPTY || kind == QZ_NODE_TEXTONLY || kind == QZ_NODE_CDATAONLY)
-      list.push_back(c);
-  }
-  return list;
-}
-
 // ---------------------------------------------------------------------------
 // NxdExplorerItem
 

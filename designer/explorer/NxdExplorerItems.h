@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "NxdXmlText.h"  // NxdChildElements
+
 class Qz_Dataset;
 class Qz_DOMElement;
 class Qz_Script;
@@ -101,10 +103,6 @@ struct NxdExplorerItem {
   void Clear() { children.clear(); }
   BOOL Remove(NxdExplorerItem* child);
 };
-
-// The element children of an element, in order (one pass over its
-// children: asking for the i-th element child walks them from the first).
-std::vector<const Qz_DOMElement*> NxdChildElements(const Qz_DOMElement* element);
 
 // The component registry's answer for a component tag: the registered
 // component's image index, or -1 when the tag is not registered.

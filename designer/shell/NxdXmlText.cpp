@@ -243,15 +243,6 @@ bool IsElementNode(const Qz_DOMElement* e) {
   return k == QZ_NODE_ELEMENT || k == QZ_NODE_EMPTY || k == QZ_NODE_TEXTONLY || k == QZ_NODE_CDATAONLY;
 }
 
-std::vector<const Qz_DOMElement*> ElementChildren(const Qz_DOMElement* e) {
-  std::vector<const Qz_DOMElement*> list;
-  for (int i = 0; i < e->GetChildCount(); ++i) {
-    const Qz_DOMElement* c = e->GetChildList()->GetItem(i);
-    if (c && IsElementNode(c)) list.push_back(c);
-  }
-  return list;
-}
-
 // The texts of an element's pieces that are not elements (mixed content).
 std::wstring LooseText(const Qz_DOMElement* e) {
   std::wstring text;
@@ -494,8 +485,8 @@ void Merger::Element(const NxdXmlTextElement& o, const Qz_DOMElement* b, const Q
   const bool elementKinds = (bk == QZ_NODE_ELEMENT || bk == QZ_NODE_EMPTY) && (nk == QZ_NODE_ELEMENT || nk == QZ_NODE_EMPTY);
   if (!textKinds && !elementKinds) {
     // The kind of content changed: the element is written anew.
-    if (bk == nk && wcscmp(b->GetValue().GetString(), n->GetValue().GetString()) == 0 && ElementChildren(b).empty() &&
-        ElementChildren(n).empty()) {
+    if (bk == nk && wcscmp(b->GetValue().GetString(), n->GetValue().GetString()) == 0 && NxdChildElements(b).empty() &&
+        NxdChildElements(n).empty()) {
       StartTag(o, b, n, out);
       Copy(o.startTagEnd, o.end, out);
       return;
@@ -511,7 +502,7 @@ void Merger::Element(const NxdXmlTextElement& o, const Qz_DOMElement* b, const Q
     Copy(o.contentEnd, o.end, out);
     return;
   }
-  if (LooseText(b) != LooseText(n) || (o.empty && !ElementChildren(n).empty())) {
+  if (LooseText(b) != LooseText(n) || (o.empty && !NxdChildElements(n).empty())) {
     out.resize(mark);
     out += Fresh(n, IndentBefore(o.start));
     return;
@@ -521,7 +512,7 @@ void Merger::Element(const NxdXmlTextElement& o, const Qz_DOMElement* b, const Q
 }
 
 void Merger::Children(const NxdXmlTextElement& o, const Qz_DOMElement* b, const Qz_DOMElement* n, std::wstring& out) {
-  const std::vector<const Qz_DOMElement*> bc = ElementChildren(b), nc = ElementChildren(n);
+  const std::vector<const Qz_DOMElement*> bc = NxdChildElements(b), nc = NxdChildElements(n);
   const std::vector<NxdXmlTextElement>& oc = o.children;
   if (bc.empty() && nc.empty() && oc.empty()) {
     // No element children anywhere: the content stands as it was.
@@ -620,4 +611,16 @@ int NxdMergeXmlText(const NxdXmlText& source, const Qz_DOMElemList& base, const 
   Merger(source, cp).Element(root, b, n, out);
   out.append(text, root.end, std::wstring::npos);
   return 1;
+}
+
+std::vector<const Qz_DOMElement*> NxdChildElements(const Qz_DOMElement* element) {
+  std::vector<const Qz_DOMElement*> list;
+  const Qz_DOMElemList* children = element ? element->GetChildList() : nullptr;
+  const int n = children ? children->GetCount() : 0;
+  list.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const Qz_DOMElement* c = children->GetItem(i);
+    if (c && IsElementNode(c)) list.push_back(c);
+  }
+  return list;
 }

@@ -14,7 +14,12 @@
 
 #include <windows.h>
 
+class Qz_DOMElement;
 class Qz_DOMElemList;
+
+// The element children of an element, in order (one pass over its
+// children: asking for the i-th element child walks them from the first).
+std::vector<const Qz_DOMElement*> NxdChildElements(const Qz_DOMElement* element);
 
 struct NxdXmlTextAttr {
   std::wstring name;
