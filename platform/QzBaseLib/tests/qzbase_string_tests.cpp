@@ -160,6 +160,14 @@ TEST(QzWString, DecodesXmlEntities) {
       // a decimal one is the private-use character itself.
       {L"&#xF0001;&#xFD800;&#xFFFFF;", L"\x0001\xD800\xFFFF"},
       {L"&#983041;", L"\xDB80\xDC01"},
+      // Runs between references longer than a block of units, and
+      // references cut by the end of the text.
+      {L"0123456789&lt;0123456789abcdef&gt;tail", L"0123456789<0123456789abcdef>tail"},
+      {L"&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;x", L"&&&&&&&&&x"},
+      {L"ab&", L"ab&"},
+      {L"&g", L"&g"},
+      {L"x&apos", L"x&apos"},
+      {L"0123456789abcdef&qu", L"0123456789abcdef&qu"},
   };
   for (const auto& c : cases) EXPECT_EQ(Wide(Qz_WString(c.text).DecodeXml()), c.want) << c.text;
   EXPECT_EQ(Wide(Qz_WString(L"a&#xF0000;b").DecodeXml()), std::wstring(L"a\0b", 3));
