@@ -66,6 +66,34 @@ TEST(QzBuffer, CopiesShareUntilWritten) {
   EXPECT_STREQ((const char*)e, "");
 }
 
+// A value set from bytes holds exactly those bytes and is terminated, at
+// every length around the ones copied in blocks, also when the bytes are a
+// piece of the value itself.
+TEST(QzBuffer, SetHoldsEveryLengthAlsoFromItsOwnBytes) {
+  std::string pattern;
+  for (int i = 0; i < 600; ++i) pattern += (char)('A' + (i * 7) % 53);
+  const int kLengths[] = {1, 2, 15, 16, 17, 31, 33, 255, 256, 257, 511};
+  const int kOffsets[] = {0, 1, 3};
+  for (int n : kLengths) {
+    for (int off : kOffsets) {
+      const std::string want = pattern.substr((size_t)off, (size_t)n);
+      Qz_Buffer from;
+      from.Set(pattern.data() + off, n);
+      EXPECT_EQ(Bytes(from), want) << n << "+" << off;
+      EXPECT_EQ(from.GetData()[n], 0) << n << "+" << off;
+      Qz_Buffer self(pattern.data(), (int)pattern.size());
+      self.Set(self.GetData() + off, n);
+      EXPECT_EQ(Bytes(self), want) << n << "+" << off;
+      Qz_AString text(pattern.c_str());
+      text.Set(text.GetString() + off, n);
+      EXPECT_EQ(Bytes(text), want) << n << "+" << off;
+      Qz_WString wide(std::wstring(pattern.begin(), pattern.end()).c_str());
+      wide.Set(wide.GetString() + off, n);
+      EXPECT_EQ(Wide(wide), std::wstring(want.begin(), want.end())) << n << "+" << off;
+    }
+  }
+}
+
 TEST(QzBuffer, ComparesBytesThenLength) {
   const struct {
     const char* a;
