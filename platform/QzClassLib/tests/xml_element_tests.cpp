@@ -77,8 +77,10 @@ TEST(XmlElement, RepeatedAttributesOfALoadedTagMatchWithoutCase)
         EXPECT_EQ(DumpList(doc.GetRootList()), c.tree) << c.name;
     }
     // The names' own comparison decides where ASCII meets what is not:
-    // the Kelvin sign against "k", the dotted capital I against "i".
-    const wchar_t* const kPairs[][2] = {{L"ka", L"\x212A" L"a"}, {L"ia", L"\x0130" L"a"}, {L"\x212A" L"a", L"Ka"}};
+    // the Kelvin sign against "k", the dotted capital I against "i",
+    // the long s against "s", the dotless i against "I".
+    const wchar_t* const kPairs[][2] = {{L"ka", L"\x212A" L"a"}, {L"ia", L"\x0130" L"a"}, {L"\x212A" L"a", L"Ka"},
+                                        {L"sa", L"\x017F" L"a"}, {L"Ia", L"\x0131" L"a"}, {L"\x0131" L"a", L"\x0130" L"a"}};
     for (const auto& pair : kPairs) {
         std::wstring text = std::wstring(L"<r ") + pair[0] + L"=\"1\" " + pair[1] + L"=\"2\"/>";
         Qz_XmlDOM doc;
