@@ -2,7 +2,7 @@
 // generated form-like document, in UTF-8 and in euc-kr.
 //
 //   qzxml_bench [megabytes] [rounds] [saves]
-// "saves" runs the two saves alone.
+// "saves" runs the two saves alone, "loads" the loads of the bytes alone.
 #include <initguid.h>
 #include <windows.h>
 #include <ole2.h>
@@ -151,6 +151,7 @@ struct Result {
     double seconds = 0;  // best of the rounds
     int ok = 0;
     int nodes = 0;
+    double cpu = 0;  // the mean CPU time of the thread over the rounds (our loads)
 };
 
 int CountNodes(const Qz_DOMElemList& list)
@@ -175,16 +176,31 @@ void SampleStop(const char* part)
     if (g_sampler) g_sampler->Stop(part);
 }
 
+// The CPU time of the calling thread, in seconds (unlike the wall clock,
+// hardly moved by other programs on a loaded machine). Its clock ticks
+// coarsely, so a mean over the rounds is reported, not the best.
+double ThreadSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+    ULARGE_INTEGER k, u;
+    k.LowPart = kernel.dwLowDateTime, k.HighPart = kernel.dwHighDateTime;
+    u.LowPart = user.dwLowDateTime, u.HighPart = user.dwHighDateTime;
+    return static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
+}
+
 Result OursLoad(const std::string& bytes, int rounds, const char* part)
 {
     Result r;
     for (int i = 0; i < rounds; ++i) {
         Qz_XmlDOM doc;
+        double c = ThreadSeconds();
         double t = Now();
         SampleStart();
         r.ok = doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
         SampleStop(part);
         t = Now() - t;
+        r.cpu += (ThreadSeconds() - c) / rounds;
         if (i == 0 || t < r.seconds) r.seconds = t;
         if (i == 0) r.nodes = CountNodes(doc.GetRootList());
     }
@@ -219,19 +235,6 @@ Result OursLoadText(const std::wstring& text, int rounds)
         if (i == 0 || t < r.seconds) r.seconds = t;
     }
     return r;
-}
-
-// The CPU time of the calling thread, in seconds (unlike the wall clock,
-// hardly moved by other programs on a loaded machine). Its clock ticks
-// coarsely, so a mean over the rounds is reported, not the best.
-double ThreadSeconds()
-{
-    FILETIME created, ended, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
-    ULARGE_INTEGER k, u;
-    k.LowPart = kernel.dwLowDateTime, k.HighPart = kernel.dwHighDateTime;
-    u.LowPart = user.dwLowDateTime, u.HighPart = user.dwHighDateTime;
-    return static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
 }
 
 Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes, const char* part, double* cpu)
@@ -385,6 +388,22 @@ void RunSaves(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t siz
             save.ok ? L"ok" : L"FAILED");
 }
 
+// The loads of the bytes alone, for comparing two builds in turn: ours
+// and, for UTF-8, pugixml's on the same bytes in the same minutes.
+void RunLoads(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, int rounds)
+{
+    std::string bytes = Encode(MakeForm(encoding, size), cp);
+    Result ours = OursLoad(bytes, rounds, cp == 65001 ? "load_utf8" : "load_949");
+    wprintf(L"%ls LoadXML: %.4f s wall, %.4f s thread CPU, %d nodes %ls", label, ours.seconds, ours.cpu, ours.nodes,
+            ours.ok ? L"ok" : L"FAILED");
+    if (cp == 65001) {
+        Result pugi = PugiLoad(bytes, rounds);
+        wprintf(L", pugixml %.4f s %ls, ratio %.3f", pugi.seconds, pugi.ok ? L"ok" : L"FAILED",
+                ours.seconds > 0 ? pugi.seconds / ours.seconds : 0);
+    }
+    wprintf(L"\n");
+}
+
 void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, int rounds)
 {
     std::string bytes = Encode(MakeForm(encoding, size), cp);
@@ -487,6 +506,9 @@ int wmain(int argc, wchar_t** argv)
     if (argc > 3 && wcscmp(argv[3], L"saves") == 0) {
         RunSaves(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
         RunSaves(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);
+    } else if (argc > 3 && wcscmp(argv[3], L"loads") == 0) {
+        RunLoads(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
+        RunLoads(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);
     } else {
         Run(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
         Run(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);

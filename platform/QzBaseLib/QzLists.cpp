@@ -89,7 +89,10 @@ int Qz_ObjList::Resize(int n) {
   if (m_items) {
     Qz_BlockHeader* h = QzBlockHeader(m_items);
     if (h->refs == 1 && h->capacity >= n * kSlot) {
-      if (n > count) memset(m_items + count, 0, (size_t)(n - count) * kSlot);
+      // Lists mostly grow by one: that slot is cleared here, not by a
+      // call to the C library.
+      if (n == count + 1) m_items[count] = nullptr;
+      else if (n > count) memset(m_items + count, 0, (size_t)(n - count) * kSlot);
       SetSlotCount(m_items, n);
       return 1;
     }

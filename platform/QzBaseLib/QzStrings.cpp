@@ -2,6 +2,7 @@
 // write.
 #include "QzBaseInternal.h"
 
+#include <emmintrin.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -21,6 +22,21 @@ inline void SetBlockLength(void* data, int n) {
   QzSetBlockLength(QzBlockHeader(data), n);
   ((char*)data)[n] = 0;
   ((char*)data)[n + 1] = 0;
+}
+
+// Copies n bytes between places that do not overlap. Most texts are short,
+// and the C library's copy costs more than the copying for them under
+// Wine: up to 256 bytes are copied here, sixteen at a time.
+inline void CopyBytes(void* to, const void* from, size_t n) {
+  if (n > 256) {
+    memcpy(to, from, n);
+    return;
+  }
+  char* d = (char*)to;
+  const char* s = (const char*)from;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) _mm_storeu_si128((__m128i*)(d + i), _mm_loadu_si128((const __m128i*)(s + i)));
+  for (; i < n; ++i) d[i] = s[i];
 }
 
 // Makes the block private with room for n bytes, keeping the first keep
@@ -49,11 +65,11 @@ void AssignBytes(void*& data, const void* src, int n) {
   }
   if (Inside(data, src)) {
     void* fresh = QzBlockAlloc(n);
-    if (fresh) memcpy(fresh, src, (size_t)n);
+    if (fresh) CopyBytes(fresh, src, (size_t)n);
     QzBlockRelease(data);
     data = fresh;
   } else if (ReserveBytes(data, n, 0)) {
-    memcpy(data, src, (size_t)n);
+    CopyBytes(data, src, (size_t)n);
   }
   if (data) SetBlockLength(data, n);
 }
@@ -203,41 +219,71 @@ const wchar_t* DecodeCharRef(const wchar_t* s, const wchar_t* end, wchar_t* out,
   return semi + 1;
 }
 
-// Decodes the entities of text[0..n) into out (room for n units); answers
-// the length.
-int DecodeEntities(const wchar_t* text, int n, wchar_t* out) {
+// The first "&" of text[0..n), or null: eight units compared at a time
+// (the C library's search goes unit by unit under Wine).
+const wchar_t* FindAmp(const wchar_t* s, int n) {
+  int i = 0;
+  const __m128i amp = _mm_set1_epi16((short)L'&');
+  for (; i + 8 <= n; i += 8) {
+    int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128((const __m128i*)(s + i)), amp));
+    if (hits) return s + i + __builtin_ctz((unsigned)hits) / 2;
+  }
+  for (; i < n; ++i)
+    if (s[i] == L'&') return s + i;
+  return nullptr;
+}
+
+// The character of the named entity at s ("&lt;", "&gt;", "&amp;",
+// "&quot;", "&apos;"), with its length in len; 0 when none starts there.
+wchar_t NamedEntity(const wchar_t* s, const wchar_t* end, int* len) {
   static const struct {
     const wchar_t* name;
+    int len;
     wchar_t ch;
-  } kNamed[] = {{L"&lt;", L'<'}, {L"&gt;", L'>'}, {L"&amp;", L'&'}, {L"&quot;", L'"'}, {L"&apos;", L'\''}};
+  } kNamed[] = {{L"&lt;", 4, L'<'}, {L"&gt;", 4, L'>'}, {L"&amp;", 5, L'&'}, {L"&quot;", 6, L'"'}, {L"&apos;", 6, L'\''}};
+  if (end - s < 4) return 0;
+  for (const auto& e : kNamed) {
+    if (e.name[1] == s[1] && StartsWith(s, end, e.name)) {
+      *len = e.len;
+      return e.ch;
+    }
+  }
+  return 0;
+}
+
+// Decodes the entities of text[0..n) into out (room for n units); answers
+// the length. The runs between references are copied whole.
+int DecodeEntities(const wchar_t* text, int n, wchar_t* out) {
   const wchar_t* s = text;
   const wchar_t* end = text + n;
   const wchar_t* semiCache = nullptr;
   int o = 0;
   while (s < end) {
-    if (*s != L'&') {
-      out[o++] = *s++;
+    const wchar_t* amp = FindAmp(s, (int)(end - s));
+    if (!amp) amp = end;
+    if (amp > s) {
+      CopyBytes(out + o, s, (size_t)(amp - s) * sizeof(wchar_t));
+      o += (int)(amp - s);
+      s = amp;
+    }
+    if (s == end) break;
+    int len = 0;
+    wchar_t ch = NamedEntity(s, end, &len);
+    if (ch) {
+      out[o++] = ch;
+      s += len;
       continue;
     }
-    bool done = false;
-    for (const auto& e : kNamed) {
-      if (StartsWith(s, end, e.name)) {
-        out[o++] = e.ch;
-        s += wcslen(e.name);
-        done = true;
-        break;
-      }
-    }
-    if (!done && s + 1 < end && s[1] == L'#') {
+    if (s + 1 < end && s[1] == L'#') {
       int w = 0;
       const wchar_t* next = DecodeCharRef(s, end, out + o, &w, semiCache);
       if (next) {
         o += w;
         s = next;
-        done = true;
+        continue;
       }
     }
-    if (!done) out[o++] = *s++;
+    out[o++] = *s++;
   }
   return o;
 }
@@ -550,7 +596,7 @@ void Qz_WString::SetXmlText(const wchar_t* text, int n) {
     Empty();
     return;
   }
-  if (!wmemchr(text, L'&', (size_t)n)) {
+  if (!FindAmp(text, n)) {
     Set(text, n);
     return;
   }

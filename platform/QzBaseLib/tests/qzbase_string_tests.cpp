@@ -66,6 +66,34 @@ TEST(QzBuffer, CopiesShareUntilWritten) {
   EXPECT_STREQ((const char*)e, "");
 }
 
+// A value set from bytes holds exactly those bytes and is terminated, at
+// every length around the ones copied in blocks, also when the bytes are a
+// piece of the value itself.
+TEST(QzBuffer, SetHoldsEveryLengthAlsoFromItsOwnBytes) {
+  std::string pattern;
+  for (int i = 0; i < 600; ++i) pattern += (char)('A' + (i * 7) % 53);
+  const int kLengths[] = {1, 2, 15, 16, 17, 31, 33, 255, 256, 257, 511};
+  const int kOffsets[] = {0, 1, 3};
+  for (int n : kLengths) {
+    for (int off : kOffsets) {
+      const std::string want = pattern.substr((size_t)off, (size_t)n);
+      Qz_Buffer from;
+      from.Set(pattern.data() + off, n);
+      EXPECT_EQ(Bytes(from), want) << n << "+" << off;
+      EXPECT_EQ(from.GetData()[n], 0) << n << "+" << off;
+      Qz_Buffer self(pattern.data(), (int)pattern.size());
+      self.Set(self.GetData() + off, n);
+      EXPECT_EQ(Bytes(self), want) << n << "+" << off;
+      Qz_AString text(pattern.c_str());
+      text.Set(text.GetString() + off, n);
+      EXPECT_EQ(Bytes(text), want) << n << "+" << off;
+      Qz_WString wide(std::wstring(pattern.begin(), pattern.end()).c_str());
+      wide.Set(wide.GetString() + off, n);
+      EXPECT_EQ(Wide(wide), std::wstring(want.begin(), want.end())) << n << "+" << off;
+    }
+  }
+}
+
 TEST(QzBuffer, ComparesBytesThenLength) {
   const struct {
     const char* a;
@@ -160,6 +188,14 @@ TEST(QzWString, DecodesXmlEntities) {
       // a decimal one is the private-use character itself.
       {L"&#xF0001;&#xFD800;&#xFFFFF;", L"\x0001\xD800\xFFFF"},
       {L"&#983041;", L"\xDB80\xDC01"},
+      // Runs between references longer than a block of units, and
+      // references cut by the end of the text.
+      {L"0123456789&lt;0123456789abcdef&gt;tail", L"0123456789<0123456789abcdef>tail"},
+      {L"&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;x", L"&&&&&&&&&x"},
+      {L"ab&", L"ab&"},
+      {L"&g", L"&g"},
+      {L"x&apos", L"x&apos"},
+      {L"0123456789abcdef&qu", L"0123456789abcdef&qu"},
   };
   for (const auto& c : cases) EXPECT_EQ(Wide(Qz_WString(c.text).DecodeXml()), c.want) << c.text;
   EXPECT_EQ(Wide(Qz_WString(L"a&#xF0000;b").DecodeXml()), std::wstring(L"a\0b", 3));

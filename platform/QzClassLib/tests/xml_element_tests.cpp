@@ -52,6 +52,47 @@ TEST(XmlElement, ParsedNamesWithAnEscapedZeroStayApart)
     EXPECT_STREQ(r->GetAttrItem(1)->GetValue(), L"2");
 }
 
+// A repeated attribute name, without regard to case, keeps the first
+// place and takes the last value; names that differ, also in their first
+// letters, stay apart. Characters outside ASCII compare as the names'
+// comparison compares them.
+TEST(XmlElement, RepeatedAttributesOfALoadedTagMatchWithoutCase)
+{
+    const struct {
+        const char* name;
+        const wchar_t* text;
+        const wchar_t* tree;
+    } cases[] = {
+        {"same letters", L"<r Left=\"1\" Font=\"a\" left=\"2\" TEXT=\"t\" font=\"b\" Text=\"u\"/>",
+         L"49:r[Left=2,Font=b,TEXT=u]"},
+        {"first letters that differ", L"<r Width=\"1\" Color=\"2\" Wider=\"3\" color=\"4\"/>",
+         L"49:r[Width=1,Color=4,Wider=3]"},
+        {"a first letter that is no letter", L"<r _a=\"1\" _A=\"2\" -a=\"3\"/>", L"49:r[_a=2,-a=3]"},
+        {"first letters outside ASCII", L"<r \x00E9" L"a=\"1\" \x00C9" L"A=\"2\" \x00E8" L"a=\"3\"/>",
+         L"49:r[\x00E9" L"a=2,\x00E8" L"a=3]"},
+    };
+    for (const auto& c : cases) {
+        Qz_XmlDOM doc;
+        ASSERT_EQ(doc.LoadXML(c.text), 1) << c.name;
+        EXPECT_EQ(DumpList(doc.GetRootList()), c.tree) << c.name;
+    }
+    // The names' own comparison decides where ASCII meets what is not:
+    // the Kelvin sign against "k", the dotted capital I against "i",
+    // the long s against "s", the dotless i against "I".
+    const wchar_t* const kPairs[][2] = {{L"ka", L"\x212A" L"a"}, {L"ia", L"\x0130" L"a"}, {L"\x212A" L"a", L"Ka"},
+                                        {L"sa", L"\x017F" L"a"}, {L"Ia", L"\x0131" L"a"}, {L"\x0131" L"a", L"\x0130" L"a"}};
+    for (const auto& pair : kPairs) {
+        std::wstring text = std::wstring(L"<r ") + pair[0] + L"=\"1\" " + pair[1] + L"=\"2\"/>";
+        Qz_XmlDOM doc;
+        ASSERT_EQ(doc.LoadXML(text.c_str()), 1);
+        Qz_DOMElement* r = doc.FindTagRecurs(L"r");
+        ASSERT_NE(r, nullptr);
+        const int same = qz_stricmp2W(pair[0], pair[1]) == 0;
+        EXPECT_EQ(r->GetAttrCount(), same ? 1 : 2) << static_cast<int>(pair[1][0]);
+        EXPECT_STREQ(r->GetAttrItem(0)->GetValue(), same ? L"2" : L"1") << static_cast<int>(pair[1][0]);
+    }
+}
+
 TEST(XmlElement, ChildAccessAndSearch)
 {
     Qz_XmlDOM doc;

@@ -244,12 +244,17 @@ class AttrAdder {
     Qz_NamedStr* PairFor(const Qz_WString& name)
     {
         int at = Find(name);
-        if (at >= 0) return m_list->GetItem(at);
+        if (at >= 0) {
+            Qz_NamedStr* pair = m_list->GetItem(at);
+            if (pair && at < m_known) m_pairs[at] = pair;
+            return pair;
+        }
         at = m_list->Count();
         Qz_NamedStr* pair = static_cast<Qz_NamedStr*>(m_list->Qz_ObjList::GetItem(at, 1));
         if (!pair) return nullptr;
         pair->name = name;
         if (m_indexed && !m_index.Add(name, at)) m_indexed = 0;
+        if (at == m_known && at < kLinear) m_pairs[m_known++] = pair;
         return pair;
     }
 
@@ -276,6 +281,7 @@ class AttrAdder {
         if (m_indexed) return m_index.Find(name);
         // Letters fold one by one, so names of other lengths never match.
         const int len = name.GetLength();
+        if (m_known == count) return FindKnown(name, len);
         for (int i = 0; i < count; ++i) {
             const Qz_NamedStr* p = static_cast<const Qz_NamedStr*>(m_list->PeekItem(i));
             if (p && p->name.GetLength() == len && qz_stricmp2W(p->name, name) == 0) return i;
@@ -283,9 +289,31 @@ class AttrAdder {
         return -1;
     }
 
+    // Find among the pairs this adder made in a list that held none before:
+    // a name that shares the block of an earlier one is the same, and two
+    // ASCII first letters that differ without case tell names apart (only
+    // ASCII folds to ASCII).
+    int FindKnown(const Qz_WString& name, int len) const
+    {
+        const wchar_t* s = name.GetString();
+        for (int i = 0; i < m_known; ++i) {
+            const Qz_WString& other = m_pairs[i]->name;
+            if (other.GetLength() != len) continue;
+            const wchar_t* o = other.GetString();
+            if (o == s) return i;
+            if (o[0] < 0x80 && s[0] < 0x80 && AsciiFold(o[0]) != AsciiFold(s[0])) continue;
+            if (qz_stricmp2W(o, s) == 0) return i;
+        }
+        return -1;
+    }
+    static unsigned AsciiFold(wchar_t c) { return c >= L'A' && c <= L'Z' ? c + 32u : c; }
+
     Qz_NamedStrList* m_list;
     Qz_NameIndex m_index;
     int m_indexed = 0;
+    // The first pairs, while the adder made every pair of the list.
+    const Qz_NamedStr* m_pairs[kLinear];
+    int m_known = 0;
 };
 
 // About how many attributes a tag's text holds: its "=" signs, at most a

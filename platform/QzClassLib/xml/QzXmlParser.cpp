@@ -73,6 +73,43 @@ int FindChar(const C* s, int pos, int end, unsigned c)
     return p ? static_cast<int>(p - s) : -1;
 }
 
+// The first of the units a, b and c at or after pos, or -1: a block of
+// units compared at a time.
+inline int FindOneOf(const char* s, int pos, int end, unsigned a, unsigned b, unsigned c)
+{
+    const __m128i ka = _mm_set1_epi8(static_cast<char>(a)), kb = _mm_set1_epi8(static_cast<char>(b)),
+                  kc = _mm_set1_epi8(static_cast<char>(c));
+    int i = pos;
+    for (; i + 16 <= end; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, ka), _mm_cmpeq_epi8(v, kb)), _mm_cmpeq_epi8(v, kc));
+        int bits = _mm_movemask_epi8(hit);
+        if (bits) return i + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+    for (; i < end; ++i) {
+        unsigned u = static_cast<unsigned char>(s[i]);
+        if (u == a || u == b || u == c) return i;
+    }
+    return -1;
+}
+inline int FindOneOf(const wchar_t* s, int pos, int end, unsigned a, unsigned b, unsigned c)
+{
+    const __m128i ka = _mm_set1_epi16(static_cast<short>(a)), kb = _mm_set1_epi16(static_cast<short>(b)),
+                  kc = _mm_set1_epi16(static_cast<short>(c));
+    int i = pos;
+    for (; i + 8 <= end; i += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, ka), _mm_cmpeq_epi16(v, kb)), _mm_cmpeq_epi16(v, kc));
+        int bits = _mm_movemask_epi8(hit);
+        if (bits) return i + __builtin_ctz(static_cast<unsigned>(bits)) / 2;
+    }
+    for (; i < end; ++i) {
+        unsigned u = s[i];
+        if (u == a || u == b || u == c) return i;
+    }
+    return -1;
+}
+
 // The end of a name starting at pos (a leading "?" or "!" belongs to it); pos
 // itself when there is no name.
 template <class C>
@@ -213,22 +250,29 @@ int StrictTagEnd(const C* s, int pos, int end, int& gt, int& at)
         C quote = s[q];
         if (quote != '"' && quote != '\'') return kQzXmlErrAttr;
         // The value: its closing quote, then no "<" and only whole
-        // references before it (each found a block of units at a time).
-        int close = FindChar(s, q + 1, end, Unit(quote));
-        if (close < 0) return kQzXmlErrCut;
-        int lt = FindChar(s, q + 1, close, '<');
-        if (lt >= 0) {
-            at = lt;
-            return kQzXmlErrAttr;
-        }
+        // references before it, all found in one pass (a block of units at
+        // a time). A reference ends before the quote: neither a name nor
+        // digits run through one.
+        int close = -1, badAmp = -1;
         for (int v = q + 1;;) {
-            int amp = FindChar(s, v, close, '&');
-            if (amp < 0) break;
-            v = ReferenceEnd(s, amp, close);
-            if (v < 0) {
-                at = amp;
-                return kQzXmlErrReference;
+            int hit = FindOneOf(s, v, end, Unit(quote), '<', '&');
+            if (hit < 0) return kQzXmlErrCut;
+            if (s[hit] == quote) {
+                close = hit;
+                break;
             }
+            if (s[hit] == '<') {
+                if (FindChar(s, hit + 1, end, Unit(quote)) < 0) return kQzXmlErrCut;
+                at = hit;
+                return kQzXmlErrAttr;
+            }
+            int after = badAmp < 0 ? ReferenceEnd(s, hit, end) : -1;
+            if (after < 0 && badAmp < 0) badAmp = hit;
+            v = after < 0 ? hit + 1 : after;
+        }
+        if (badAmp >= 0) {
+            at = badAmp;
+            return kQzXmlErrReference;
         }
         q = close;
         p = q + 1;
