@@ -69,6 +69,38 @@ void CurrencyText(INT64 units, Qz_WString& out)
     out.Set(p, static_cast<int>(end - p));
 }
 
+// "%.15g" of a number that is a whole number of sixteenths below 1e10 in
+// size, other than 0 (written exactly with at most fourteen digits, so that
+// the fifteen digits of the format neither round nor turn to an exponent);
+// 0 for any other, which the formatter writes.
+int SixteenthsText(double d, Qz_WString& out)
+{
+    if (!(d != 0 && d > -1e10 && d < 1e10)) return 0;
+    const double scaled = d * 16;
+    const long long m = static_cast<long long>(scaled);
+    if (static_cast<double>(m) != scaled) return 0;
+    wchar_t buf[32];
+    wchar_t* const end = buf + 32;
+    const bool neg = m < 0;
+    const unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
+    // The fraction in ten-thousandths: a sixteenth is 625 of them.
+    unsigned frac = static_cast<unsigned>(u % 16) * 625;
+    wchar_t* p = end;
+    if (frac) {
+        int n = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --n;
+        }
+        for (int k = 0; k < n; ++k, frac /= 10) *--p = static_cast<wchar_t>(L'0' + frac % 10);
+        *--p = L'.';
+    }
+    p = DigitsEndingAt(p, u / 16);
+    if (neg) *--p = L'-';
+    out.Set(p, static_cast<int>(end - p));
+    return 1;
+}
+
 // "yyyy-MM-dd HH:mm:ss[.fff]" of a date of the years 1 to 9999; 0 for any
 // other, which Qz_DateTime::ToValueString writes.
 int DateText(const Qz_DateTime& t, Qz_WString& out)
@@ -104,7 +136,9 @@ const Qz_WString& QzDataValueTextIn(const Qz_Variant& v, Qz_WString& scratch)
     switch (v.GetType()) {
     case QZ_VT_STRING: return v.GetStr();
     case QZ_VT_INT: IntText(v.ToInteger(), scratch); return scratch;
-    case QZ_VT_DOUBLE: scratch.Format(L"%.15g", v.ToDouble()); return scratch;
+    case QZ_VT_DOUBLE:
+        if (!SixteenthsText(v.ToDouble(), scratch)) scratch.Format(L"%.15g", v.ToDouble());
+        return scratch;
     case QZ_VT_CURRENCY: CurrencyText(v.GetCurrencyUnits(), scratch); return scratch;
     case QZ_VT_DATE:
         if (!DateText(v.ToDateTime(), scratch)) scratch = v.ToString();

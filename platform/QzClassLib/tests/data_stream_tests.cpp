@@ -6,6 +6,8 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -294,6 +296,20 @@ TEST(DataStream, RecordCellsAreWrittenAsTheirValueTexts)
          when(1970, 1, 1, 12, 0, 0, 1), Qz_Variant(7)},
         {Qz_Variant(42), Qz_Variant(-2.5e-300), money(1), when(100, 6, 15, 1, 2, 3, 100), money(-10001)},
     };
+    std::vector<Row> all(std::begin(rows), std::end(rows));
+    // Decimals of every size around the digits the format keeps: whole
+    // numbers, halves to sixteenths, and their neighbours one unit away.
+    for (double scale = 1e-6; scale < 1e17; scale *= 10) {
+        for (double base : {1.0, 0.5, 0.0625, 0.1875, 0.9375, 1.3, 7.75, 99.999}) {
+            const double d = base * scale;
+            for (double x : {d, -d, std::nextafter(d, 0.0), std::nextafter(d, 1e300), d + 0.0625, d - 0.5}) {
+                Row r{Qz_Variant(0), Qz_Variant(x), money(0), when(2000, 1, 1, 0, 0, 0, 0), Qz_Variant()};
+                all.push_back(r);
+            }
+        }
+    }
+    for (double x : {9999999999.9375, -9999999999.9375, 1e10 - 0.0625, 1e10, 4503599627370496.0, 0.0001, -0.0})
+        all.push_back(Row{Qz_Variant(0), Qz_Variant(x), money(0), when(2000, 1, 1, 0, 0, 0, 0), Qz_Variant()});
     Qz_Dataset typed(949), texts(949);
     const int types[] = {QZ_COL_INT, QZ_COL_DECIMAL, QZ_COL_CURRENCY, QZ_COL_DATE, QZ_COL_STRING};
     const wchar_t* ids[] = {L"N", L"D", L"C", L"T", L"O"};
@@ -301,7 +317,7 @@ TEST(DataStream, RecordCellsAreWrittenAsTheirValueTexts)
         typed.AddColumn(ids[c], types[c], 10);
         texts.AddColumn(ids[c], QZ_COL_STRING, 10);
     }
-    for (const Row& row : rows) {
+    for (const Row& row : all) {
         const Qz_Variant* cells[] = {&row.number, &row.decimal, &row.currency, &row.date, &row.other};
         const int r = typed.AppendRow();
         ASSERT_EQ(texts.AppendRow(), r);
@@ -332,7 +348,8 @@ TEST(DataStream, RecordCellsAreWrittenAsTheirValueTexts)
         for (const char* text : {"<N>-2147483648</N>", "<C>-922337203685477.5808</C>", "<C>-0.5</C>",
                                  "<C>12.34</C>", "<T>0001-01-01 00:00:00</T>", "<T>9999-12-31 23:59:59.999</T>",
                                  "<T>2024-02-29 09:05:07.010</T>", "<T>0100-06-15 01:02:03.100</T>",
-                                 "<O>-1.0001</O>", "<O>AP8QPCY=</O>", "<O></O>"}) {
+                                 "<O>-1.0001</O>", "<O>AP8QPCY=</O>", "<O></O>", "<D>-0.125</D>",
+                                 "<D>9999999999.9375</D>", "<D>1000000000.0625</D>"}) {
             EXPECT_NE(records[0].find(text), std::string::npos) << text << "\n" << records[0];
         }
     }
