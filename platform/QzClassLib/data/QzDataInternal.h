@@ -37,8 +37,9 @@ void QzDataTextToCell(int colType, const Qz_WString& text, Qz_Variant& out);
 // except that bytes are Base64.
 Qz_WString QzDataValueText(const Qz_Variant& v);
 // The same text for a writer that reads it at once: a text value as the
-// cell holds it; integers, currency and dates written into scratch, whose
-// room is reused from one value to the next (no new string per value).
+// cell holds it; integers, currency, dates and decimals written into
+// scratch, whose room is reused from one value to the next (no new string
+// per value).
 const Qz_WString& QzDataValueTextIn(const Qz_Variant& v, Qz_WString& scratch);
 // Writes a dataset's columns, constants and records into the stream element
 // e, for a stream written in code page cp. Answers the element count, or -1.

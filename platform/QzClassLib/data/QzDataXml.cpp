@@ -79,25 +79,9 @@ int SixteenthsText(double d, Qz_WString& out)
     const double scaled = d * 16;
     const long long m = static_cast<long long>(scaled);
     if (static_cast<double>(m) != scaled) return 0;
-    wchar_t buf[32];
-    wchar_t* const end = buf + 32;
-    const bool neg = m < 0;
-    const unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
-    // The fraction in ten-thousandths: a sixteenth is 625 of them.
-    unsigned frac = static_cast<unsigned>(u % 16) * 625;
-    wchar_t* p = end;
-    if (frac) {
-        int n = 4;
-        while (frac % 10 == 0) {
-            frac /= 10;
-            --n;
-        }
-        for (int k = 0; k < n; ++k, frac /= 10) *--p = static_cast<wchar_t>(L'0' + frac % 10);
-        *--p = L'.';
-    }
-    p = DigitsEndingAt(p, u / 16);
-    if (neg) *--p = L'-';
-    out.Set(p, static_cast<int>(end - p));
+    // A sixteenth is 625 ten-thousandths: the text is that of as many
+    // currency units (fewer than 1e14 of them).
+    CurrencyText(m * 625, out);
     return 1;
 }
 
