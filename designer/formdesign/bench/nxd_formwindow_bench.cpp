@@ -104,9 +104,12 @@ CChildView* OpenForm(LPCWSTR name, double* seconds)
   if (!item) return nullptr;
   Tree()->GetTreeCtrl().SelectItem(item);
   vqtest::PumpFor(50);
+  BenchSampler sampler;
+  if (seconds) sampler.StartHere();
   double t = Now();
   g_pMainFrame->SendMessage(WM_COMMAND, ID_NXD_OPEN_ITEM);
   if (seconds) *seconds = Now() - t;
+  sampler.Stop("open");
   vqtest::PumpFor(200);
   ProjectFormItem* form = FormRecord(name);
   if (!form || !form->m_hOpenFrame) return nullptr;
@@ -183,12 +186,15 @@ double PlainFormOpen(Qz_PlatformGlobal* global, const std::string& text, int cou
   form.Init(global, nullptr);
   form.SetDesign(1);
   RECT rect{0, 0, 1640, 8 + (count / 25 + 1) * 24};
+  BenchSampler sampler;
+  sampler.StartHere();
   double t = Now();
   if (form.Create(g_pMainFrame->m_hWnd, rect, -1, 1) != 0) return -1;
   Qz_WString cacheType;
   const int built = form.GetXmlDOM()->LoadXML(Qz_Buffer(text.data(), (int)text.size())) &&
                     form.MakeInfo(*form.GetXmlDOM(), cacheType) == 0;
   const double seconds = Now() - t;
+  sampler.Stop("plain open");
   const int made = form.GetWrapperList()->Count();
   form.Destroy();
   vqtest::PumpFor(50);

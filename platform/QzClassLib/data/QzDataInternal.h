@@ -36,6 +36,11 @@ void QzDataTextToCell(int colType, const Qz_WString& text, Qz_Variant& out);
 // The text of a value in the data XML and the XML stream: Qz_Variant::ToString,
 // except that bytes are Base64.
 Qz_WString QzDataValueText(const Qz_Variant& v);
+// The same text for a writer that reads it at once: a text value as the
+// cell holds it; integers, currency, dates and decimals written into
+// scratch, whose room is reused from one value to the next (no new string
+// per value).
+const Qz_WString& QzDataValueTextIn(const Qz_Variant& v, Qz_WString& scratch);
 // Writes a dataset's columns, constants and records into the stream element
 // e, for a stream written in code page cp. Answers the element count, or -1.
 int QzDataWriteStreamDataset(const Qz_Dataset& ds, Qz_DOMElement* e, UINT cp);

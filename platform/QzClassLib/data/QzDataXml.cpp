@@ -13,6 +13,127 @@ Qz_WString QzDataValueText(const Qz_Variant& v)
     return Qz_WString(b64.GetString(), b64.GetLength(), 1252);
 }
 
+namespace {
+
+// The decimal digits of u, written backwards so that they end at end;
+// answers where they begin.
+wchar_t* DigitsEndingAt(wchar_t* end, unsigned long long u)
+{
+    do {
+        *--end = static_cast<wchar_t>(L'0' + u % 10);
+        u /= 10;
+    } while (u);
+    return end;
+}
+
+wchar_t* TwoDigits(wchar_t* o, int v)
+{
+    o[0] = static_cast<wchar_t>(L'0' + v / 10);
+    o[1] = static_cast<wchar_t>(L'0' + v % 10);
+    return o + 2;
+}
+
+// "%d" of an integer.
+void IntText(int i, Qz_WString& out)
+{
+    wchar_t buf[16];
+    wchar_t* const end = buf + 16;
+    const unsigned long long u = i < 0 ? 0ULL - static_cast<unsigned long long>(static_cast<long long>(i))
+                                       : static_cast<unsigned long long>(i);
+    wchar_t* p = DigitsEndingAt(end, u);
+    if (i < 0) *--p = L'-';
+    out.Set(p, static_cast<int>(end - p));
+}
+
+// Currency units (1/10000) as the value text: the whole part, then up to
+// four decimals without trailing zeros.
+void CurrencyText(INT64 units, Qz_WString& out)
+{
+    wchar_t buf[32];
+    wchar_t* const end = buf + 32;
+    const bool neg = units < 0;
+    const unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
+    unsigned frac = static_cast<unsigned>(u % 10000);
+    wchar_t* p = end;
+    if (frac) {
+        int n = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --n;
+        }
+        for (int k = 0; k < n; ++k, frac /= 10) *--p = static_cast<wchar_t>(L'0' + frac % 10);
+        *--p = L'.';
+    }
+    p = DigitsEndingAt(p, u / 10000);
+    if (neg) *--p = L'-';
+    out.Set(p, static_cast<int>(end - p));
+}
+
+// "%.15g" of a number that is a whole number of sixteenths below 1e10 in
+// size, other than 0 (written exactly with at most fourteen digits, so that
+// the fifteen digits of the format neither round nor turn to an exponent);
+// 0 for any other, which the formatter writes.
+int SixteenthsText(double d, Qz_WString& out)
+{
+    if (!(d != 0 && d > -1e10 && d < 1e10)) return 0;
+    const double scaled = d * 16;
+    const long long m = static_cast<long long>(scaled);
+    if (static_cast<double>(m) != scaled) return 0;
+    // A sixteenth is 625 ten-thousandths: the text is that of as many
+    // currency units (fewer than 1e14 of them).
+    CurrencyText(m * 625, out);
+    return 1;
+}
+
+// "yyyy-MM-dd HH:mm:ss[.fff]" of a date of the years 1 to 9999; 0 for any
+// other, which Qz_DateTime::ToValueString writes.
+int DateText(const Qz_DateTime& t, Qz_WString& out)
+{
+    SYSTEMTIME st;
+    const int year = t.GetYear();
+    if (year < 1 || year > 9999 || !t.ToSystemTime(&st) || st.wYear != year) return 0;
+    wchar_t buf[24];
+    wchar_t* o = TwoDigits(TwoDigits(buf, year / 100), year % 100);
+    *o++ = L'-';
+    o = TwoDigits(o, st.wMonth);
+    *o++ = L'-';
+    o = TwoDigits(o, st.wDay);
+    *o++ = L' ';
+    o = TwoDigits(o, st.wHour);
+    *o++ = L':';
+    o = TwoDigits(o, st.wMinute);
+    *o++ = L':';
+    o = TwoDigits(o, st.wSecond);
+    if (st.wMilliseconds) {
+        *o++ = L'.';
+        *o++ = static_cast<wchar_t>(L'0' + st.wMilliseconds / 100);
+        o = TwoDigits(o, st.wMilliseconds % 100);
+    }
+    out.Set(buf, static_cast<int>(o - buf));
+    return 1;
+}
+
+}  // namespace
+
+const Qz_WString& QzDataValueTextIn(const Qz_Variant& v, Qz_WString& scratch)
+{
+    switch (v.GetType()) {
+    case QZ_VT_STRING: return v.GetStr();
+    case QZ_VT_INT: IntText(v.ToInteger(), scratch); return scratch;
+    case QZ_VT_DOUBLE:
+        if (!SixteenthsText(v.ToDouble(), scratch)) scratch.Format(L"%.15g", v.ToDouble());
+        return scratch;
+    case QZ_VT_CURRENCY: CurrencyText(v.GetCurrencyUnits(), scratch); return scratch;
+    case QZ_VT_DATE:
+        if (!DateText(v.ToDateTime(), scratch)) scratch = v.ToString();
+        return scratch;
+    case QZ_VT_EMPTY:
+    case QZ_VT_NULL:
+    case QZ_VT_OBJECT: return Qz_WString::EmptyString();
+    default: scratch = QzDataValueText(v); return scratch;
+    }
+}
+
 void QzDataTextToCell(int colType, const Qz_WString& text, Qz_Variant& out)
 {
     if (text.IsEmpty()) {
@@ -257,6 +378,7 @@ int QzDataWriteStreamPieces(const Qz_Dataset& ds, QzXmlPieceWriter& w, int depth
         named.Add(ok ? nullptr : (void*)1);
     }
     const Qz_Variant& none = Qz_Variant::EmptyVariant();
+    Qz_WString scratch;
     for (int r = 0, rows = ds.GetRowCount(); r < rows; ++r) {
         w.Open(depth, k.record);
         w.EndOpen();
@@ -267,7 +389,7 @@ int QzDataWriteStreamPieces(const Qz_Dataset& ds, QzXmlPieceWriter& w, int depth
             w.Open(depth + 1, tag);
             if (named.GetItem(c)) w.Attr(k.id, ds.GetColInfo(c)->GetId());
             w.EndOpen();
-            w.Text(QzDataValueText(v ? *v : none));
+            w.Text(QzDataValueTextIn(v ? *v : none, scratch));
             w.Close(depth + 1, tag, 0);
             ++written;
         }

@@ -2,9 +2,12 @@
 // files, round trips, and damaged input.
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <stdio.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -259,6 +262,97 @@ TEST(DataStream, DatasetsInTheStreamAreWrittenAsTheirOwnXml)
         ++columns;
     }
     EXPECT_EQ(columns, 3);
+}
+
+// Every cell of a record is written as its value's text: the records of a
+// dataset of typed values are the same bytes as those of a dataset holding
+// the texts of the same values.
+TEST(DataStream, RecordCellsAreWrittenAsTheirValueTexts)
+{
+    auto money = [](INT64 units) {
+        Qz_Variant v;
+        v.SetCurrencyUnits(units);
+        return v;
+    };
+    auto when = [](int y, int mo, int d, int h, int mi, int s, int ms) {
+        Qz_DateTime t;
+        EXPECT_EQ(t.Set(y, mo, d, h, mi, s, ms), 1) << y;
+        Qz_Variant v;
+        v.SetDate(t);
+        return v;
+    };
+    Qz_Variant bytes, nothing;
+    bytes.SetBinary(Qz_Buffer("\x00\xFF\x10<&", 5));
+    nothing.SetNull();
+    const struct Row {
+        Qz_Variant number, decimal, currency, date, other;
+    } rows[] = {
+        {Qz_Variant(0), Qz_Variant(0.0), money(0), when(1899, 12, 30, 0, 0, 0, 0), Qz_Variant(L"\xD55C & <x>")},
+        {Qz_Variant(-1), Qz_Variant(-0.125), money(-5000), when(1, 1, 1, 0, 0, 0, 0), bytes},
+        {Qz_Variant(INT_MAX), Qz_Variant(1e300), money(123400), when(9999, 12, 31, 23, 59, 59, 999), nothing},
+        {Qz_Variant(INT_MIN), Qz_Variant(3.0e-7), money(-9223372036854775807LL - 1), when(2024, 2, 29, 9, 5, 7, 10),
+         Qz_Variant()},
+        {Qz_Variant(1000000007), Qz_Variant(123456789.123456789), money(9223372036854775807LL),
+         when(1970, 1, 1, 12, 0, 0, 1), Qz_Variant(7)},
+        {Qz_Variant(42), Qz_Variant(-2.5e-300), money(1), when(100, 6, 15, 1, 2, 3, 100), money(-10001)},
+    };
+    std::vector<Row> all(std::begin(rows), std::end(rows));
+    // Decimals of every size around the digits the format keeps: whole
+    // numbers, halves to sixteenths, and their neighbours one unit away.
+    for (double scale = 1e-6; scale < 1e17; scale *= 10) {
+        for (double base : {1.0, 0.5, 0.0625, 0.1875, 0.9375, 1.3, 7.75, 99.999}) {
+            const double d = base * scale;
+            for (double x : {d, -d, std::nextafter(d, 0.0), std::nextafter(d, 1e300), d + 0.0625, d - 0.5}) {
+                Row r{Qz_Variant(0), Qz_Variant(x), money(0), when(2000, 1, 1, 0, 0, 0, 0), Qz_Variant()};
+                all.push_back(r);
+            }
+        }
+    }
+    for (double x : {9999999999.9375, -9999999999.9375, 1e10 - 0.0625, 1e10, 4503599627370496.0, 0.0001, -0.0})
+        all.push_back(Row{Qz_Variant(0), Qz_Variant(x), money(0), when(2000, 1, 1, 0, 0, 0, 0), Qz_Variant()});
+    Qz_Dataset typed(949), texts(949);
+    const int types[] = {QZ_COL_INT, QZ_COL_DECIMAL, QZ_COL_CURRENCY, QZ_COL_DATE, QZ_COL_STRING};
+    const wchar_t* ids[] = {L"N", L"D", L"C", L"T", L"O"};
+    for (int c = 0; c < 5; ++c) {
+        typed.AddColumn(ids[c], types[c], 10);
+        texts.AddColumn(ids[c], QZ_COL_STRING, 10);
+    }
+    for (const Row& row : all) {
+        const Qz_Variant* cells[] = {&row.number, &row.decimal, &row.currency, &row.date, &row.other};
+        const int r = typed.AppendRow();
+        ASSERT_EQ(texts.AppendRow(), r);
+        for (int c = 0; c < 5; ++c) {
+            typed.SetColumn(r, c, *cells[c]);
+            Qz_Variant held;
+            typed.GetColumn(r, c, held);
+            ASSERT_EQ(held.GetType(), cells[c]->GetType()) << r << " " << c;
+            Qz_WString text = held.GetType() == QZ_VT_BINARY ? Qz_WString(L"AP8QPCY=") : held.ToString();
+            if (!text.IsEmpty()) texts.SetColumn(r, c, Qz_Variant(text.GetString()));
+        }
+    }
+    for (UINT cp : {65001u, 949u}) {
+        SCOPED_TRACE(cp);
+        std::string records[2];
+        const Qz_Dataset* sets[] = {&typed, &texts};
+        for (int k = 0; k < 2; ++k) {
+            Qz_DatasetList dss;
+            dss.AddDataset(*sets[k]);
+            Qz_Buffer xml;
+            ASSERT_GT(QzXmlStreamSave(xml, nullptr, &dss, cp), 0);
+            const std::string stream = Bytes(xml);
+            const size_t at = stream.find("<record>");
+            ASSERT_NE(at, std::string::npos) << stream;
+            records[k] = stream.substr(at);
+        }
+        EXPECT_EQ(records[0], records[1]);
+        for (const char* text : {"<N>-2147483648</N>", "<C>-922337203685477.5808</C>", "<C>-0.5</C>",
+                                 "<C>12.34</C>", "<T>0001-01-01 00:00:00</T>", "<T>9999-12-31 23:59:59.999</T>",
+                                 "<T>2024-02-29 09:05:07.010</T>", "<T>0100-06-15 01:02:03.100</T>",
+                                 "<O>-1.0001</O>", "<O>AP8QPCY=</O>", "<O></O>", "<D>-0.125</D>",
+                                 "<D>9999999999.9375</D>", "<D>1000000000.0625</D>"}) {
+            EXPECT_NE(records[0].find(text), std::string::npos) << text << "\n" << records[0];
+        }
+    }
 }
 
 TEST(DataStream, StreamsCutAnywhereReadAsTheirDocument)
