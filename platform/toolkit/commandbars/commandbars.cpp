@@ -543,6 +543,7 @@ BOOL CXTPCommandBars::LoadState(LPCWSTR section) {
     }
   }
   if (haveKeys && !keys.IsEmpty() && !m_shortcuts.LoadChanges(keys)) return FALSE;
+  const BOOL largeBefore = m_options.bLargeIcons;
   m_options.SetMask(mask);
   // Bars named by the state come first, in its order; the others follow.
   CArray<CTkToolBar*, CTkToolBar*> all;
@@ -558,7 +559,9 @@ BOOL CXTPCommandBars::LoadState(LPCWSTR section) {
     order[j]->m_bVisible = visible[j];
     if (order[j]->m_hWnd) order[j]->ShowWindow(visible[j] ? SW_SHOWNA : SW_HIDE);
   }
-  for (INT_PTR k = 0; k < m_toolbars.GetSize(); ++k) m_toolbars[k]->RebuildButtons();
+  // The buttons depend on the icon size alone of what a state holds.
+  if (m_options.bLargeIcons != largeBefore)
+    for (INT_PTR k = 0; k < m_toolbars.GetSize(); ++k) m_toolbars[k]->RebuildButtons();
   UpdateKeyTexts();
   RecalcLayout();
   return TRUE;

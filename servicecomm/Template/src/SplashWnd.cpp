@@ -87,13 +87,23 @@ void QzSplashWnd::SetStatusText(LPCWSTR text)
 {
   if (!text) text = L"";
   if (m_strStatus == text) return;
+  WaitForStepShown();
   m_strStatus = text;
   if (m_hWnd && ::IsWindowVisible(m_hWnd)) {
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     ::UpdateWindow(m_hWnd);
-    // Every start-up step stays readable for a moment.
-    ::Sleep(100);
+    m_stepShownAt = ::GetTickCount64();
   }
+}
+
+// Every start-up step stays readable for a moment; the start-up's own work
+// since its text came up counts towards it.
+void QzSplashWnd::WaitForStepShown()
+{
+  if (!m_stepShownAt) return;
+  const ULONGLONG shown = ::GetTickCount64() - m_stepShownAt;
+  m_stepShownAt = 0;
+  if (shown < kStepShownMs) ::Sleep(static_cast<DWORD>(kStepShownMs - shown));
 }
 
 void QzSplashWnd::PassMsgLoop(BOOL idle)
@@ -117,6 +127,7 @@ void QzSplashWnd::PassMsgLoop(BOOL idle)
 BOOL QzSplashWnd::DestroyWindow()
 {
   if (m_hWnd) {
+    WaitForStepShown();
     ::ShowWindow(m_hWnd, SW_HIDE);
     PassMsgLoop(FALSE);
   }
