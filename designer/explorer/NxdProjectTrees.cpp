@@ -7,10 +7,8 @@
 #include <qz/QzXml.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "NxdExecuteVarFiles.h"
-#include "NxdFileReadAhead.h"
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdShellServices.h"
@@ -63,22 +61,6 @@ void RenameLast(NxdExplorerItem* parent, int kind, LPCWSTR text) {
       (*it)->text = text;
       return;
     }
-}
-
-// Below this many forms a group's forms are read one by one as they load.
-const size_t kReadAheadLeast = 2;
-
-// The form files of the names, as each form's load builds its path.
-std::vector<CString> FormPaths(ProjectGroupItem* group, const std::vector<CString>& names) {
-  std::vector<CString> paths;
-  paths.reserve(names.size());
-  for (const CString& name : names) {
-    ProjectFormItem record(group);
-    record.m_strName = name;
-    record.BuildPath();
-    paths.push_back(record.m_strPath);
-  }
-  return paths;
 }
 
 void SortChildrenNoCase(NxdExplorerItem* item) {
@@ -204,11 +186,7 @@ int NxdProjectTreeBuilder::LoadAppGroupItems(NxdExplorerItem* groupItem, BOOL fu
                   group->m_strName.CompareNoCase(m_options.lastAppGroup) == 0);
   // Copies left behind by runs with variables are deleted before the folder is listed.
   NxdExecuteVarFiles().DeleteAll();
-  const std::vector<CString> names = ListFiles(folder, L"xml;sxml");
-  // Every form is read: the next forms' files are read while one is parsed.
-  std::unique_ptr<NxdReadAheadScope> ahead;
-  if (readAll && names.size() >= kReadAheadLeast) ahead.reset(new NxdReadAheadScope(FormPaths(group, names)));
-  for (const CString& name : names) {
+  for (const CString& name : ListFiles(folder, L"xml;sxml")) {
     if (readAll) {
       AddFormItem(groupItem, group, name, FALSE);
       continue;

@@ -10,7 +10,6 @@
 #include <qz/QzScriptLib.h>
 #include <qz/QzXml.h>
 
-#include "NxdFileReadAhead.h"
 #include "NxdProject.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
@@ -218,7 +217,7 @@ int ProjectFormItem::Load(LPCWSTR formName) {
   BuildPath();
   Qz_Buffer bytes;
   FILETIME written = {};
-  if (NxdReadWholeFile(m_strPath, bytes, &written) < 0) {
+  if (Qz_File::ReadFile(m_strPath, bytes, &written) < 0) {
     CString reason(bytes.GetData());  // the reader's reason, narrow text
     CString line;
     line.Format(L"Fail to load form info: %s : %s, read file error - %s (%s).", (LPCWSTR)m_pOwner->m_strName,
