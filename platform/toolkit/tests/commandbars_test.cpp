@@ -205,7 +205,9 @@ TEST_F(CommandBars, StateKeepsVisibilityAndKeysThroughANewFrame) {
 }
 
 // The icon size of a loaded state reaches every bar's buttons, both ways,
-// and a state of the same size keeps the buttons and their states.
+// and a state of the same size keeps the buttons and their states. Rows with
+// a set option first: the option was changed in place (no rebuild), so the
+// buttons do not have the size the options say before the load.
 TEST_F(CommandBars, AStateGivesTheButtonsItsIconSize) {
   CXTPCommandBars* bars = frame->GetCommandBars();
   auto iconWidth = [&](int bar) {
@@ -220,9 +222,13 @@ TEST_F(CommandBars, AStateGivesTheButtonsItsIconSize) {
   struct Case {
     DWORD mask;
     int width;
-  } cases[] = {{plain | largeBit, 2 * small}, {plain | largeBit, 2 * small}, {plain, small}, {plain, small}};
+    int optionFirst;  // -1: options left as they are; else bLargeIcons set to it
+  } cases[] = {{plain | largeBit, 2 * small, -1}, {plain | largeBit, 2 * small, -1}, {plain, small, -1},
+               {plain, small, -1},           {plain | largeBit, 2 * small, 1},  {plain, small, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
+    SCOPED_TRACE(c.optionFirst);
+    if (c.optionFirst >= 0) bars->GetCommandBarsOptions()->bLargeIcons = c.optionFirst;
     CString state;
     state.Format(L"TKCB 1\noptions %lu\nbar 1 Main\nbar 1 Second\n", (unsigned long)c.mask);
     ASSERT_TRUE(CTkStateStore(L"TkFrameTestIconBars").WriteText(L"State", state));
