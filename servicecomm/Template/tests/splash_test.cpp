@@ -129,8 +129,8 @@ double MsSince(std::chrono::steady_clock::time_point t)
 }
 
 // A step's text stays up for its time whatever the work after it took: the
-// next text and the close come no earlier. (The tick clock counts whole
-// milliseconds, hence one of tolerance.)
+// next text and the close come no earlier. (This test's clock starts a
+// little after the splash's own, hence a millisecond of tolerance.)
 TEST(SplashTest, EveryStepTextStaysUpForItsTime) {
   const double least = QzSplashWnd::kStepShownMs - 1.0;
   for (DWORD work : {0u, 40u, 150u}) {

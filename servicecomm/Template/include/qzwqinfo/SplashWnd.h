@@ -38,7 +38,7 @@ class QZWQINFO_API QzSplashWnd : public CWnd {
   int m_nWidth = 0;
   int m_nHeight = 0;
   CString m_strStatus;
-  ULONGLONG m_stepShownAt = 0;  // when the status text now up was shown; 0: none
+  ULONGLONG m_stepShownAt = 0;  // performance counter when the status text now up was shown; 0: none
 
  private:
   void WaitForStepShown();
