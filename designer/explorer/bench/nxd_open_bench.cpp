@@ -3,7 +3,9 @@
 // filled (the caption names the project only once the trees are filled),
 // next to a baseline of the same run: parsing the same form files with the
 // class library's XML reader.
-//   nxd_open_bench.exe [rounds]      (default 3; the best round of each)
+//   nxd_open_bench.exe [rounds [kind [forms]]]
+// rounds: default 3, the best round of each; kind: only the rows whose name
+// holds this text (e.g. "8 KB"); forms: only projects of this many forms.
 // Each size runs with the designer's default options (forms listed and read
 // when first opened) and with "showforminfo" on (every form read and its
 // items filled when the project opens), the latter also with forms of about
@@ -188,6 +190,8 @@ void RemoveFolder(const fs::path& folder) {
 int wmain(int argc, wchar_t** argv) {
   int rounds = argc > 1 ? _wtoi(argv[1]) : 3;
   if (rounds < 1) rounds = 1;
+  const std::string onlyKind = argc > 2 ? Narrow(argv[2]) : std::string();
+  const int onlyCount = argc > 3 ? _wtoi(argv[3]) : 0;
   wchar_t self[MAX_PATH];
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   fs::path programs = fs::path(self).parent_path();
@@ -201,7 +205,9 @@ int wmain(int argc, wchar_t** argv) {
   for (const Kind& kind : {Kind{false, false, "default options"}, Kind{true, false, "showforminfo on"},
                            Kind{true, true, "showforminfo 8 KB"}}) {
     const bool readForms = kind.readForms;
+    if (!onlyKind.empty() && std::string(kind.name).find(onlyKind) == std::string::npos) continue;
     for (int count : {10, 100, 1000}) {
+      if (onlyCount && count != onlyCount) continue;
       fs::path folder = MakeFolder(programs, count, readForms, kind.large);
       char title[80];
       std::snprintf(title, sizeof title, "%s, %d forms", kind.name, count);

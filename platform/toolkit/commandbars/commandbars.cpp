@@ -558,7 +558,16 @@ BOOL CXTPCommandBars::LoadState(LPCWSTR section) {
     order[j]->m_bVisible = visible[j];
     if (order[j]->m_hWnd) order[j]->ShowWindow(visible[j] ? SW_SHOWNA : SW_HIDE);
   }
-  for (INT_PTR k = 0; k < m_toolbars.GetSize(); ++k) m_toolbars[k]->RebuildButtons();
+  // Of what a state holds, the buttons depend on the icon size alone: a bar is
+  // made again when the icons it has are not of that size.
+  for (INT_PTR k = 0; k < m_toolbars.GetSize(); ++k) {
+    CTkToolBar* bar = m_toolbars[k];
+    const CSize cell = bar->m_sizeCell;
+    const CSize wanted = m_options.bLargeIcons ? CSize(cell.cx * 2, cell.cy * 2) : cell;
+    int cx = 0, cy = 0;
+    if (!bar->m_hImages || !ImageList_GetIconSize(bar->m_hImages, &cx, &cy) || CSize(cx, cy) != wanted)
+      bar->RebuildButtons();
+  }
   UpdateKeyTexts();
   RecalcLayout();
   return TRUE;

@@ -204,6 +204,45 @@ TEST_F(CommandBars, StateKeepsVisibilityAndKeysThroughANewFrame) {
   EXPECT_TRUE(bars->GetAt(1)->IsVisible());
 }
 
+// The icon size of a loaded state reaches every bar's buttons, both ways,
+// and a state of the same size keeps the buttons and their states. Rows with
+// a set option first: the option was changed in place (no rebuild), so the
+// buttons do not have the size the options say before the load.
+TEST_F(CommandBars, AStateGivesTheButtonsItsIconSize) {
+  CXTPCommandBars* bars = frame->GetCommandBars();
+  auto iconWidth = [&](int bar) {
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize((HIMAGELIST)Bar(bar)->SendMessage(TB_GETIMAGELIST), &cx, &cy);
+    return cx;
+  };
+  const int small = iconWidth(0);
+  ASSERT_GT(small, 0);
+  const DWORD largeBit = 1u << (TK_OPTION_LARGEICONS - 1);
+  const DWORD plain = bars->GetCommandBarsOptions()->GetMask() & ~largeBit;
+  struct Case {
+    DWORD mask;
+    int width;
+    int optionFirst;  // -1: options left as they are; else bLargeIcons set to it
+  } cases[] = {{plain | largeBit, 2 * small, -1}, {plain | largeBit, 2 * small, -1}, {plain, small, -1},
+               {plain, small, -1},           {plain | largeBit, 2 * small, 1},  {plain, small, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    SCOPED_TRACE(c.optionFirst);
+    if (c.optionFirst >= 0) bars->GetCommandBarsOptions()->bLargeIcons = c.optionFirst;
+    CString state;
+    state.Format(L"TKCB 1\noptions %lu\nbar 1 Main\nbar 1 Second\n", (unsigned long)c.mask);
+    ASSERT_TRUE(CTkStateStore(L"TkFrameTestIconBars").WriteText(L"State", state));
+    ASSERT_TRUE(frame->LoadCommandBars(L"TkFrameTestIconBars"));
+    EXPECT_EQ(c.mask, bars->GetCommandBarsOptions()->GetMask());
+    for (int bar : {0, 1}) EXPECT_EQ(c.width, iconWidth(bar)) << bar;
+    EXPECT_GE(Index(Bar(0), ID_TK_SAVE), 0);
+    EXPECT_GE(Index(Bar(1), ID_TK_FOURTH), 0);
+    RunIdle();
+    EXPECT_FALSE(Bar(0)->SendMessage(TB_ISBUTTONENABLED, ID_TK_NEW));
+    EXPECT_TRUE(Bar(0)->SendMessage(TB_ISBUTTONCHECKED, ID_TK_SAVE));
+  }
+}
+
 TEST_F(CommandBars, BarContextMenuTogglesToolbarsAndSendsItsCommands) {
   CXTPCommandBars* bars = frame->GetCommandBars();
   // Entries: Main, Second, separator, the pane command 4000, separator, Customize...

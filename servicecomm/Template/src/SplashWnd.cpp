@@ -7,6 +7,22 @@ namespace {
 const wchar_t kSplashClass[] = L"QzToolsSplashWnd";
 bool g_classReady = false;
 
+// The performance counter: the tick count moves only with the system timer,
+// some 16 ms at a time on many machines, too coarse for a step's time.
+ULONGLONG Counter()
+{
+  LARGE_INTEGER now = {};
+  ::QueryPerformanceCounter(&now);
+  return static_cast<ULONGLONG>(now.QuadPart);
+}
+
+ULONGLONG CountsPerSecond()
+{
+  LARGE_INTEGER frequency = {};
+  ::QueryPerformanceFrequency(&frequency);
+  return static_cast<ULONGLONG>(frequency.QuadPart);
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(QzSplashWnd, CWnd)
@@ -87,13 +103,26 @@ void QzSplashWnd::SetStatusText(LPCWSTR text)
 {
   if (!text) text = L"";
   if (m_strStatus == text) return;
+  WaitForStepShown();
   m_strStatus = text;
   if (m_hWnd && ::IsWindowVisible(m_hWnd)) {
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     ::UpdateWindow(m_hWnd);
-    // Every start-up step stays readable for a moment.
-    ::Sleep(100);
+    m_stepShownAt = Counter();
   }
+}
+
+// Every start-up step stays readable for a moment; the start-up's own work
+// since its text came up counts towards it.
+void QzSplashWnd::WaitForStepShown()
+{
+  if (!m_stepShownAt) return;
+  const ULONGLONG perSecond = CountsPerSecond();
+  const ULONGLONG due = m_stepShownAt + perSecond * kStepShownMs / 1000;
+  m_stepShownAt = 0;
+  // Sleep may wake a little early; the counter decides.
+  for (ULONGLONG now = Counter(); now < due; now = Counter())
+    ::Sleep(static_cast<DWORD>(((due - now) * 1000 + perSecond - 1) / perSecond));
 }
 
 void QzSplashWnd::PassMsgLoop(BOOL idle)
@@ -117,6 +146,7 @@ void QzSplashWnd::PassMsgLoop(BOOL idle)
 BOOL QzSplashWnd::DestroyWindow()
 {
   if (m_hWnd) {
+    WaitForStepShown();
     ::ShowWindow(m_hWnd, SW_HIDE);
     PassMsgLoop(FALSE);
   }

@@ -5,6 +5,8 @@
 #include <VqTestSupport.h>
 #include <qzwqinfo/SplashWnd.h>
 
+#include <chrono>
+
 namespace {
 
 const UINT kSmallBitmap = 101;
@@ -119,6 +121,35 @@ TEST(SplashTest, SameTextRepaintsOnceAndCloseIsIgnored) {
   EXPECT_TRUE(IsWindow(w));
   EXPECT_TRUE(IsWindowVisible(w));
   splash.DestroyWindow();
+}
+
+double MsSince(std::chrono::steady_clock::time_point t)
+{
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// A step's text stays up for its time whatever the work after it took: the
+// next text and the close come no earlier. (This test's clock starts a
+// little after the splash's own, hence a millisecond of tolerance.)
+TEST(SplashTest, EveryStepTextStaysUpForItsTime) {
+  const double least = QzSplashWnd::kStepShownMs - 1.0;
+  for (DWORD work : {0u, 40u, 150u}) {
+    SCOPED_TRACE(work);
+    CountingSplash splash;
+    ASSERT_TRUE(splash.Create(nullptr, kSmallBitmap));
+    splash.SetStatusText(L"Step one");
+    auto shown = std::chrono::steady_clock::now();
+    ::Sleep(work);
+    const int paints = splash.paints;
+    splash.SetStatusText(L"Step two");
+    EXPECT_GE(MsSince(shown), least);
+    EXPECT_EQ(paints + 1, splash.paints);
+    EXPECT_STREQ(L"Step two", splash.GetStatusText().GetString());
+    shown = std::chrono::steady_clock::now();
+    ::Sleep(work);
+    EXPECT_TRUE(splash.DestroyWindow());
+    EXPECT_GE(MsSince(shown), least);
+  }
 }
 
 TEST(SplashTest, ABitmapLargerThanTheScreenStillMakesAWindow) {

@@ -12,7 +12,10 @@ class QZWQINFO_API QzSplashWnd : public CWnd {
 
   static BOOL RegisterSplashWndClass();
   BOOL Create(CWnd* parent, UINT bitmapId);
+  // A new text waits until the one before has been up for kStepShownMs;
+  // so does DestroyWindow for the last one.
   void SetStatusText(LPCWSTR text);
+  static constexpr DWORD kStepShownMs = 100;
   // Processes the waiting messages; with idle also the application's idle work.
   void PassMsgLoop(BOOL idle);
   virtual BOOL DestroyWindow() override;
@@ -35,4 +38,8 @@ class QZWQINFO_API QzSplashWnd : public CWnd {
   int m_nWidth = 0;
   int m_nHeight = 0;
   CString m_strStatus;
+  ULONGLONG m_stepShownAt = 0;  // performance counter when the status text now up was shown; 0: none
+
+ private:
+  void WaitForStepShown();
 };
