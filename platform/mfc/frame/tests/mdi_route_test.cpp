@@ -570,4 +570,42 @@ TEST_F(MdiRoute, AMaximisedChildsTextReachesTheFrameCaptionAlone) {
   EXPECT_EQ(doc->GetTitle() + L" - " + title, text);
 }
 
+// A child's shared menu goes into the frame's menu bar with one change of
+// the frame, and the bar shows it: the same pixels as the bar drawn anew,
+// and not those of the frame's own menu.
+TEST_F(MdiRoute, TheSharedMenuGoesInWithOneRedrawAndShowsOnTheBar) {
+  frame->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  vqtest::PumpFor(100);
+  MENUBARINFO bar{sizeof bar};
+  ASSERT_TRUE(::GetMenuBarInfo(hFrame, OBJID_MENU, 0, &bar));
+  const vqtest::ScreenImage own = vqtest::GrabScreen(bar.rcBar);
+  ASSERT_GT(own.width, 0);
+  {
+    FrameMessages seen(hFrame);
+    ASSERT_TRUE(seen.Hooked());
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(1, seen.FrameChanges());
+  }
+  BOOL maximized = TRUE;
+  ASSERT_TRUE(frame->MDIGetActive(&maximized));
+  ASSERT_FALSE(maximized);
+  ASSERT_EQ(FormTemplate()->m_hMenuShared, ::GetMenu(hFrame));
+  vqtest::PumpFor(200);
+  ASSERT_TRUE(::GetMenuBarInfo(hFrame, OBJID_MENU, 0, &bar));
+  const vqtest::ScreenImage shown = vqtest::GrabScreen(bar.rcBar);
+  ::DrawMenuBar(hFrame);
+  vqtest::PumpFor(200);
+  const vqtest::ScreenImage redrawn = vqtest::GrabScreen(bar.rcBar);
+  ASSERT_EQ(redrawn.width, shown.width);
+  ASSERT_EQ(redrawn.height, shown.height);
+  EXPECT_TRUE(redrawn.pixels == shown.pixels) << "the bar differs from the same bar drawn anew";
+  EXPECT_FALSE(own.pixels == shown.pixels) << "the bar still shows the frame's own menu";
+  // The second item is the shared menu's "Edit", laid out on the bar.
+  RECT edit{};
+  ASSERT_TRUE(::GetMenuItemRect(hFrame, ::GetMenu(hFrame), 1, &edit));
+  EXPECT_GT(edit.right - edit.left, 0);
+  EXPECT_GE(edit.left, bar.rcBar.left);
+  EXPECT_LE(edit.right, bar.rcBar.right);
+}
+
 }  // namespace
