@@ -8,8 +8,10 @@
 //   open         the plain read of the same file's bytes
 //   dot_x100     100 fetches of the pane's whole text
 //   prefix_x10   10 fetches of the pane's text and parses of it
-//   nxd_completion_bench.exe [megabytes]     (default 5)
-// Prints "name: figure baseline ratio" lines (seconds). With VQ_BENCH_PROFILE
+//   nxd_completion_bench.exe [megabytes] [open]     (default 5)
+// With "open" only the open and its baseline are measured (for comparing two
+// builds run in turn). Prints "name: figure baseline ratio" lines (seconds).
+// With VQ_BENCH_PROFILE
 // naming a file, the open is sampled (benchmarks/BenchSampler.h).
 #include <VqTestSupport.h>
 #include <qz/QzProject.h>
@@ -92,11 +94,27 @@ CScriptView* OpenScript(LPCWSTR group, LPCWSTR name, double* seconds) {
   return nullptr;
 }
 
+// Closes the script window (its changes not saved) and the project, and
+// removes the project's copy.
+int Close(CScriptView* view, CBarProject& projects, const fs::path& folder) {
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  if (CFrameWnd* frame = view->GetParentFrame()) {
+    HWND hwnd = frame->m_hWnd;
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    vqtest::PumpUntil([&] { return !::IsWindow(hwnd); }, 5000);
+  }
+  projects.CloseProject();
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   int megabytes = argc > 1 ? _wtoi(argv[1]) : 5;
   if (megabytes <= 0) megabytes = 5;
+  const bool openOnly = argc > 2 && wcscmp(argv[2], L"open") == 0;
   const fs::path folder = benchframe::Start(L"nxd_completion_bench");
   if (folder.empty()) return 1;
   const fs::path startXml = folder / L"project" / L"start.xml";
@@ -134,6 +152,11 @@ int wmain(int argc, wchar_t** argv) {
   if (!view) return Fail("the script window did not open");
   CSciTE& pane = view->GetScriptPane();
   if (pane.GetLength() != (long)text.size()) return Fail("the pane does not hold the whole script");
+  if (openOnly) {
+    std::printf("# a script of %d bytes; seconds; baseline: the file's bytes read\n", (int)text.size());
+    Line("open", open, read.t);
+    return Close(view, projects, folder);
+  }
 
   // After ".": the global dataset's members, the list shown each time.
   pane.GotoPosition(pane.GetLength());
@@ -184,15 +207,5 @@ int wmain(int argc, wchar_t** argv) {
   Line("open", open, read.t);
   Line("dot_x100", dot, fetch);
   Line("prefix_x10", prefix, parse);
-
-  vqtest::MessageBoxAnswerer boxes(IDNO);
-  if (CFrameWnd* frame = view->GetParentFrame()) {
-    HWND hwnd = frame->m_hWnd;
-    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
-    vqtest::PumpUntil([&] { return !::IsWindow(hwnd); }, 5000);
-  }
-  projects.CloseProject();
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  return 0;
+  return Close(view, projects, folder);
 }

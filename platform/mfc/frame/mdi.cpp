@@ -16,6 +16,12 @@ namespace {
 // command may destroy either of them.
 thread_local const CMDIChildWnd* t_childRoutedByFrame = nullptr;
 
+// The frame whose menu MDISetMenu is putting in, and the redrawn frame
+// changes (SWP_FRAMECHANGED without SWP_NOREDRAW) that reached its default
+// handling meanwhile; each one lays out and draws its menu bar again.
+thread_local HWND t_menuFrame = nullptr;
+thread_local unsigned t_frameRedraws = 0;
+
 HMENU FindPopupHolding(HMENU menu, UINT id) {
   if (!menu) return nullptr;
   int count = ::GetMenuItemCount(menu);
@@ -75,6 +81,10 @@ BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT cs, CMenu* windowMenu) {
 }
 
 LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_WINDOWPOSCHANGED && lParam && m_hWnd == t_menuFrame) {
+    const UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+    if ((flags & SWP_FRAMECHANGED) && !(flags & SWP_NOREDRAW)) ++t_frameRedraws;
+  }
   return ::DefFrameProcW(m_hWnd, m_hWndMDIClient, message, wParam, lParam);
 }
 
@@ -96,9 +106,23 @@ void CMDIFrameWnd::MDIActivate(CWnd* wnd) {
 }
 
 CMenu* CMDIFrameWnd::MDISetMenu(CMenu* frameMenu, CMenu* windowMenu) {
+  const HWND outerFrame = t_menuFrame;
+  const unsigned outerRedraws = t_frameRedraws;
+  t_menuFrame = m_hWnd;
+  t_frameRedraws = 0;
   HMENU old = (HMENU)::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, (WPARAM)(frameMenu ? frameMenu->m_hMenu : nullptr),
                                     (LPARAM)(windowMenu ? windowMenu->m_hMenu : nullptr));
-  ::DrawMenuBar(m_hWnd);
+  const bool redrawn = t_frameRedraws > 0 && frameMenu && ::GetMenu(m_hWnd) == frameMenu->m_hMenu;
+  t_menuFrame = outerFrame;
+  t_frameRedraws = outerRedraws;
+  // The MDI client may put the menu in without drawing the bar: then it is
+  // drawn here. Where putting it in redrew the frame already (a frame
+  // change lays out and draws the bar anew), a second redraw would draw the
+  // same bar again. A maximised child's buttons join the bar after the menu
+  // went in, so then the bar is always drawn.
+  BOOL maximized = FALSE;
+  MDIGetActive(&maximized);
+  if (!redrawn || maximized) ::DrawMenuBar(m_hWnd);
   return CMenu::FromHandle(old);
 }
 

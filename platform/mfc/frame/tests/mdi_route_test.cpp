@@ -4,6 +4,8 @@
 // menus, titles and closing with a document that refuses.
 #include <gtest/gtest.h>
 #include "frame_test_util.h"
+#include <functional>
+#include <map>
 
 using namespace frametest;
 
@@ -570,4 +572,119 @@ TEST_F(MdiRoute, AMaximisedChildsTextReachesTheFrameCaptionAlone) {
   EXPECT_EQ(doc->GetTitle() + L" - " + title, text);
 }
 
+// A child's shared menu goes into the frame's menu bar with one change of
+// the frame, and the bar shows it: the same pixels as the bar drawn anew,
+// and not those of the frame's own menu.
+TEST_F(MdiRoute, TheSharedMenuGoesInWithOneRedrawAndShowsOnTheBar) {
+  frame->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  vqtest::PumpFor(100);
+  MENUBARINFO bar{sizeof bar};
+  ASSERT_TRUE(::GetMenuBarInfo(hFrame, OBJID_MENU, 0, &bar));
+  const vqtest::ScreenImage own = vqtest::GrabScreen(bar.rcBar);
+  ASSERT_GT(own.width, 0);
+  {
+    FrameMessages seen(hFrame);
+    ASSERT_TRUE(seen.Hooked());
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(1, seen.FrameChanges());
+  }
+  BOOL maximized = TRUE;
+  ASSERT_TRUE(frame->MDIGetActive(&maximized));
+  ASSERT_FALSE(maximized);
+  ASSERT_EQ(FormTemplate()->m_hMenuShared, ::GetMenu(hFrame));
+  vqtest::PumpFor(200);
+  ASSERT_TRUE(::GetMenuBarInfo(hFrame, OBJID_MENU, 0, &bar));
+  const vqtest::ScreenImage shown = vqtest::GrabScreen(bar.rcBar);
+  ::DrawMenuBar(hFrame);
+  vqtest::PumpFor(200);
+  const vqtest::ScreenImage redrawn = vqtest::GrabScreen(bar.rcBar);
+  ASSERT_EQ(redrawn.width, shown.width);
+  ASSERT_EQ(redrawn.height, shown.height);
+  EXPECT_TRUE(redrawn.pixels == shown.pixels) << "the bar differs from the same bar drawn anew";
+  EXPECT_FALSE(own.pixels == shown.pixels) << "the bar still shows the frame's own menu";
+  // The second item is the shared menu's "Edit", laid out on the bar.
+  RECT edit{};
+  ASSERT_TRUE(::GetMenuItemRect(hFrame, ::GetMenu(hFrame), 1, &edit));
+  EXPECT_GT(edit.right - edit.left, 0);
+  EXPECT_GE(edit.left, bar.rcBar.left);
+  EXPECT_LE(edit.right, bar.rcBar.right);
+}
+
 }  // namespace
+
+namespace {
+
+// Children whose template has no menu of its own: they show the frame's.
+CRouteTemplate* PlainTemplate() {
+  static CRouteTemplate* t = [] {
+    auto* docTemplate =
+        new CRouteTemplate(IDR_SCRIPT, RUNTIME_CLASS(CRouteDoc), RUNTIME_CLASS(CRouteChild), RUNTIME_CLASS(CRouteView));
+    docTemplate->LoadTemplate();
+    return docTemplate;
+  }();
+  return t;
+}
+
+}  // namespace
+
+// Every switch of the active child leaves the bar showing the menu now in
+// place: the same pixels as that bar drawn anew, and, while no child is
+// maximised, the pixels of that menu's bar.
+TEST_F(MdiRoute, EverySwitchOfTheActiveChildLeavesTheBarDrawn) {
+  ASSERT_FALSE(PlainTemplate()->m_hMenuShared);
+  frame->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  vqtest::PumpFor(100);
+  MENUBARINFO bar{sizeof bar};
+  ASSERT_TRUE(::GetMenuBarInfo(hFrame, OBJID_MENU, 0, &bar));
+  const RECT barRect = bar.rcBar;
+  std::map<HMENU, vqtest::ScreenImage> looks;
+  looks[frame->m_hMenuDefault] = vqtest::GrabScreen(barRect);
+  ASSERT_GT(looks[frame->m_hMenuDefault].width, 0);
+
+  CRouteDoc* a = nullptr;
+  CRouteDoc* b = nullptr;
+  CRouteDoc* plain = nullptr;
+  auto childOf = [&](CDocument* doc) { return static_cast<CMDIChildWnd*>(ViewOf(doc)->GetParentFrame()); };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  } steps[] = {
+      {"a form child opened", [&] { a = Open(); }},
+      {"a child with the frame's menu opened",
+       [&] { plain = static_cast<CRouteDoc*>(PlainTemplate()->OpenDocumentFile(nullptr)); }},
+      {"the form child activated", [&] { childOf(a)->MDIActivate(); }},
+      {"a second form child opened", [&] { b = Open(); }},
+      {"the second form child maximised", [&] { childOf(b)->MDIMaximize(); }},
+      {"the plain child activated while maximised", [&] { childOf(plain)->MDIActivate(); }},
+      {"the plain child restored", [&] { childOf(plain)->MDIRestore(); }},
+      {"the first form child activated", [&] { childOf(a)->MDIActivate(); }},
+      {"the first form child maximised", [&] { childOf(a)->MDIMaximize(); }},
+      {"the first form child restored", [&] { childOf(a)->MDIRestore(); }},
+      {"the active form child closed", [&] { a->OnCloseDocument(); }},
+      {"the plain child activated", [&] { childOf(plain)->MDIActivate(); }},
+      {"the plain child closed", [&] { plain->OnCloseDocument(); }},
+      {"the last child closed", [&] { b->OnCloseDocument(); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    BOOL maximized = FALSE;
+    CMDIChildWnd* active = frame->MDIGetActive(&maximized);
+    const bool plainActive = plain && active && active->GetActiveDocument() == plain;
+    const HMENU expected = active && !plainActive ? FormTemplate()->m_hMenuShared : frame->m_hMenuDefault;
+    ASSERT_EQ(expected, ::GetMenu(hFrame));
+    vqtest::PumpFor(200);
+    const vqtest::ScreenImage shown = vqtest::GrabScreen(barRect);
+    ::DrawMenuBar(hFrame);
+    vqtest::PumpFor(200);
+    const vqtest::ScreenImage redrawn = vqtest::GrabScreen(barRect);
+    ASSERT_EQ(redrawn.width, shown.width);
+    EXPECT_TRUE(redrawn.pixels == shown.pixels) << "the bar differs from the same bar drawn anew";
+    if (maximized) continue;
+    if (!looks.count(expected)) looks[expected] = redrawn;
+    EXPECT_TRUE(looks[expected].pixels == shown.pixels) << "the bar does not show the menu in place";
+  }
+  ASSERT_EQ(2u, looks.size());
+  EXPECT_FALSE(looks[frame->m_hMenuDefault].pixels == looks[FormTemplate()->m_hMenuShared].pixels);
+  EXPECT_EQ(0, CRouteDoc::alive);
+}
