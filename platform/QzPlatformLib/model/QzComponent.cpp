@@ -369,7 +369,7 @@ void Qz_Component::SavePropAttrs(Qz_DOMElement* e)
         if (v.GetType() != QZ_VT_STRING) converted = v.ToString();
         const Qz_WString& text = v.GetType() == QZ_VT_STRING ? v.GetStr() : converted;
         if (QzIsDefaultValue(row->type, text, row->defText)) continue;
-        e->AddAttrStr(row->name, text);
+        e->AddAttrShared(row->name, text);
     }
 }
 
