@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cwchar>
 #include <map>
-#include <string_view>
 #include <unordered_map>
 
 #include <qz/QzXml.h>
@@ -271,50 +270,34 @@ bool SameAttributes(const Qz_DOMElement* b, const Qz_DOMElement* n) {
   return true;
 }
 
-// A piece of text where it is kept.
-struct TextPiece {
-  const wchar_t* text;
-  size_t length;
-};
+std::wstring Lower(std::wstring s) {
+  for (wchar_t& c : s) c = towlower(c);
+  return s;
+}
 
 // Elements are paired by tag and Id; those without an Id by their order
-// among the siblings of their tag without one. A key is the tag in lower
-// case, then "|" and the Id, or "#" and that order.
+// among the siblings of their tag without one.
 template <class T, class IdOf, class TagOf>
 std::vector<std::wstring> Keys(const std::vector<T>& items, IdOf idOf, TagOf tagOf) {
   std::vector<std::wstring> keys;
-  keys.reserve(items.size());
   std::map<std::wstring, int> ordinal;
   for (const T& item : items) {
-    const TextPiece tag = tagOf(item);
-    const TextPiece id = idOf(item);
-    std::wstring key;
-    key.reserve(tag.length + 1 + (id.length ? id.length : 10));
-    for (size_t i = 0; i < tag.length; ++i) key += (wchar_t)towlower(tag.text[i]);
-    if (id.length) {
-      key += L'|';
-      key.append(id.text, id.length);
+    std::wstring tag = Lower(tagOf(item));
+    std::wstring id = idOf(item);
+    if (!id.empty()) {
+      keys.push_back(tag + L"|" + id);
     } else {
-      const int k = ordinal[key]++;
-      key += L'#';
-      key += std::to_wstring(k);
+      int k = ordinal[tag]++;
+      keys.push_back(tag + L"#" + std::to_wstring(k));
     }
-    keys.push_back(std::move(key));
   }
   return keys;
 }
 
 std::vector<std::wstring> KeysOf(const std::vector<const Qz_DOMElement*>& list) {
   return Keys(
-      list,
-      [](const Qz_DOMElement* e) {
-        const wchar_t* id = e->GetAttrItemNN(L"Id").GetString();
-        return TextPiece{id, wcslen(id)};
-      },
-      [](const Qz_DOMElement* e) {
-        const wchar_t* tag = e->GetTag().GetString();
-        return TextPiece{tag, wcslen(tag)};
-      });
+      list, [](const Qz_DOMElement* e) { return std::wstring(e->GetAttrItemNN(L"Id").GetString()); },
+      [](const Qz_DOMElement* e) { return std::wstring(e->GetTag().GetString()); });
 }
 
 std::vector<std::wstring> KeysOf(const std::vector<NxdXmlTextElement>& list) {
@@ -322,9 +305,9 @@ std::vector<std::wstring> KeysOf(const std::vector<NxdXmlTextElement>& list) {
       list,
       [](const NxdXmlTextElement& e) {
         const NxdXmlTextAttr* a = e.FindAttr(L"Id");
-        return a ? TextPiece{a->value.data(), a->value.size()} : TextPiece{L"", 0};
+        return a ? a->value : std::wstring();
       },
-      [](const NxdXmlTextElement& e) { return TextPiece{e.tag.data(), e.tag.size()}; });
+      [](const NxdXmlTextElement& e) { return e.tag; });
 }
 
 // For each of a, the index of the b with the same key, or -1.
@@ -332,13 +315,13 @@ std::vector<int> Pair(const std::vector<std::wstring>& a, const std::vector<std:
   std::vector<int> to(a.size(), -1);
   if (a.empty() || b.empty()) return to;
   // Each key's first unused place in b; later places of the same key follow
-  // through next, first first. The keys stay in b.
-  std::unordered_map<std::wstring_view, int> first;
+  // through next, first first.
+  std::unordered_map<std::wstring, int> first;
   first.reserve(b.size());
   std::vector<int> next(b.size(), -1);
   std::vector<int> last(b.size(), -1);
   for (size_t j = 0; j < b.size(); ++j) {
-    auto placed = first.emplace(std::wstring_view(b[j]), (int)j);
+    auto placed = first.emplace(b[j], (int)j);
     if (placed.second) {
       last[j] = (int)j;
     } else {
@@ -348,7 +331,7 @@ std::vector<int> Pair(const std::vector<std::wstring>& a, const std::vector<std:
     }
   }
   for (size_t i = 0; i < a.size(); ++i) {
-    auto found = first.find(std::wstring_view(a[i]));
+    auto found = first.find(a[i]);
     if (found == first.end() || found->second < 0) continue;
     const int j = found->second;
     to[i] = j;
