@@ -87,7 +87,9 @@ int DdComponent::GetValue(const wchar_t* name, Qz_Variant& out)
 {
     const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name);
     if (!row) return (int)QZ_ERR_UNKNOWN_NAME;
-    Qz_WString text = Text(name);
+    // The row found once: most values are their row's default.
+    const int stored = m_values.FindId(name);
+    const Qz_WString text = stored >= 0 ? m_values.GetItem(stored)->value : Qz_WString(row->defText ? row->defText : L"");
     if (row->type == QZ_VT_NUMBER) out.SetInt(text.ToInteger());
     else out.SetStr(text);
     return 0;

@@ -12,18 +12,25 @@
 //   bar_multi  the values of the shown rows read straight from each object
 //   save       the write of the same bytes to another file
 //   create_100 the same 100 creations in a form window of a small form
-//   nxd_formwindow_bench.exe [count]     (default 1000)
-// Prints "name: figure baseline ratio" lines (seconds).
+//   nxd_formwindow_bench.exe [count] [saves]     (default 1000, 0)
+// Prints "name: figure baseline ratio" lines (seconds). With saves, that
+// many saves more follow the first, each of a title change, and a line
+// gives their shortest, lower quartile and median time, the saving thread's
+// mean CPU time (the thread clock ticks coarsely, hence a mean) and the
+// shortest of as many builds of the form's XML alone: for comparing two
+// builds run in turn; the sampler covers the saves.
 #include <VqTestSupport.h>
 #include <qz/QzFile.h>
 #include <qz/QzProject.h>
 #include <qz/QzXml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "BenchClock.h"
 #include "bench_frame.h"
@@ -93,6 +100,15 @@ ProjectFormItem* FormRecord(LPCWSTR name)
   HTREEITEM group = FindChild(Tree(), TVI_ROOT, L"Main");
   HTREEITEM item = group ? FindChild(Tree(), group, name) : nullptr;
   return item ? static_cast<ProjectFormItem*>(Tree()->GetItemObject(item)) : nullptr;
+}
+
+// The calling thread's CPU time (user and kernel), in seconds.
+double ThreadCpuSeconds()
+{
+  FILETIME created, ended, kernel, user;
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+  auto seconds = [](const FILETIME& f) { return (double)(((ULONGLONG)f.dwHighDateTime << 32) | f.dwLowDateTime) * 1e-7; };
+  return seconds(kernel) + seconds(user);
 }
 
 // Opens a form the way the explorer's Open command does; the seconds it
@@ -207,6 +223,7 @@ int wmain(int argc, wchar_t** argv)
 {
   int count = argc > 1 ? _wtoi(argv[1]) : 1000;
   if (count <= 0) count = 1000;
+  const int moreSaves = argc > 2 ? std::max(0, _wtoi(argv[2])) : 0;
   const fs::path folder = benchframe::Start(L"nxd_formwindow_bench");
   if (folder.empty()) return 1;
   const fs::path formFile = folder / L"project" / L"forms" / L"main.xml";
@@ -278,8 +295,35 @@ int wmain(int argc, wchar_t** argv)
     t = Now();
     const int saved = view->SaveForm();
     const double save = Now() - t;
-    sampler.Stop("save");
     if (!saved || view->IsModified()) return Fail("the form was not saved");
+    std::vector<double> saves;
+    double cpu = 0;
+    for (int i = 0; i < moreSaves; ++i) {
+      Qz_WString next(i % 2 ? L"Saved" : L"Saved again");
+      if (view->SetObjectProperty(L"Title", next, 0, NXD_OBJ_FORM, 1) != 1) return Fail("the title was refused");
+      const double cpuBefore = ThreadCpuSeconds();
+      t = Now();
+      const int again = view->SaveForm();
+      saves.push_back(Now() - t);
+      cpu += ThreadCpuSeconds() - cpuBefore;
+      if (!again || view->IsModified()) return Fail("a later save failed");
+    }
+    const double cpuPerSave = moreSaves ? cpu / moreSaves : 0;
+    // The first step of a save alone: the form's XML built from the live form.
+    BenchBest build;
+    for (int i = 0; i < moreSaves; ++i) {
+      Qz_Buffer xml;
+      CString script;
+      t = Now();
+      const BOOL built = view->BuildFormXml(xml, script);
+      build.Take(Now() - t);
+      if (!built) return Fail("the XML of the form was not built");
+    }
+    sampler.Stop("save");
+    if (moreSaves % 2) {  // the file ends as the first save wrote it
+      if (view->SetObjectProperty(L"Title", title, 0, NXD_OBJ_FORM, 1) != 1 || !view->SaveForm())
+        return Fail("the last save failed");
+    }
     std::string bytes = ReadBytes(formFile);
     fs::path copy = folder / L"copy.xml";
     BenchBest write;
@@ -303,6 +347,12 @@ int wmain(int argc, wchar_t** argv)
     Line("select_all", selectAll, trackers);
     Line("bar_multi", barMulti, barRows);
     Line("save", save, write.t);
+    if (!saves.empty()) {
+      std::sort(saves.begin(), saves.end());
+      std::printf("# %d saves more: shortest %.4f, lower quartile %.4f, median %.4f, thread CPU time %.4f; "
+                  "the XML build alone: shortest %.4f\n",
+                  (int)saves.size(), saves[0], saves[saves.size() / 4], saves[saves.size() / 2], cpuPerSave, build.t);
+    }
     Line("create_100", create, createSmall);
   }
   projects.CloseProject();

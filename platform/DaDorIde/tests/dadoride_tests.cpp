@@ -263,6 +263,62 @@ TEST_F(ModuleForm, PlacedButtonEditStaticSaveAndReloadIdentically)
     EXPECT_EQ(b2->GetEventFunction(L"onclick"), Qz_WString(L"Button0_OnClick"));
 }
 
+// The values a component's save wrote stay as written: the component's
+// later changes do not reach them, the component may go first, and writing
+// into the saved texts in place leaves the component as it was.
+TEST_F(ModuleForm, SavedValuesOutliveTheComponentAndItsChanges)
+{
+    Qz_DOMElement root(QZ_NODE_ELEMENT, L"Window");
+    {
+        EventForm f;
+        Make(f, 1);
+        Qz_Component* b = Place(f, L"Button", L"qzButton", L"Button0", 8, 8, 104, 24);
+        ASSERT_NE(b, nullptr);
+        Set(b, L"Text", L"Save");
+        Set(b, L"Align", L"right");
+        ASSERT_EQ(b->SaveXML(&root, L"Button"), 0);
+        Qz_DOMElement* e = root.GetChildElement(0);
+        ASSERT_NE(e, nullptr);
+        struct Writer {
+            const char* what;
+            void (*write)(Qz_WString&);
+        };
+        const Writer writers[] = {
+            {"SetAt", [](Qz_WString& s) { s.SetAt(0, L'X'); }},
+            {"GetBuffer", [](Qz_WString& s) {
+                 wchar_t* p = s.GetBuffer(s.GetLength());
+                 if (p) p[0] = L'Y';
+                 s.ReleaseBuffer();
+             }},
+            {"MakeUpper", [](Qz_WString& s) { s.MakeUpper(); }},
+            {"Replace", [](Qz_WString& s) { s.Replace(L'a', L'o'); }},
+            {"Insert", [](Qz_WString& s) { s.Insert(0, L"<"); }},
+            {"Delete", [](Qz_WString& s) { s.Delete(0, 1); }},
+            {"Append", [](Qz_WString& s) { s.Append(L'!'); }},
+        };
+        for (const Writer& w : writers) {
+            Qz_WString text = e->GetAttrStr(L"Text");
+            Qz_NamedStr* attr = e->GetAttrItem(L"Text");
+            ASSERT_NE(attr, nullptr);
+            w.write(attr->value);
+            EXPECT_EQ(Get(b, L"Text"), L"Save") << w.what;
+            attr->value = text;
+        }
+        EXPECT_STREQ(e->GetAttrItemNN(L"Text"), L"Save");
+        Set(b, L"Text", L"Changed");
+        Set(b, L"Align", L"left");
+        EXPECT_STREQ(e->GetAttrItemNN(L"Text"), L"Save");
+        EXPECT_STREQ(e->GetAttrItemNN(L"Align"), L"Right");
+        EXPECT_EQ(f.DestroyComponent(L"Button0"), 1);
+        EXPECT_EQ(f.FindComponent(L"Button0"), nullptr);
+    }
+    Qz_DOMElement* e = root.GetChildElement(0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->GetAttrItemNN(L"Text"), L"Save");
+    EXPECT_STREQ(e->GetAttrItemNN(L"Align"), L"Right");
+    EXPECT_EQ(global.errors, std::vector<UINT>{});
+}
+
 TEST_F(ModuleForm, AllClassesInDesignMode)
 {
     EventForm f;

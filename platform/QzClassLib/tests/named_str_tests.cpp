@@ -2,7 +2,9 @@
 // independent copies.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "qzclass_test_util.h"
 
@@ -53,6 +55,48 @@ TEST(NamedStrList, MissingNamesAndIndexes)
     EXPECT_EQ(list.GetItem(-1), nullptr);
     EXPECT_TRUE(list.GetSafeItem(9).name.IsEmpty());
     EXPECT_TRUE(list.GetSafeItem(9).value.IsEmpty());
+}
+
+// A value added with its text shared gives the list AddStr gives, in both
+// orders: an existing name keeps its place, an empty name is refused, a
+// text with a zero inside is cut there, and changing the text added later
+// leaves the list as it is.
+TEST(NamedStrList, ASharedValueGivesWhatACopiedOneGives)
+{
+    const wchar_t zeroInside[] = {L'a', L'b', 0, L'c'};
+    struct Step {
+        const wchar_t* name;
+        Qz_WString value;
+    };
+    const Step kSteps[] = {
+        {L"zeta", Qz_WString(L"1")},
+        {L"ID", Qz_WString(L"")},
+        {L"alpha", Qz_WString(L"three")},
+        {L"id", Qz_WString(L"2")},
+        {L"", Qz_WString(L"refused")},
+        {nullptr, Qz_WString(L"refused")},
+        {L"cut", Qz_WString(zeroInside, 4)},
+        {L"ZETA", Qz_WString(L"again")},
+    };
+    for (int sorted : {0, 1}) {
+        std::vector<Step> steps(std::begin(kSteps), std::end(kSteps));
+        Qz_NamedStrList copied(sorted), shared(sorted);
+        Qz_DOMElement element(QZ_NODE_EMPTY, L"e");
+        for (Step& step : steps) {
+            const int at = copied.AddStr(step.name, step.value.GetString());
+            EXPECT_EQ(shared.AddShared(step.name, step.value), at) << "sorted=" << sorted;
+            if (!sorted) EXPECT_EQ(element.AddAttrShared(step.name, step.value), at);
+        }
+        EXPECT_EQ(Pairs(shared), Pairs(copied)) << "sorted=" << sorted;
+        EXPECT_EQ(shared.GetValue(L"cut").GetLength(), 2);
+        for (Step& step : steps) step.value.Set(L"changed");
+        EXPECT_EQ(Pairs(shared), Pairs(copied)) << "sorted=" << sorted;
+        EXPECT_STREQ(shared.GetValue(L"alpha"), L"three");
+        if (!sorted) {
+            EXPECT_EQ(Pairs(*element.GetAttrList()), Pairs(copied));
+            EXPECT_STREQ(element.GetAttrItemNN(L"zeta"), L"again");
+        }
+    }
 }
 
 TEST(NamedStrList, CopiesAreIndependent)

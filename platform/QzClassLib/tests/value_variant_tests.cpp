@@ -72,6 +72,22 @@ TEST(Variant, ConversionsAndTypeNames)
     }
 }
 
+// An integer's text is its "%d" text at every length and both ends of the
+// range.
+TEST(Variant, IntegerTextsAreTheirDecimalTexts)
+{
+    const int values[] = {0, 1, -1, 7, 9, 10, -10, 99, 100, 12345, -67890, 999999999, 1000000000, -1000000000,
+                          2147483647, -2147483647, (-2147483647 - 1)};
+    for (int n : values) {
+        Qz_Variant v;
+        v.SetInt(n);
+        Qz_WString expected;
+        expected.Format(L"%d", n);
+        EXPECT_EQ(W(v.ToString()), W(expected)) << n;
+        EXPECT_EQ(v.ToString().GetLength(), (int)wcslen(expected.GetString())) << n;
+    }
+}
+
 TEST(Variant, SetTypedIsTheInverseOfTheTypeNames)
 {
     struct Case {

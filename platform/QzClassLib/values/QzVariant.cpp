@@ -140,11 +140,29 @@ const Qz_WString& Qz_Variant::GetStr() const
     return m_type == QZ_VT_STRING ? m_text : Qz_WString::EmptyString();
 }
 
+namespace {
+// The "%d" text of n, written without the formatter: forms write many
+// integer values on every save.
+void SetIntText(Qz_WString& s, int n)
+{
+    wchar_t digits[12];
+    wchar_t* end = digits + 12;
+    wchar_t* p = end;
+    unsigned int u = n < 0 ? 0u - (unsigned int)n : (unsigned int)n;
+    do {
+        *--p = (wchar_t)(L'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0) *--p = L'-';
+    s.Set(p, (int)(end - p));
+}
+}  // namespace
+
 Qz_WString Qz_Variant::ToString() const
 {
     Qz_WString s;
     switch (m_type) {
-    case QZ_VT_INT: s.Format(L"%d", m_u.i); break;
+    case QZ_VT_INT: SetIntText(s, m_u.i); break;
     case QZ_VT_DOUBLE: s.Format(L"%.15g", m_u.d); break;
     case QZ_VT_CURRENCY: s = CurrencyText(m_u.cy); break;
     case QZ_VT_DATE: {

@@ -157,6 +157,13 @@ int Qz_DOMElement::AddAttrStr(const wchar_t* name, const wchar_t* value, int rep
     return list ? list->AddStr(name, value, replace) : -1;
 }
 
+int Qz_DOMElement::AddAttrShared(const wchar_t* name, const Qz_WString& value)
+{
+    if (!name || !*name) return -1;
+    Qz_NamedStrList* list = AllocAttrList();
+    return list ? list->AddShared(name, value) : -1;
+}
+
 int Qz_DOMElement::AddAttrItem(const wchar_t* name, const wchar_t* value, int)
 {
     return AddAttrStr(name, value, 1);

@@ -1,6 +1,7 @@
 // Named strings and their list, with the pool handlers of both.
 #include "qz/QzClassLib.h"
 
+#include <cwchar>
 #include <new>
 
 namespace {
@@ -85,6 +86,25 @@ int Qz_NamedStrList::AddStr(const wchar_t* name, const wchar_t* value, int repla
         return i;
     }
     Qz_NamedStr pair(name, value);
+    if (m_sorted) return Qz_ObjList::Insert(LowerBound(&pair), &pair);
+    return Qz_ObjList::Append(&pair);
+}
+
+int Qz_NamedStrList::AddShared(const wchar_t* name, const Qz_WString& value)
+{
+    const wchar_t* text = value.GetString();
+    if (value.GetLength() != (int)wcslen(text)) return AddStr(name, text);
+    if (!name || !*name) return -1;
+    int i = FindId(name);
+    if (i >= 0) {
+        Qz_NamedStr* p = GetItem(i);
+        if (!p) return -1;
+        p->value = value;
+        return i;
+    }
+    Qz_NamedStr pair;
+    pair.name.Set(name);
+    pair.value = value;
     if (m_sorted) return Qz_ObjList::Insert(LowerBound(&pair), &pair);
     return Qz_ObjList::Append(&pair);
 }

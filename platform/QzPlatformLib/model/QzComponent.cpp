@@ -364,9 +364,12 @@ void Qz_Component::SavePropAttrs(Qz_DOMElement* e)
         if (row->type == QZ_VT_CONTENTS || row->type == QZ_VT_HIDDENCONTENTS) continue;
         Qz_Variant v;
         if (row->get(this, nullptr, v) != 0) continue;
-        Qz_WString text = v.ToString();
+        // A text value is compared and written as it is held.
+        Qz_WString converted;
+        if (v.GetType() != QZ_VT_STRING) converted = v.ToString();
+        const Qz_WString& text = v.GetType() == QZ_VT_STRING ? v.GetStr() : converted;
         if (QzIsDefaultValue(row->type, text, row->defText)) continue;
-        e->AddAttrStr(row->name, text);
+        e->AddAttrShared(row->name, text);
     }
 }
 

@@ -42,6 +42,9 @@ class QZCLASS_API Qz_NamedStrList : public Qz_ObjList {
   // Answers the index, or -1 for an empty name. An existing name keeps its
   // place and gets the new value, whatever the replace flag.
   int AddStr(const wchar_t* name, const wchar_t* value, int replace = 1);
+  // The same with the value's text shared instead of copied (a text with a
+  // zero inside is cut there, as by AddStr).
+  int AddShared(const wchar_t* name, const Qz_WString& value);
   // The index of the name, or -1.
   int FindId(const wchar_t* name) const;
   // The pair at i (writable), or null outside the list.
@@ -137,6 +140,8 @@ class QZCLASS_API Qz_DOMElement {
   // the flag, so names stay unique.
   int AddAttrStr(const wchar_t* name, const wchar_t* value, int replace = 1);
   int AddAttrItem(const wchar_t* name, const wchar_t* value, int search = 1);
+  // AddAttrStr with the value's text shared instead of copied.
+  int AddAttrShared(const wchar_t* name, const Qz_WString& value);
   // Answers 1 when the attribute was there.
   int RemoveAttr(const wchar_t* name);
   // Reads an attribute text (name="value" ...) into the attribute list; 0
