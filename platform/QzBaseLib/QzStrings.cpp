@@ -596,7 +596,8 @@ void Qz_WString::SetXmlText(const wchar_t* text, int n) {
     Empty();
     return;
   }
-  if (!FindAmp(text, n)) {
+  const wchar_t* amp = FindAmp(text, n);
+  if (!amp) {
     Set(text, n);
     return;
   }
@@ -605,7 +606,11 @@ void Qz_WString::SetXmlText(const wchar_t* text, int n) {
     Empty();
     return;
   }
-  int o = DecodeEntities(text, n, (wchar_t*)fresh);
+  // The units before the first "&" stand as they are: copied, and the
+  // decoding starts at that "&" instead of searching for it again.
+  const int before = (int)(amp - text);
+  CopyBytes(fresh, text, (size_t)before * sizeof(wchar_t));
+  int o = before + DecodeEntities(amp, n - before, (wchar_t*)fresh + before);
   SetBlockLength(fresh, o * 2);
   QzBlockRelease(m_data);
   m_data = (wchar_t*)fresh;

@@ -75,7 +75,7 @@ int QzXmlTagEnd(const wchar_t* s, int pos, int end);
 
 // Characters that end a name in the XML reader: blanks, and ASCII
 // punctuation other than "-", ".", ":" and "_".
-inline int QzXmlEndsName(wchar_t c)
+constexpr int QzXmlEndsName(wchar_t c)
 {
     if (c >= 128) return 0;
     return c <= 44 || c == 47 || (c >= 59 && c <= 64) || (c >= 91 && c <= 94) || c == 96 || c >= 123;

@@ -354,3 +354,18 @@ TEST(QzCompare, OrdinalAndCaseless) {
 }
 
 }  // namespace
+
+// A string decoded from its own text keeps the units before its first
+// reference, short and long runs alike.
+TEST(QzWString, XmlTextFromItsOwnTextKeepsWhatPrecedesTheFirstReference) {
+  const wchar_t* cases[][2] = {
+      {L"a&lt;b", L"a<b"},
+      {L"0123456789abcdefghij&amp;&#x41;z", L"0123456789abcdefghij&Az"},
+      {L"&gt;start", L">start"},
+  };
+  for (const auto& c : cases) {
+    Qz_WString s(c[0]);
+    s.SetXmlText(s.GetString(), s.GetLength());
+    EXPECT_EQ(Wide(s), c[1]) << c[0];
+  }
+}

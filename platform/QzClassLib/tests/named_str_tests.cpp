@@ -129,3 +129,15 @@ TEST(NamedStrList, ComparesByCountThenValuesByName)
     EXPECT_LT(Qz_NamedStrList::Compare(a, c), 0);  // y missing from c
     EXPECT_EQ(Qz_NamedStrListHandler::Get()->Compare(&a, &a), 0);
 }
+
+// A zero far into a long shared value cuts it there as AddStr does.
+TEST(NamedStrList, ASharedValueWithAZeroFarInsideIsCutThere)
+{
+    wchar_t text[20];
+    for (int i = 0; i < 20; ++i) text[i] = static_cast<wchar_t>(L'a' + i);
+    text[11] = 0;
+    Qz_NamedStrList list(0);
+    EXPECT_EQ(list.AddShared(L"long", Qz_WString(text, 20)), 0);
+    EXPECT_EQ(list.GetValue(L"long").GetLength(), 11);
+    EXPECT_STREQ(list.GetValue(L"long"), L"abcdefghijk");
+}

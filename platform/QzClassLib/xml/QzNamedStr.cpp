@@ -1,7 +1,8 @@
 // Named strings and their list, with the pool handlers of both.
 #include "qz/QzClassLib.h"
 
-#include <cwchar>
+#include "QzClassInternal.h"
+
 #include <new>
 
 namespace {
@@ -93,7 +94,7 @@ int Qz_NamedStrList::AddStr(const wchar_t* name, const wchar_t* value, int repla
 int Qz_NamedStrList::AddShared(const wchar_t* name, const Qz_WString& value)
 {
     const wchar_t* text = value.GetString();
-    if (value.GetLength() != (int)wcslen(text)) return AddStr(name, text);
+    if (QzFindUnit(text, L'\0', value.GetLength())) return AddStr(name, text);
     if (!name || !*name) return -1;
     int i = FindId(name);
     if (i >= 0) {

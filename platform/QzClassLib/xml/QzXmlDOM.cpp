@@ -25,13 +25,17 @@ const unsigned char kPlainUnit[128] = {
 };
 
 // The ASCII units a name writes as they stand (1): those that do not end a
-// name for the reader (QzXmlEndsName).
-const unsigned char kNameUnit[128] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0,
-    0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1,
-    0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0,
+// name for the reader (QzXmlEndsName), the table made from it as the
+// program is compiled.
+struct NameUnits {
+    unsigned char mark[128];
+    constexpr NameUnits() : mark()
+    {
+        for (int c = 0; c < 128; ++c) mark[c] = QzXmlEndsName(static_cast<wchar_t>(c)) ? 0 : 1;
+    }
 };
+constexpr NameUnits kNameUnits;
+const unsigned char* const kNameUnit = kNameUnits.mark;
 
 // A growable UTF-16 buffer; a failed allocation marks it failed. Given a
 // byte buffer it writes UTF-8 straight into that instead, so that a
