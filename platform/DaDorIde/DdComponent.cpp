@@ -88,8 +88,7 @@ int DdComponent::GetValue(const wchar_t* name, Qz_Variant& out)
     const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name);
     if (!row) return (int)QZ_ERR_UNKNOWN_NAME;
     // The row found once: most values are their row's default.
-    const int stored = m_values.FindId(name);
-    const Qz_WString text = stored >= 0 ? m_values.GetItem(stored)->value : Qz_WString(row->defText ? row->defText : L"");
+    const Qz_WString text = Text(name, row);
     if (row->type == QZ_VT_NUMBER) out.SetInt(text.ToInteger());
     else out.SetStr(text);
     return 0;
@@ -137,11 +136,11 @@ void DdComponent::StoreValue(const wchar_t* name, const wchar_t* text)
     if (const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name)) m_values.AddStr(row->name, text);
 }
 
-Qz_WString DdComponent::Text(const wchar_t* name)
+Qz_WString DdComponent::Text(const wchar_t* name, const _EXPR_OBJPROP_INFO* row)
 {
     int i = m_values.FindId(name);
     if (i >= 0) return m_values.GetItem(i)->value;
-    const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name);
+    if (!row) row = FindObjPropInfo(name);
     return row && row->defText ? Qz_WString(row->defText) : Qz_WString();
 }
 

@@ -47,7 +47,8 @@ class DdComponent : public Qz_Component {
   // Values by property name (the row gives the type and the default).
   int GetValue(const wchar_t* name, Qz_Variant& out);
   int SetValue(const wchar_t* name, const Qz_Variant& v);
-  Qz_WString Text(const wchar_t* name);
+  // The stored text, or the default of the row (looked up when not given).
+  Qz_WString Text(const wchar_t* name, const _EXPR_OBJPROP_INFO* row = nullptr);
   // The container's dataset that the property names, or null.
   Qz_Dataset* DatasetOf(const wchar_t* name);
   int Int(const wchar_t* name);

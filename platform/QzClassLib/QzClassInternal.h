@@ -22,6 +22,53 @@ inline const Qz_WString& QzInternSlot(Qz_WString* table, int slots, const wchar_
     return slot;
 }
 
+// The decimal digits of u, written backwards so that they end at end;
+// answers where they begin.
+inline wchar_t* QzDigitsEndingAt(wchar_t* end, unsigned long long u)
+{
+    do {
+        *--end = static_cast<wchar_t>(L'0' + u % 10);
+        u /= 10;
+    } while (u);
+    return end;
+}
+
+// out set to the "%d" text of i, written without the formatter.
+inline void QzIntText(int i, Qz_WString& out)
+{
+    wchar_t buf[16];
+    wchar_t* const end = buf + 16;
+    const unsigned long long u = i < 0 ? 0ULL - static_cast<unsigned long long>(static_cast<long long>(i))
+                                       : static_cast<unsigned long long>(i);
+    wchar_t* p = QzDigitsEndingAt(end, u);
+    if (i < 0) *--p = L'-';
+    out.Set(p, static_cast<int>(end - p));
+}
+
+// out set to the text of currency units (1/10000): the whole part, then up
+// to four decimals without trailing zeros.
+inline void QzCurrencyText(INT64 units, Qz_WString& out)
+{
+    wchar_t buf[32];
+    wchar_t* const end = buf + 32;
+    const bool neg = units < 0;
+    const unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
+    unsigned frac = static_cast<unsigned>(u % 10000);
+    wchar_t* p = end;
+    if (frac) {
+        int n = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --n;
+        }
+        for (int k = 0; k < n; ++k, frac /= 10) *--p = static_cast<wchar_t>(L'0' + frac % 10);
+        *--p = L'.';
+    }
+    p = QzDigitsEndingAt(p, u / 10000);
+    if (neg) *--p = L'-';
+    out.Set(p, static_cast<int>(end - p));
+}
+
 // Sets out to n characters of text as UTF-16 with its byte-order mark, big
 // endian when bigEndian is set. Answers the bytes, or null when they cannot be
 // allocated.

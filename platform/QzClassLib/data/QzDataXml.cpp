@@ -15,58 +15,11 @@ Qz_WString QzDataValueText(const Qz_Variant& v)
 
 namespace {
 
-// The decimal digits of u, written backwards so that they end at end;
-// answers where they begin.
-wchar_t* DigitsEndingAt(wchar_t* end, unsigned long long u)
-{
-    do {
-        *--end = static_cast<wchar_t>(L'0' + u % 10);
-        u /= 10;
-    } while (u);
-    return end;
-}
-
 wchar_t* TwoDigits(wchar_t* o, int v)
 {
     o[0] = static_cast<wchar_t>(L'0' + v / 10);
     o[1] = static_cast<wchar_t>(L'0' + v % 10);
     return o + 2;
-}
-
-// "%d" of an integer.
-void IntText(int i, Qz_WString& out)
-{
-    wchar_t buf[16];
-    wchar_t* const end = buf + 16;
-    const unsigned long long u = i < 0 ? 0ULL - static_cast<unsigned long long>(static_cast<long long>(i))
-                                       : static_cast<unsigned long long>(i);
-    wchar_t* p = DigitsEndingAt(end, u);
-    if (i < 0) *--p = L'-';
-    out.Set(p, static_cast<int>(end - p));
-}
-
-// Currency units (1/10000) as the value text: the whole part, then up to
-// four decimals without trailing zeros.
-void CurrencyText(INT64 units, Qz_WString& out)
-{
-    wchar_t buf[32];
-    wchar_t* const end = buf + 32;
-    const bool neg = units < 0;
-    const unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
-    unsigned frac = static_cast<unsigned>(u % 10000);
-    wchar_t* p = end;
-    if (frac) {
-        int n = 4;
-        while (frac % 10 == 0) {
-            frac /= 10;
-            --n;
-        }
-        for (int k = 0; k < n; ++k, frac /= 10) *--p = static_cast<wchar_t>(L'0' + frac % 10);
-        *--p = L'.';
-    }
-    p = DigitsEndingAt(p, u / 10000);
-    if (neg) *--p = L'-';
-    out.Set(p, static_cast<int>(end - p));
 }
 
 // "%.15g" of a number that is a whole number of sixteenths below 1e10 in
@@ -81,7 +34,7 @@ int SixteenthsText(double d, Qz_WString& out)
     if (static_cast<double>(m) != scaled) return 0;
     // A sixteenth is 625 ten-thousandths: the text is that of as many
     // currency units (fewer than 1e14 of them).
-    CurrencyText(m * 625, out);
+    QzCurrencyText(m * 625, out);
     return 1;
 }
 
@@ -119,11 +72,11 @@ const Qz_WString& QzDataValueTextIn(const Qz_Variant& v, Qz_WString& scratch)
 {
     switch (v.GetType()) {
     case QZ_VT_STRING: return v.GetStr();
-    case QZ_VT_INT: IntText(v.ToInteger(), scratch); return scratch;
+    case QZ_VT_INT: QzIntText(v.ToInteger(), scratch); return scratch;
     case QZ_VT_DOUBLE:
         if (!SixteenthsText(v.ToDouble(), scratch)) scratch.Format(L"%.15g", v.ToDouble());
         return scratch;
-    case QZ_VT_CURRENCY: CurrencyText(v.GetCurrencyUnits(), scratch); return scratch;
+    case QZ_VT_CURRENCY: QzCurrencyText(v.GetCurrencyUnits(), scratch); return scratch;
     case QZ_VT_DATE:
         if (!DateText(v.ToDateTime(), scratch)) scratch = v.ToString();
         return scratch;

@@ -74,6 +74,21 @@ TEST(Variant, ConversionsAndTypeNames)
 
 // An integer's text is its "%d" text at every length and both ends of the
 // range.
+TEST(Variant, CurrencyTextsKeepTheirInnerZeros)
+{
+    const struct {
+        double value;
+        const wchar_t* text;
+    } cases[] = {
+        {0.05, L"0.05"}, {-0.5, L"-0.5"}, {100.0102, L"100.0102"}, {-900, L"-900"}, {0.0003, L"0.0003"}, {0, L"0"},
+    };
+    for (const auto& c : cases) {
+        Qz_Variant v;
+        v.SetCurrency(c.value);
+        EXPECT_EQ(W(v.ToString()), std::wstring(c.text)) << c.value;
+    }
+}
+
 TEST(Variant, IntegerTextsAreTheirDecimalTexts)
 {
     const int values[] = {0, 1, -1, 7, 9, 10, -10, 99, 100, 12345, -67890, 999999999, 1000000000, -1000000000,

@@ -1,5 +1,6 @@
 // Qz_Variant: the typed value of cells, variables and arguments.
 #include "qz/QzVariant.h"
+#include "../QzClassInternal.h"
 
 #include <math.h>
 #include <new>
@@ -21,24 +22,6 @@ int ClampToInt(double v)
     return (int)v;  // truncated
 }
 
-Qz_WString CurrencyText(INT64 units)
-{
-    bool neg = units < 0;
-    unsigned long long u = neg ? 0ULL - (unsigned long long)units : (unsigned long long)units;
-    unsigned long long whole = u / 10000, frac = u % 10000;
-    Qz_WString s;
-    if (frac) {
-        wchar_t digits[5];
-        for (int i = 3; i >= 0; --i, frac /= 10) digits[i] = (wchar_t)(L'0' + frac % 10);
-        int n = 4;
-        while (digits[n - 1] == L'0') --n;
-        digits[n] = 0;
-        s.Format(L"%s%llu.%s", neg ? L"-" : L"", whole, digits);
-    } else {
-        s.Format(L"%s%llu", neg ? L"-" : L"", whole);
-    }
-    return s;
-}
 }  // namespace
 
 // --- handler -------------------------------------------------------------------
@@ -140,31 +123,13 @@ const Qz_WString& Qz_Variant::GetStr() const
     return m_type == QZ_VT_STRING ? m_text : Qz_WString::EmptyString();
 }
 
-namespace {
-// The "%d" text of n, written without the formatter: forms write many
-// integer values on every save.
-void SetIntText(Qz_WString& s, int n)
-{
-    wchar_t digits[12];
-    wchar_t* end = digits + 12;
-    wchar_t* p = end;
-    unsigned int u = n < 0 ? 0u - (unsigned int)n : (unsigned int)n;
-    do {
-        *--p = (wchar_t)(L'0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (n < 0) *--p = L'-';
-    s.Set(p, (int)(end - p));
-}
-}  // namespace
-
 Qz_WString Qz_Variant::ToString() const
 {
     Qz_WString s;
     switch (m_type) {
-    case QZ_VT_INT: SetIntText(s, m_u.i); break;
+    case QZ_VT_INT: QzIntText(m_u.i, s); break;
     case QZ_VT_DOUBLE: s.Format(L"%.15g", m_u.d); break;
-    case QZ_VT_CURRENCY: s = CurrencyText(m_u.cy); break;
+    case QZ_VT_CURRENCY: QzCurrencyText(m_u.cy, s); break;
     case QZ_VT_DATE: {
         Qz_DateTime t;
         t.m_ms = m_u.ms;
