@@ -108,6 +108,11 @@ class ScriptDocTest : public ::testing::Test {
     }
     return FrameFor(ScriptFile(name));
   }
+  // The file written with bytes, then opened by its path: its window, or null.
+  static CScriptFrame* OpenWritten(const fs::path& file, const std::string& bytes) {
+    WriteBytes(file, bytes);
+    return NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+  }
   static void Close(CScriptFrame* frame, int answer) {
     vqtest::MessageBoxAnswerer boxes(answer);
     HWND hwnd = frame->m_hWnd;
@@ -205,8 +210,7 @@ TEST_F(ScriptDocTest, CancelAtCloseKeepsTheWindowLocked) {
 // there without a completion first; an edit makes a close ask.
 TEST_F(ScriptDocTest, AFreshWindowHoldsTheFileWithoutHistory) {
   const fs::path file = folder->path() / L"fresh.js";
-  WriteBytes(file, "function fresh()\r\n{\r\n}\r\n");
-  CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+  CScriptFrame* frame = OpenWritten(file, "function fresh()\r\n{\r\n}\r\n");
   ASSERT_NE(frame, nullptr);
   CScriptView* view = frame->GetScriptView();
   const CString loaded = PaneText(view->GetPane());
@@ -530,8 +534,7 @@ TEST_F(ScriptDocTest, FileByPathGetsTheLexerOfItsName) {
   const Case cases[] = {{L"DATA.XML", 5}, {L"plain.js", 3}};
   for (const Case& c : cases) {
     fs::path file = folder->path() / c.name;
-    WriteBytes(file, "<a/>\r\n");
-    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    CScriptFrame* frame = OpenWritten(file, "<a/>\r\n");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(c.lexer, (int)frame->GetScriptView()->GetPane().Send(4002 /*lexer*/)) << CStringA(c.name).GetString();
     EXPECT_EQ(CString(file.wstring().c_str()), frame->GetScriptView()->BuildCaption());
@@ -577,8 +580,7 @@ TEST_F(ScriptDocTest, FileByPathKeepsTheEncodingItDeclares) {
   for (const Case& c : cases) {
     SCOPED_TRACE(CStringA(c.name).GetString());
     fs::path file = folder->path() / c.name;
-    WriteBytes(file, c.bytes);
-    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    CScriptFrame* frame = OpenWritten(file, c.bytes);
     ASSERT_NE(frame, nullptr);
     CScriptView* view = frame->GetScriptView();
     EXPECT_EQ(CString(c.shown.c_str()), PaneText(view->GetPane()));
@@ -624,8 +626,7 @@ TEST_F(ScriptDocTest, EachFileShowsTheTextItsEncodingReads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(CStringA(c.name).GetString());
     fs::path file = folder->path() / c.name;
-    WriteBytes(file, c.bytes);
-    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    CScriptFrame* frame = OpenWritten(file, c.bytes);
     ASSERT_NE(frame, nullptr);
     CScriptView* view = frame->GetScriptView();
     EXPECT_EQ(c.shown, std::wstring((LPCWSTR)PaneText(view->GetPane())));
@@ -654,8 +655,7 @@ TEST_F(ScriptDocTest, AFileWithAZeroCharacterOpensWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(CStringA(c.name).GetString());
     fs::path file = folder->path() / c.name;
-    WriteBytes(file, c.bytes);
-    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    CScriptFrame* frame = OpenWritten(file, c.bytes);
     ASSERT_NE(frame, nullptr);
     CScriptView* view = frame->GetScriptView();
     const CString shown = PaneText(view->GetPane());
@@ -672,8 +672,7 @@ TEST_F(ScriptDocTest, AFileWithAZeroCharacterOpensWhole) {
 TEST_F(ScriptDocTest, APlainFileSavesItsBytesAndAnEditInUtf8) {
   fs::path file = folder->path() / L"asciisave.js";
   const std::string bytes = "function f()\r\n{\r\n}\r\n";
-  WriteBytes(file, bytes);
-  CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+  CScriptFrame* frame = OpenWritten(file, bytes);
   ASSERT_NE(frame, nullptr);
   CScriptView* view = frame->GetScriptView();
   EXPECT_FALSE(view->IsModified());
@@ -720,8 +719,7 @@ TEST_F(ScriptDocTest, AFileIsSavedInTheEncodingItWasReadIn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(CStringA(c.name).GetString());
     fs::path file = folder->path() / c.name;
-    WriteBytes(file, c.bytes);
-    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    CScriptFrame* frame = OpenWritten(file, c.bytes);
     ASSERT_NE(frame, nullptr);
     CScriptView* view = frame->GetScriptView();
     EXPECT_EQ(c.shown, std::wstring((LPCWSTR)PaneText(view->GetPane())));
@@ -764,8 +762,7 @@ TEST_F(ScriptDocTest, TypedTextTheCodePageCannotHoldIsNotLost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(CStringA(c.name).GetString());
     fs::path file = folder->path() / c.name;
-    WriteBytes(file, c.bytes);
-    CScriptFrame* frame = NxdOpenScriptWindow(nullptr, file.wstring().c_str());
+    CScriptFrame* frame = OpenWritten(file, c.bytes);
     ASSERT_NE(frame, nullptr);
     CScriptView* view = frame->GetScriptView();
     const CString typed = PaneText(view->GetPane()) + (L"// " + thai + L"\r\n").c_str();

@@ -562,8 +562,7 @@ BOOL CXTPCommandBars::LoadState(LPCWSTR section) {
   // made again when the icons it has are not of that size.
   for (INT_PTR k = 0; k < m_toolbars.GetSize(); ++k) {
     CTkToolBar* bar = m_toolbars[k];
-    const CSize cell = bar->m_sizeCell;
-    const CSize wanted = m_options.bLargeIcons ? CSize(cell.cx * 2, cell.cy * 2) : cell;
+    const CSize wanted = bar->GetIconSize();
     int cx = 0, cy = 0;
     if (!bar->m_hImages || !ImageList_GetIconSize(bar->m_hImages, &cx, &cy) || CSize(cx, cy) != wanted)
       bar->RebuildButtons();

@@ -202,12 +202,16 @@ BOOL CTkToolBar::LoadToolBar(UINT id) {
   return TRUE;
 }
 
+CSize CTkToolBar::GetIconSize() const {
+  const BOOL large = m_pCommandBars && m_pCommandBars->GetCommandBarsOptions()->bLargeIcons;
+  return large ? CSize(m_sizeCell.cx * 2, m_sizeCell.cy * 2) : m_sizeCell;
+}
+
 void CTkToolBar::RebuildButtons() {
   if (!m_hWnd) return;
   while (SendMessage(TB_BUTTONCOUNT) > 0) SendMessage(TB_DELETEBUTTON, 0);
   CTkImageManager* images = GetImageManager();
-  BOOL large = m_pCommandBars && m_pCommandBars->GetCommandBarsOptions()->bLargeIcons;
-  CSize cell = large ? CSize(m_sizeCell.cx * 2, m_sizeCell.cy * 2) : m_sizeCell;
+  const CSize cell = GetIconSize();
   HIMAGELIST list = ImageList_Create(cell.cx, cell.cy, ILC_COLOR32 | ILC_MASK, m_controls.GetCount(), 4);
   CArray<TBBUTTON, const TBBUTTON&> buttons;
   CStringArray texts;

@@ -230,6 +230,9 @@ class TK_API CTkToolBar : public CControlBar {
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // Makes the native buttons anew from the controls.
   void RebuildButtons();
+  // The size the buttons' icons are made at: the cell, doubled under the
+  // command bars' large icons.
+  CSize GetIconSize() const;
   // The tool tip of a button: its control's tip or the command's, with the key.
   CString GetButtonTip(UINT id);
 
