@@ -1,6 +1,9 @@
 #include <winsock2.h>
 
 #include <stdio.h>
+#include <string.h>
+
+#include <new>
 
 #include "LinkFrame.h"
 
@@ -18,6 +21,45 @@ void NoDelay(intptr_t handle)
   BOOL on = TRUE;
   setsockopt((SOCKET)handle, IPPROTO_TCP, TCP_NODELAY, (const char*)&on, sizeof(on));
 }
+
+// The block of the last large message received, kept for the next one. A
+// block of that size comes fresh from the system, and under Wine a receive
+// into pages never written costs about 2 ms per megabyte, more than the
+// transfer itself. The block is taken again only when its reader has let go
+// of it (the kept reference is the only one left), so no reader's message is
+// ever written over; a message above kKeepMost is not kept, so that no more
+// than that stays held between messages.
+class KeptBlock {
+ public:
+  // Into empty the kept block when nobody else holds it and it has room for
+  // n bytes: 1; else 0 (and a block still held is no longer kept).
+  static int Take(Qz_Buffer& empty, int n)
+  {
+    Qz_Buffer* kept = (Qz_Buffer*)InterlockedExchangePointer((PVOID volatile*)&s_kept, nullptr);
+    if (!kept) return 0;
+    const int usable = kept->GetRefCount() == 1 && QzBlockHeader(kept->GetData())->capacity >= n;
+    if (usable) empty = *kept;
+    delete kept;
+    return usable;
+  }
+
+  // Keeps a reference to the message's block, in place of the one kept before.
+  static void Keep(const Qz_Buffer& message)
+  {
+    if (message.GetLength() < kKeepLeast || QzBlockHeader(message.GetData())->capacity > kKeepMost) return;
+    Qz_Buffer* kept = new (std::nothrow) Qz_Buffer(message);
+    if (kept) delete (Qz_Buffer*)InterlockedExchangePointer((PVOID volatile*)&s_kept, kept);
+  }
+
+ private:
+  enum {
+    kKeepLeast = 64 * 1024,        // smaller blocks come from the pools, already written
+    kKeepMost = 16 * 1024 * 1024,  // the most memory held between messages
+  };
+  static Qz_Buffer* volatile s_kept;
+};
+
+Qz_Buffer* volatile KeptBlock::s_kept = nullptr;
 
 // The next receive of a message's chunks into packet's buffer (data,
 // room): the message's have bytes lie at its start, the bytes from at to
@@ -41,6 +83,15 @@ int ReceiveMore(Qz_Socket& peer, Qz_Buffer& packet, char*& data, int have, int& 
     if (data) packet.ReleaseBuffer(end);  // only what came is kept
     INT64 grown = announced >= 0 ? announced + QZ_LINK_CHUNK_HEADER : 2 * (INT64)room;
     if (grown < end + most) grown = end + most;
+    Qz_Buffer kept;
+    if (announced >= 0 && KeptBlock::Take(kept, (int)grown)) {
+      // The bytes received so far move into the kept block.
+      char* to = kept.GetRawBuffer((int)grown);
+      if (end > 0) memcpy(to, data, end);
+      kept.ReleaseBuffer(end);
+      packet = kept;
+      kept.Empty();  // the message's buffer holds the block alone again
+    }
     data = packet.GetRawBuffer((int)grown);
     if (!data) return 0;
     room = (int)grown;
@@ -331,6 +382,7 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
       }
       if (end > have) packet.ReleaseBuffer(end);  // bytes past the message are cleared too
       packet.ReleaseBuffer(have);
+      KeptBlock::Keep(packet);
       return 0;
     }
     memcpy(head, data + at, QZ_LINK_CHUNK_HEADER);

@@ -253,6 +253,62 @@ TEST(LinkTcp, TheShortestMessageLeavesTheNextOneWhole)
   }
 }
 
+// Large messages received in turn on one connection, each either held by
+// its reader or let go before the next: every one arrives whole, of its own
+// length, and one still held keeps its bytes while later ones arrive (a
+// receive reuses the block of a message only after its reader let go).
+TEST(LinkTcp, LargeMessagesInTurnStayWholeWhetherTheirReadersHoldThemOrNot)
+{
+  struct Case {
+    int payload;  // bytes
+    bool held;    // the reader keeps it until the end
+  };
+  const Case cases[] = {{1000000, false}, {300000, true},  {1500000, false}, {200000, true},
+                        {200000, true},   {70000, false},  {17000000, false}, {900000, false},
+                        {900000, false}};
+  const int n = (int)(sizeof(cases) / sizeof(cases[0]));
+  std::vector<Qz_Buffer> sent;
+  for (int i = 0; i < n; ++i) {
+    std::string payload((size_t)cases[i].payload, '\0');
+    for (size_t k = 0; k < payload.size(); ++k) payload[k] = (char)('a' + (k * 7 + (size_t)i * 3) % 26);
+    sent.push_back(Msg("BIN", i + 1 < n ? '1' : '0', "grp;svc;NORMAL", payload));
+  }
+  Server s;
+  const int port = s.Listen();
+  ASSERT_GT(port, 0);
+  std::thread server([&] {
+    intptr_t h = -1;
+    Qz_WString peer;
+    if (s.a.WaitConnection(h, peer) != 0) return;
+    for (const Qz_Buffer& m : sent)
+      if (s.a.SendPacket(m) != 0) return;
+    Qz_Buffer none;
+    s.a.RecvPacket(none, 10);  // until the client closes
+    s.a.DestroyConnection();
+  });
+  Client c;
+  ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
+  std::vector<Qz_Buffer> held;
+  std::vector<int> heldIndex;
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    Qz_Buffer got;
+    ASSERT_EQ(c.a.RecvPacket(got, 10), 0) << c.a.GetFailText().GetString();
+    EXPECT_EQ(got.GetLength(), sent[i].GetLength());
+    EXPECT_TRUE(got == sent[i]);
+    if (cases[i].held) {
+      held.push_back(got);
+      heldIndex.push_back(i);
+    }
+  }
+  c.a.DestroyConnection();
+  server.join();
+  for (size_t k = 0; k < held.size(); ++k) {
+    SCOPED_TRACE(heldIndex[k]);
+    EXPECT_TRUE(held[k] == sent[heldIndex[k]]);
+  }
+}
+
 // A message that ends before the bytes received with it (one shorter than
 // its own header; one whose header announces more than its chunks hold, so
 // that a receive bounded by that length takes more) has taken the start of
