@@ -53,7 +53,7 @@ class KeptBlock {
 
  private:
   enum {
-    kKeepLeast = 64 * 1024,        // smaller blocks come from the pools, already written
+    kKeepLeast = 128 * 1024,       // smaller blocks come from memory the heap already has
     kKeepMost = 16 * 1024 * 1024,  // the most memory held between messages
   };
   static Qz_Buffer* volatile s_kept;
