@@ -28,7 +28,8 @@ void NoDelay(intptr_t handle)
 // transfer itself. The block is taken again only when its reader has let go
 // of it (the kept reference is the only one left), so no reader's message is
 // ever written over; a message above kKeepMost is not kept, so that no more
-// than that stays held between messages.
+// than that stays held between messages. The block is let go of with the
+// last adaptor, so that none stays behind when the module is unloaded.
 class KeptBlock {
  public:
   // Into empty the kept block when nobody else holds it and it has room for
@@ -51,15 +52,25 @@ class KeptBlock {
     if (kept) delete (Qz_Buffer*)InterlockedExchangePointer((PVOID volatile*)&s_kept, kept);
   }
 
+  // An adaptor is made or destroyed: with the last one the kept block goes.
+  static void AdaptorMade() { InterlockedIncrement(&s_adaptors); }
+  static void AdaptorDestroyed()
+  {
+    if (InterlockedDecrement(&s_adaptors) == 0)
+      delete (Qz_Buffer*)InterlockedExchangePointer((PVOID volatile*)&s_kept, nullptr);
+  }
+
  private:
   enum {
     kKeepLeast = 128 * 1024,       // smaller blocks come from memory the heap already has
     kKeepMost = 16 * 1024 * 1024,  // the most memory held between messages
   };
   static Qz_Buffer* volatile s_kept;
+  static volatile LONG s_adaptors;
 };
 
 Qz_Buffer* volatile KeptBlock::s_kept = nullptr;
+volatile LONG KeptBlock::s_adaptors = 0;
 
 // The next receive of a message's chunks into packet's buffer (data,
 // room): the message's have bytes lie at its start, the bytes from at to
@@ -104,9 +115,12 @@ int ReceiveMore(Qz_Socket& peer, Qz_Buffer& packet, char*& data, int have, int& 
 }  // namespace
 
 Qz_TemplateComAdaptTcp::Qz_TemplateComAdaptTcp()
-    : Qz_AdapterCom(), m_listen(), m_monitor(), m_peer(), m_more(0), m_answerOpen(1) {}
+    : Qz_AdapterCom(), m_listen(), m_monitor(), m_peer(), m_more(0), m_answerOpen(1)
+{
+  KeptBlock::AdaptorMade();
+}
 
-Qz_TemplateComAdaptTcp::~Qz_TemplateComAdaptTcp() {}
+Qz_TemplateComAdaptTcp::~Qz_TemplateComAdaptTcp() { KeptBlock::AdaptorDestroyed(); }
 
 int Qz_TemplateComAdaptTcp::Report(Qz_Result& result)
 {

@@ -309,6 +309,37 @@ TEST(LinkTcp, LargeMessagesInTurnStayWholeWhetherTheirReadersHoldThemOrNot)
   }
 }
 
+// A large message its reader still holds when the last adaptor is gone is
+// the reader's alone: no adaptor keeps a reference to it behind it (the
+// module may be unloaded next, and the block would never be freed).
+TEST(LinkTcp, ALargeMessageHeldPastTheLastAdaptorIsItsReadersAlone)
+{
+  const Qz_Buffer sent = Msg("BIN", '0', "grp;svc;NORMAL", std::string(1000000, 'k'));
+  const std::string wire = ChunkedBy(sent, {8187});
+  Qz_Socket listen;
+  ASSERT_EQ(listen.Create(0, L"127.0.0.1", 2), 0);
+  const int port = BoundPort(listen.GetHandle());
+  std::thread server([&] {
+    Qz_WString peer;
+    Qz_Socket p;
+    p.Attach(listen.Accept(peer, 5));
+    if (!p.IsOpen()) return;
+    p.SendPacket(wire.data(), (int)wire.size());
+    char none;
+    p.RecvPacket(&none, 1, 5);  // until the client closes
+  });
+  Qz_Buffer got;
+  {
+    Client c;
+    ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
+    EXPECT_EQ(c.a.RecvPacket(got, 5), 0) << c.a.GetFailText().GetString();
+    c.a.DestroyConnection();
+  }
+  server.join();
+  EXPECT_TRUE(got == sent);
+  EXPECT_EQ(got.GetRefCount(), 1);
+}
+
 // A message that ends before the bytes received with it (one shorter than
 // its own header; one whose header announces more than its chunks hold, so
 // that a receive bounded by that length takes more) has taken the start of
