@@ -263,9 +263,12 @@ TEST(LinkTcp, LargeMessagesInTurnStayWholeWhetherTheirReadersHoldThemOrNot)
     int payload;  // bytes
     bool held;    // the reader keeps it until the end
   };
-  const Case cases[] = {{1000000, false}, {300000, true},  {1500000, false}, {200000, true},
-                        {200000, true},   {70000, false},  {17000000, false}, {900000, false},
-                        {900000, false}};
+  // Lengths that differ in their last digit from the one before: a message
+  // header's last byte is not the same as that of the message whose block
+  // it may be received into.
+  const Case cases[] = {{1000003, false}, {300001, true},  {1500007, false}, {200002, true},
+                        {200009, true},   {70004, false},  {17000000, false}, {900005, false},
+                        {900001, false}};
   const int n = (int)(sizeof(cases) / sizeof(cases[0]));
   std::vector<Qz_Buffer> sent;
   for (int i = 0; i < n; ++i) {
