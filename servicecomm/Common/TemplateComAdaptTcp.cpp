@@ -33,9 +33,12 @@ void NoDelay(intptr_t handle)
 class KeptBlock {
  public:
   // Into empty the kept block when nobody else holds it and it has room for
-  // n bytes: 1; else 0 (and a block still held is no longer kept).
+  // n bytes: 1; else 0 (and a block still held is no longer kept). A small
+  // message leaves it for the next large one, so as not to hold it while
+  // its reader keeps the message.
   static int Take(Qz_Buffer& empty, int n)
   {
+    if (n < kKeepLeast) return 0;
     Qz_Buffer* kept = (Qz_Buffer*)InterlockedExchangePointer((PVOID volatile*)&s_kept, nullptr);
     if (!kept) return 0;
     const int usable = kept->GetRefCount() == 1 && QzBlockHeader(kept->GetData())->capacity >= n;

@@ -343,6 +343,39 @@ TEST(LinkTcp, ALargeMessageHeldPastTheLastAdaptorIsItsReadersAlone)
   EXPECT_EQ(got.GetRefCount(), 1);
 }
 
+// A short message after a large one its reader let go of gets a block of
+// its own size: it does not hold the large one's block as long as its
+// reader keeps it.
+TEST(LinkTcp, AShortMessageAfterALargeOneGetsABlockOfItsOwnSize)
+{
+  const Qz_Buffer large = Msg("BIN", '1', "grp;svc;NORMAL", std::string(1000000, 'l'));
+  const Qz_Buffer small = Msg("BIN", '0', "grp;svc;NORMAL", std::string(2000, 's'));
+  const std::string wire = ChunkedBy(large, {8187}) + ChunkedBy(small, {8187});
+  Qz_Socket listen;
+  ASSERT_EQ(listen.Create(0, L"127.0.0.1", 2), 0);
+  const int port = BoundPort(listen.GetHandle());
+  std::thread server([&] {
+    Qz_WString peer;
+    Qz_Socket p;
+    p.Attach(listen.Accept(peer, 5));
+    if (!p.IsOpen()) return;
+    p.SendPacket(wire.data(), (int)wire.size());
+    char none;
+    p.RecvPacket(&none, 1, 5);  // until the client closes
+  });
+  Client c;
+  ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
+  Qz_Buffer got;
+  EXPECT_EQ(c.a.RecvPacket(got, 5), 0) << c.a.GetFailText().GetString();
+  EXPECT_TRUE(got == large);
+  got.Empty();
+  EXPECT_EQ(c.a.RecvPacket(got, 5), 0) << c.a.GetFailText().GetString();
+  c.a.DestroyConnection();
+  server.join();
+  EXPECT_TRUE(got == small);
+  EXPECT_LT(QzBlockHeader(got.GetData())->capacity, 64 * 1024);
+}
+
 // A message that ends before the bytes received with it (one shorter than
 // its own header; one whose header announces more than its chunks hold, so
 // that a receive bounded by that length takes more) has taken the start of
