@@ -1,6 +1,9 @@
 #include <winsock2.h>
 
 #include <stdio.h>
+#include <string.h>
+
+#include <new>
 
 #include "LinkFrame.h"
 
@@ -18,6 +21,59 @@ void NoDelay(intptr_t handle)
   BOOL on = TRUE;
   setsockopt((SOCKET)handle, IPPROTO_TCP, TCP_NODELAY, (const char*)&on, sizeof(on));
 }
+
+// The block of the last large message received, kept for the next one. A
+// block of that size comes fresh from the system, and under Wine a receive
+// into pages never written costs about 2 ms per megabyte, more than the
+// transfer itself. The block is taken again only when its reader has let go
+// of it (the kept reference is the only one left), so no reader's message is
+// ever written over; a message above kKeepMost is not kept, so that no more
+// than that stays held between messages. The block is let go of with the
+// last adaptor, so that none stays behind when the module is unloaded.
+class KeptBlock {
+ public:
+  // Into empty the kept block when nobody else holds it and it has room for
+  // n bytes: 1; else 0 (and a block still held is no longer kept). A small
+  // message leaves it for the next large one, so as not to hold it while
+  // its reader keeps the message.
+  static int Take(Qz_Buffer& empty, int n)
+  {
+    if (n < kKeepLeast) return 0;
+    Qz_Buffer* kept = (Qz_Buffer*)InterlockedExchangePointer((PVOID volatile*)&s_kept, nullptr);
+    if (!kept) return 0;
+    const int usable = kept->GetRefCount() == 1 && QzBlockHeader(kept->GetData())->capacity >= n;
+    if (usable) empty = *kept;
+    delete kept;
+    return usable;
+  }
+
+  // Keeps a reference to the message's block, in place of the one kept before.
+  static void Keep(const Qz_Buffer& message)
+  {
+    if (message.GetLength() < kKeepLeast || QzBlockHeader(message.GetData())->capacity > kKeepMost) return;
+    Qz_Buffer* kept = new (std::nothrow) Qz_Buffer(message);
+    if (kept) delete (Qz_Buffer*)InterlockedExchangePointer((PVOID volatile*)&s_kept, kept);
+  }
+
+  // An adaptor is made or destroyed: with the last one the kept block goes.
+  static void AdaptorMade() { InterlockedIncrement(&s_adaptors); }
+  static void AdaptorDestroyed()
+  {
+    if (InterlockedDecrement(&s_adaptors) == 0)
+      delete (Qz_Buffer*)InterlockedExchangePointer((PVOID volatile*)&s_kept, nullptr);
+  }
+
+ private:
+  enum {
+    kKeepLeast = 128 * 1024,       // smaller blocks come from memory the heap already has
+    kKeepMost = 16 * 1024 * 1024,  // the most memory held between messages
+  };
+  static Qz_Buffer* volatile s_kept;
+  static volatile LONG s_adaptors;
+};
+
+Qz_Buffer* volatile KeptBlock::s_kept = nullptr;
+volatile LONG KeptBlock::s_adaptors = 0;
 
 // The next receive of a message's chunks into packet's buffer (data,
 // room): the message's have bytes lie at its start, the bytes from at to
@@ -41,6 +97,15 @@ int ReceiveMore(Qz_Socket& peer, Qz_Buffer& packet, char*& data, int have, int& 
     if (data) packet.ReleaseBuffer(end);  // only what came is kept
     INT64 grown = announced >= 0 ? announced + QZ_LINK_CHUNK_HEADER : 2 * (INT64)room;
     if (grown < end + most) grown = end + most;
+    Qz_Buffer kept;
+    if (announced >= 0 && KeptBlock::Take(kept, (int)grown)) {
+      // The bytes received so far move into the kept block.
+      char* to = kept.GetRawBuffer((int)grown);
+      if (end > 0) memcpy(to, data, end);
+      kept.ReleaseBuffer(end);
+      packet = kept;
+      kept.Empty();  // the message's buffer holds the block alone again
+    }
     data = packet.GetRawBuffer((int)grown);
     if (!data) return 0;
     room = (int)grown;
@@ -53,9 +118,12 @@ int ReceiveMore(Qz_Socket& peer, Qz_Buffer& packet, char*& data, int have, int& 
 }  // namespace
 
 Qz_TemplateComAdaptTcp::Qz_TemplateComAdaptTcp()
-    : Qz_AdapterCom(), m_listen(), m_monitor(), m_peer(), m_more(0), m_answerOpen(1) {}
+    : Qz_AdapterCom(), m_listen(), m_monitor(), m_peer(), m_more(0), m_answerOpen(1)
+{
+  KeptBlock::AdaptorMade();
+}
 
-Qz_TemplateComAdaptTcp::~Qz_TemplateComAdaptTcp() {}
+Qz_TemplateComAdaptTcp::~Qz_TemplateComAdaptTcp() { KeptBlock::AdaptorDestroyed(); }
 
 int Qz_TemplateComAdaptTcp::Report(Qz_Result& result)
 {
@@ -331,6 +399,7 @@ int Qz_TemplateComAdaptTcp::RecvPacket(Qz_Buffer& packet, int timeout)
       }
       if (end > have) packet.ReleaseBuffer(end);  // bytes past the message are cleared too
       packet.ReleaseBuffer(have);
+      KeptBlock::Keep(packet);
       return 0;
     }
     memcpy(head, data + at, QZ_LINK_CHUNK_HEADER);

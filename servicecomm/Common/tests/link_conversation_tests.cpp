@@ -253,6 +253,129 @@ TEST(LinkTcp, TheShortestMessageLeavesTheNextOneWhole)
   }
 }
 
+// Large messages received in turn on one connection, each either held by
+// its reader or let go before the next: every one arrives whole, of its own
+// length, and one still held keeps its bytes while later ones arrive (a
+// receive reuses the block of a message only after its reader let go).
+TEST(LinkTcp, LargeMessagesInTurnStayWholeWhetherTheirReadersHoldThemOrNot)
+{
+  struct Case {
+    int payload;  // bytes
+    bool held;    // the reader keeps it until the end
+  };
+  // Lengths that differ in their last digit from the one before: a message
+  // header's last byte is not the same as that of the message whose block
+  // it may be received into.
+  const Case cases[] = {{1000003, false}, {300001, true},  {1500007, false}, {200002, true},
+                        {200009, true},   {70004, false},  {17000000, false}, {900005, false},
+                        {900001, false}};
+  const int n = (int)(sizeof(cases) / sizeof(cases[0]));
+  std::vector<Qz_Buffer> sent;
+  for (int i = 0; i < n; ++i) {
+    std::string payload((size_t)cases[i].payload, '\0');
+    for (size_t k = 0; k < payload.size(); ++k) payload[k] = (char)('a' + (k * 7 + (size_t)i * 3) % 26);
+    sent.push_back(Msg("BIN", i + 1 < n ? '1' : '0', "grp;svc;NORMAL", payload));
+  }
+  Server s;
+  const int port = s.Listen();
+  ASSERT_GT(port, 0);
+  std::thread server([&] {
+    intptr_t h = -1;
+    Qz_WString peer;
+    if (s.a.WaitConnection(h, peer) != 0) return;
+    for (const Qz_Buffer& m : sent)
+      if (s.a.SendPacket(m) != 0) return;
+    Qz_Buffer none;
+    s.a.RecvPacket(none, 10);  // until the client closes
+    s.a.DestroyConnection();
+  });
+  Client c;
+  ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
+  std::vector<Qz_Buffer> held;
+  std::vector<int> heldIndex;
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    Qz_Buffer got;
+    ASSERT_EQ(c.a.RecvPacket(got, 10), 0) << c.a.GetFailText().GetString();
+    EXPECT_EQ(got.GetLength(), sent[i].GetLength());
+    EXPECT_TRUE(got == sent[i]);
+    if (cases[i].held) {
+      held.push_back(got);
+      heldIndex.push_back(i);
+    }
+  }
+  c.a.DestroyConnection();
+  server.join();
+  for (size_t k = 0; k < held.size(); ++k) {
+    SCOPED_TRACE(heldIndex[k]);
+    EXPECT_TRUE(held[k] == sent[heldIndex[k]]);
+  }
+}
+
+// A large message its reader still holds when the last adaptor is gone is
+// the reader's alone: no adaptor keeps a reference to it behind it (the
+// module may be unloaded next, and the block would never be freed).
+TEST(LinkTcp, ALargeMessageHeldPastTheLastAdaptorIsItsReadersAlone)
+{
+  const Qz_Buffer sent = Msg("BIN", '0', "grp;svc;NORMAL", std::string(1000000, 'k'));
+  const std::string wire = ChunkedBy(sent, {8187});
+  Qz_Socket listen;
+  ASSERT_EQ(listen.Create(0, L"127.0.0.1", 2), 0);
+  const int port = BoundPort(listen.GetHandle());
+  std::thread server([&] {
+    Qz_WString peer;
+    Qz_Socket p;
+    p.Attach(listen.Accept(peer, 5));
+    if (!p.IsOpen()) return;
+    p.SendPacket(wire.data(), (int)wire.size());
+    char none;
+    p.RecvPacket(&none, 1, 5);  // until the client closes
+  });
+  Qz_Buffer got;
+  {
+    Client c;
+    ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
+    EXPECT_EQ(c.a.RecvPacket(got, 5), 0) << c.a.GetFailText().GetString();
+    c.a.DestroyConnection();
+  }
+  server.join();
+  EXPECT_TRUE(got == sent);
+  EXPECT_EQ(got.GetRefCount(), 1);
+}
+
+// A short message after a large one its reader let go of gets a block of
+// its own size: it does not hold the large one's block as long as its
+// reader keeps it.
+TEST(LinkTcp, AShortMessageAfterALargeOneGetsABlockOfItsOwnSize)
+{
+  const Qz_Buffer large = Msg("BIN", '1', "grp;svc;NORMAL", std::string(1000000, 'l'));
+  const Qz_Buffer small = Msg("BIN", '0', "grp;svc;NORMAL", std::string(2000, 's'));
+  const std::string wire = ChunkedBy(large, {8187}) + ChunkedBy(small, {8187});
+  Qz_Socket listen;
+  ASSERT_EQ(listen.Create(0, L"127.0.0.1", 2), 0);
+  const int port = BoundPort(listen.GetHandle());
+  std::thread server([&] {
+    Qz_WString peer;
+    Qz_Socket p;
+    p.Attach(listen.Accept(peer, 5));
+    if (!p.IsOpen()) return;
+    p.SendPacket(wire.data(), (int)wire.size());
+    char none;
+    p.RecvPacket(&none, 1, 5);  // until the client closes
+  });
+  Client c;
+  ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
+  Qz_Buffer got;
+  EXPECT_EQ(c.a.RecvPacket(got, 5), 0) << c.a.GetFailText().GetString();
+  EXPECT_TRUE(got == large);
+  got.Empty();
+  EXPECT_EQ(c.a.RecvPacket(got, 5), 0) << c.a.GetFailText().GetString();
+  c.a.DestroyConnection();
+  server.join();
+  EXPECT_TRUE(got == small);
+  EXPECT_LT(QzBlockHeader(got.GetData())->capacity, 64 * 1024);
+}
+
 // A message that ends before the bytes received with it (one shorter than
 // its own header; one whose header announces more than its chunks hold, so
 // that a receive bounded by that length takes more) has taken the start of
