@@ -312,6 +312,7 @@ struct SpareLarge {
   Qz_BlockHeader* block;
   SIZE_T room;  // bytes of its data area, without the spare bytes
   volatile LONG lock;
+  bool closed;  // set at exit: a block given back later is freed
 };
 SpareLarge g_spareLarge;  // zero-initialised: no constructor runs
 
@@ -352,12 +353,14 @@ void KeepOrFreeLarge(Qz_BlockHeader* h) {
     CoTaskMemFree(h);
     return;
   }
-  Qz_BlockHeader* old;
+  Qz_BlockHeader* old = h;
   {
     Locker lock(&g_spareLarge.lock);
-    old = g_spareLarge.block;
-    g_spareLarge.block = h;
-    g_spareLarge.room = room;
+    if (!g_spareLarge.closed) {
+      old = g_spareLarge.block;
+      g_spareLarge.block = h;
+      g_spareLarge.room = room;
+    }
   }
   CoTaskMemFree(old);
 }
@@ -368,6 +371,7 @@ struct SpareLargeAtExit {
     CoTaskMemFree(g_spareLarge.block);
     g_spareLarge.block = nullptr;
     g_spareLarge.room = 0;
+    g_spareLarge.closed = true;
   }
 };
 SpareLargeAtExit g_spareLargeAtExit;
