@@ -152,6 +152,7 @@ struct Result {
     int ok = 0;
     int nodes = 0;
     double cpu = 0;  // the mean CPU time of the thread over the rounds (our loads)
+    double first = 0;  // the first round's time (our saves: into memory not written before)
 };
 
 int CountNodes(const Qz_DOMElemList& list)
@@ -254,6 +255,7 @@ Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes,
         *cpu += (ThreadSeconds() - c) / rounds;
         r.ok = n > 0;
         *outBytes = static_cast<size_t>(n);
+        if (i == 0) r.first = t;
         if (i == 0 || t < r.seconds) r.seconds = t;
     }
     return r;
@@ -384,8 +386,8 @@ void RunSaves(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t siz
     size_t outBytes = 0;
     double cpu = 0;
     Result save = OursSave(bytes, cp, rounds, &outBytes, cp == 65001 ? "save_utf8" : "save_949", &cpu);
-    wprintf(L"%ls SaveXML: %.4f s wall, %.4f s thread CPU, %zu bytes %ls\n", label, save.seconds, cpu, outBytes,
-            save.ok ? L"ok" : L"FAILED");
+    wprintf(L"%ls SaveXML: %.4f s wall, %.4f s thread CPU, %zu bytes %ls; first round %.4f s wall\n", label,
+            save.seconds, cpu, outBytes, save.ok ? L"ok" : L"FAILED", save.first);
 }
 
 // The loads of the bytes alone, for comparing two builds in turn: ours

@@ -301,6 +301,81 @@ int LargeCapacity(int n) {
   return (int)cap;
 }
 
+// The last large block given back, kept for the next large request it can
+// serve. Memory fresh from the system costs a page fault for every page
+// first written (under Wine on a virtual machine some microseconds each,
+// a third of the time of writing out a saved document); a block used before
+// has its pages in place. One block is kept, of 1 MB to 64 MB, and given
+// only to a request of at least half its room, so that a small value never
+// holds a large block. Its bytes were cleared as it was given back.
+struct SpareLarge {
+  Qz_BlockHeader* block;
+  SIZE_T room;  // bytes of its data area, without the spare bytes
+  volatile LONG lock;
+  bool closed;  // set at exit: a block given back later is freed
+};
+SpareLarge g_spareLarge;  // zero-initialised: no constructor runs
+
+constexpr SIZE_T kSpareLeast = (SIZE_T)1 << 20;
+constexpr SIZE_T kSpareMost = (SIZE_T)64 << 20;
+
+// The room of a large block's data area: its allocation's size, less the
+// header and the spare bytes; 0 when the task allocator cannot say.
+SIZE_T LargeRoom(Qz_BlockHeader* h) {
+  IMalloc* malloc = nullptr;
+  if (FAILED(CoGetMalloc(1, &malloc)) || !malloc) return 0;
+  SIZE_T bytes = malloc->GetSize(h);
+  malloc->Release();
+  const SIZE_T overhead = sizeof(Qz_BlockHeader) + QZ_BLOCK_SPARE;
+  return bytes == (SIZE_T)-1 || bytes < overhead ? 0 : bytes - overhead;
+}
+
+// The spare block when its room holds cap bytes and cap is at least half of
+// it; else null (the spare stays).
+Qz_BlockHeader* TakeSpareLarge(int cap) {
+  if ((SIZE_T)cap * 2 < kSpareLeast) return nullptr;
+  Locker lock(&g_spareLarge.lock);
+  Qz_BlockHeader* h = g_spareLarge.block;
+  if (!h || g_spareLarge.room < (SIZE_T)cap || g_spareLarge.room > (SIZE_T)cap * 2) return nullptr;
+  g_spareLarge.block = nullptr;
+  g_spareLarge.room = 0;
+  return h;
+}
+
+// Keeps a cleared large block as the spare (the one kept before is freed),
+// or frees it when it is too small or too large to keep.
+void KeepOrFreeLarge(Qz_BlockHeader* h) {
+  // A block's room is at most twice its capacity (as TakeSpareLarge gives
+  // it): most blocks are told apart without asking the allocator.
+  const SIZE_T cap = (SIZE_T)h->capacity;
+  SIZE_T room = cap * 2 < kSpareLeast || cap > kSpareMost ? 0 : LargeRoom(h);
+  if (room < kSpareLeast || room > kSpareMost) {
+    CoTaskMemFree(h);
+    return;
+  }
+  Qz_BlockHeader* old = h;
+  {
+    Locker lock(&g_spareLarge.lock);
+    if (!g_spareLarge.closed) {
+      old = g_spareLarge.block;
+      g_spareLarge.block = h;
+      g_spareLarge.room = room;
+    }
+  }
+  CoTaskMemFree(old);
+}
+
+struct SpareLargeAtExit {
+  ~SpareLargeAtExit() {
+    Locker lock(&g_spareLarge.lock);
+    CoTaskMemFree(g_spareLarge.block);
+    g_spareLarge.block = nullptr;
+    g_spareLarge.room = 0;
+    g_spareLarge.closed = true;
+  }
+};
+SpareLargeAtExit g_spareLargeAtExit;
+
 PoolShape ObjShape(int elemSize, int perBlock) {
   PoolShape s;
   s.stride = (int)sizeof(Qz_ObjElemHeader) + elemSize;
@@ -355,10 +430,13 @@ void* QzBlockAlloc(int n) {
     return h + 1;
   }
   int cap = LargeCapacity(n);
-  SIZE_T bytes = sizeof(Qz_BlockHeader) + (SIZE_T)cap + QZ_BLOCK_SPARE;
-  bytes = (bytes + 7) / 8 * 8;
-  Qz_BlockHeader* h = (Qz_BlockHeader*)CoTaskMemAlloc(bytes);
-  if (!h) return nullptr;
+  Qz_BlockHeader* h = TakeSpareLarge(cap);
+  if (!h) {
+    SIZE_T bytes = sizeof(Qz_BlockHeader) + (SIZE_T)cap + QZ_BLOCK_SPARE;
+    bytes = (bytes + 7) / 8 * 8;
+    h = (Qz_BlockHeader*)CoTaskMemAlloc(bytes);
+    if (!h) return nullptr;
+  }
   h->refs = 1;
   h->capacity = cap;
   h->length = 0;
@@ -394,7 +472,7 @@ LONG QzBlockRelease(void* data) {
   // never written, and clearing it would only bring it into memory.
   const INT64 held = (INT64)h->highest + QZ_BLOCK_SPARE;
   memset(data, 0, (SIZE_T)(held < h->capacity ? held : h->capacity));
-  CoTaskMemFree(h);
+  KeepOrFreeLarge(h);
   return 0;
 }
 

@@ -70,6 +70,49 @@ TEST(QzBlocks, ReferenceCountsKeepTheBlock) {
   EXPECT_EQ(QzBlockRelease(nullptr), 0);
 }
 
+// The last large block given back serves the next large request it fits
+// (at least half its room), with a fresh header and none of the bytes its
+// value held. A mark written past the value's length (never held, so never
+// cleared) tells its memory from a new mapping at the same address, whose
+// pages come zero-filled.
+TEST(QzBlocks, ALargeBlockGivenBackServesTheNextRequestItFits) {
+  const int kMB = 1 << 20;
+  const struct {
+    int first, next;
+    bool same;
+  } cases[] = {
+      {4 * kMB, 4 * kMB, true},     // the same size again
+      {4 * kMB, 3 * kMB, true},     // somewhat smaller
+      {4 * kMB, 1 * kMB, false},    // far smaller: the large block stays spare
+      {4 * kMB, 5 * kMB, false},    // larger than its room
+      {400 << 10, 400 << 10, false},  // under 1 MB of room: not kept
+      {40 * kMB, 40 * kMB, false},  // over 64 MB of room: not kept
+  };
+  for (const auto& c : cases) {
+    const int held = 4096, mark = c.first / 2 < c.next / 2 ? c.first / 2 : c.next / 2;
+    void* p = QzBlockAlloc(c.first);
+    ASSERT_NE(p, nullptr) << c.first;
+    memset(p, 'X', held);
+    QzBlockHeader(p)->length = QzBlockHeader(p)->highest = held;
+    ((unsigned char*)p)[mark] = 0xA5;
+    EXPECT_EQ(QzBlockRelease(p), 0);
+    void* q = QzBlockAlloc(c.next);
+    ASSERT_NE(q, nullptr) << c.next;
+    Qz_BlockHeader* h = QzBlockHeader(q);
+    EXPECT_EQ(q == p && ((unsigned char*)q)[mark] == 0xA5, c.same) << c.first << " then " << c.next;
+    EXPECT_EQ(h->capacity, QzBlockCapacityFor(c.next)) << c.next;
+    EXPECT_EQ(h->refs, 1);
+    EXPECT_EQ(h->length, 0);
+    EXPECT_EQ(h->highest, 0);
+    EXPECT_EQ(h->owner, nullptr);
+    int old = 0;
+    for (int i = 0; i < held; ++i) old += ((unsigned char*)q)[i] == 'X';
+    EXPECT_EQ(old, 0) << c.first << " then " << c.next;
+    ((unsigned char*)q)[mark] = 0;
+    QzBlockRelease(q);
+  }
+}
+
 TEST(QzBlocks, PoolGrowsByBlocksAndGivesThemBack) {
   // The 4096 class holds 32 blocks per pool block.
   PoolState before = ClassState(4096);

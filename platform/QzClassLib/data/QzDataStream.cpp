@@ -672,11 +672,13 @@ class Writer {
   int Length() const { return (int)m_len; }
   // The buffer ends at what was written; answers its length, or -1.
   int End() {
+    // What was written is the buffer's length also when it is dropped, so
+    // that the release clears it.
+    m_out.ReleaseBuffer((int)m_len);
     if (m_failed) {
       m_out.Empty();
       return -1;
     }
-    m_out.ReleaseBuffer((int)m_len);
     return m_out.GetLength() == (int)m_len ? (int)m_len : -1;
   }
 
@@ -748,6 +750,9 @@ class Writer {
       size_t cap = m_cap ? m_cap * 2 : 65536;
       while (cap < m_len + n) cap *= 2;
       if (cap > (size_t)0x7FFFFF00) cap = 0x7FFFFF00;
+      // Only what was written moves into the larger block, and the block
+      // given back clears it.
+      if (m_data) m_out.ReleaseBuffer((int)m_len);
       m_data = m_out.GetRawBuffer((int)cap);
       if (!m_data) {
         m_failed = true;

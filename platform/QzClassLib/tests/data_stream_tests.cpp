@@ -476,6 +476,43 @@ TEST(DataStream, LargeDatasetRoundTrips)
     EXPECT_TRUE(b == dss);
 }
 
+// A stream's buffer grows by moving into larger blocks as it is written;
+// the blocks it leaves hold its bytes and must give none of them to the
+// next values, which read as fresh memory: none of the blocks asked for
+// after a save holds a byte that is not zero.
+TEST(DataStream, TheBlocksASaveLeavesHoldNoneOfItsBytes)
+{
+    Qz_Dataset ds(949);
+    ds.SetId(L"big");
+    ds.AddColumn(L"T", QZ_COL_STRING, 200);
+    const std::wstring text(3000, L'\xD55C');
+    for (int i = 0; i < 600; ++i) ds.SetColumn(ds.AppendRow(), 0, text.c_str());
+    Qz_DatasetList dss;
+    dss.AddDataset(ds);
+    const struct {
+        const char* what;
+        int (*save)(Qz_Buffer&, const Qz_DatasetList&);
+    } cases[] = {
+        {"XML", [](Qz_Buffer& out, const Qz_DatasetList& d) { return QzXmlStreamSave(out, nullptr, &d, 949); }},
+        {"binary", [](Qz_Buffer& out, const Qz_DatasetList& d) { return QzBinStreamSave(out, nullptr, &d, 949); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Qz_Buffer out;
+        ASSERT_GT(c.save(out, dss), 3000 * 600 * 2);
+        std::vector<void*> blocks;
+        for (int kb : {600, 800, 1000, 1500, 2000, 3000}) {
+            void* p = QzBlockAlloc(kb << 10);
+            ASSERT_NE(p, nullptr);
+            blocks.push_back(p);
+            const unsigned char* b = static_cast<const unsigned char*>(p);
+            const int cap = QzBlockHeader(p)->capacity;
+            EXPECT_EQ(std::count(b, b + cap, 0), cap) << kb << " KB";
+        }
+        for (void* p : blocks) QzBlockRelease(p);
+    }
+}
+
 // Records read straight into their rows keep each its own cells, in either
 // code page, as the dataset reads the stream's document: numbers and dates
 // that read and that do not (a date text that does not read is kept as

@@ -73,6 +73,8 @@ class WideOut {
         if (m_high) m_lone = 1;
         m_high = 0;
         if (m_failed || m_lone) {
+            // The bytes written are the length, so that the release clears them.
+            if (m_b) m_bytes->ReleaseBuffer(static_cast<int>(m_n));
             m_bytes->Empty();
             return -1;
         }
@@ -248,6 +250,9 @@ class WideOut {
     // The byte buffer with room for cap bytes; 0 when it cannot be had.
     int Take(size_t cap)
     {
+        // Only what was written moves into the larger block, and the block
+        // given back clears it.
+        if (m_b) m_bytes->ReleaseBuffer(static_cast<int>(m_n));
         unsigned char* b = reinterpret_cast<unsigned char*>(m_bytes->GetRawBuffer(static_cast<int>(cap)));
         if (!b) return 0;
         m_b = b;
