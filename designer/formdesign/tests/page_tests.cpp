@@ -551,6 +551,14 @@ TEST(NewComponentId, TakesTheLowestFreeNumberWithoutCase)
       {"Button0 Button1", L"But ton", L"Button2"},
       {"Bu@0 Bu`1", L"Bu`", L"Bu`0"},
       {"Button0 Button1 Button2 Button3", L"Button", L"Button4"},
+      // Beyond ASCII the prefix is matched with the runtime's compare (only
+      // A to Z fold), the candidate Id with the platform's lookup.
+      {"\xC3\x89" "dit0 \xC3\x89" "dit1", L"\u00e9dit", L"\u00e9dit2"},
+      {"\xEA\xB0\x80" "0 \xEA\xB0\x80" "1 \xEA\xB0\x80" "3", L"\uac00", L"\uac002"},
+      {"\xE2\x84\xAA" "0 k1", L"k", L"k0"},
+      {"\xC4\xB0" "0 I1", L"i", L"i0"},
+      {"\xC5\xBF" "0 s1", L"s", L"s0"},
+      {"Button\xEF\xBC\x90 Button\xEF\xBC\x91", L"Button", L"Button0"},
   };
   for (const auto& c : cases) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Window><Form Id=\"f\" Width=\"600\" Height=\"400\">";
