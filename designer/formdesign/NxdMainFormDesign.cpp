@@ -40,30 +40,13 @@ Qz_DOMElement* FindEntryById(Qz_DOMElement* parent, const wchar_t* id)
   return nullptr;
 }
 
-// Whether text starts with the len characters of prefix, without case, as
-// _wcsnicmp compares. Equal characters are passed over and two different
-// ASCII characters that are not one letter in two cases differ; only what
-// is left after anything else goes to _wcsnicmp (naming scans every Id of
-// the container at each creation).
-bool StartsWithNoCase(const wchar_t* text, const wchar_t* prefix, int len)
-{
-  for (int i = 0; i < len; ++i) {
-    const wchar_t a = text[i], b = prefix[i];
-    if (a == b) continue;
-    const bool letterPair = (a | 0x20) == (b | 0x20) && (a | 0x20) >= L'a' && (a | 0x20) <= L'z';
-    if (a < 128 && b < 128 && !letterPair) return false;
-    return _wcsnicmp(text + i, prefix + i, (size_t)(len - i)) == 0;
-  }
-  return true;
-}
-
 // The number n of an Id "<prefix><n>" (n written without leading zeros, as
 // "%d" writes it), or -1 for any other Id.
 int NumberAfterPrefix(const Qz_WString& id, const Qz_WString& prefix)
 {
   const int len = prefix.GetLength();
   if (id.GetLength() <= len || id.GetLength() > len + 9) return -1;
-  if (!StartsWithNoCase(id.GetString(), prefix.GetString(), len)) return -1;
+  if (_wcsnicmp(id.GetString(), prefix.GetString(), len) != 0) return -1;
   const wchar_t* digits = id.GetString() + len;
   if (digits[0] == L'0' && digits[1]) return -1;
   int n = 0;
@@ -391,11 +374,6 @@ Qz_ComponentWrapper* Qz_NxdMainForm::CreateDesignComponent(Qz_Container* contain
       return nullptr;
     }
   }
-  // The new wrapper is the last of the list, and the only one of its Id.
-  Qz_ComponentWrapperList* wrappers = container->GetWrapperList();
-  const int count = wrappers ? wrappers->Count() : 0;
-  Qz_ComponentWrapper* last = count > 0 ? wrappers->GetAt(count - 1) : nullptr;
-  if (last && last->GetID().CompareNoCase(id) == 0) return last;
   return container->FindComponent(id);
 }
 
