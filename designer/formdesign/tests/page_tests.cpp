@@ -521,6 +521,64 @@ TEST_F(DesignPage, DeletingAContainerRemovesItsChildrenEverywhere)
   EXPECT_EQ(before, host.objects.Count());
 }
 
+// A new component's Id: the lowest number after the base (spaces left out)
+// that no component of the container has, Ids compared without case and
+// numbers written without leading zeros. The components are read from a
+// form's XML into a live form.
+TEST(NewComponentId, TakesTheLowestFreeNumberWithoutCase)
+{
+  wchar_t cwd[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, cwd);
+  GetPlatformGlobalMng()->Init((std::wstring(cwd) + L"\\tests\\testcomp").c_str());
+  FixtureGlobal global;
+  HWND window = fdtest::MakeHostWindow(L"New Ids", 680, 460);
+  Qz_NxdMainForm form;
+  form.Init(&global, nullptr);
+  ASSERT_EQ(0, form.Create(window, RECT{0, 0, 640, 400}, 100, 0));
+  const struct {
+    const char* ids;  // the form's components, by Id, separated by spaces
+    const wchar_t* base;
+    const wchar_t* expected;
+  } cases[] = {
+      {"", L"Button", L"Button0"},
+      {"Button0 Button1", L"Button", L"Button2"},
+      {"Button0 Button2", L"Button", L"Button1"},
+      {"button0 BUTTON1 bUtToN2", L"Button", L"Button3"},
+      {"Button0 Button1", L"button", L"button2"},
+      {"Button00 Button01 Button1", L"Button", L"Button0"},
+      {"Button0 Buttonx Button Butto1", L"Button", L"Button1"},
+      {"Edit0 Static0 Button_0", L"Button", L"Button0"},
+      {"Button0 Button1", L"But ton", L"Button2"},
+      {"Bu@0 Bu`1", L"Bu`", L"Bu`0"},
+      {"Button0 Button1 Button2 Button3", L"Button", L"Button4"},
+      // Beyond ASCII the prefix is matched with the runtime's compare (only
+      // A to Z fold), the candidate Id with the platform's lookup.
+      {"\xC3\x89" "dit0 \xC3\x89" "dit1", L"\u00e9dit", L"\u00e9dit2"},
+      {"\xEA\xB0\x80" "0 \xEA\xB0\x80" "1 \xEA\xB0\x80" "3", L"\uac00", L"\uac002"},
+      {"\xE2\x84\xAA" "0 k1", L"k", L"k0"},
+      {"\xC4\xB0" "0 I1", L"i", L"i0"},
+      {"\xC5\xBF" "0 s1", L"s", L"s0"},
+      {"Button\xEF\xBC\x90 Button\xEF\xBC\x91", L"Button", L"Button0"},
+  };
+  for (const auto& c : cases) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Window><Form Id=\"f\" Width=\"600\" Height=\"400\">";
+    const std::string ids = c.ids;
+    for (size_t at = 0; at < ids.size();) {
+      size_t end = ids.find(' ', at);
+      if (end == std::string::npos) end = ids.size();
+      xml += "<Button Id=\"" + ids.substr(at, end - at) + "\" Left=\"8\" Top=\"8\" Width=\"40\" Height=\"20\"/>";
+      at = end + 1;
+    }
+    xml += "</Form></Window>";
+    Qz_Buffer bytes;
+    bytes.Set(xml.data(), (int)xml.size());
+    ASSERT_EQ(0u, form.LoadFormXml(L"ids.xml", bytes).GetCode()) << c.ids;
+    EXPECT_STREQ(c.expected, Qz_NxdMainForm::FreeComponentId(&form, c.base)) << c.ids;
+  }
+  form.Destroy();
+  DestroyWindow(window);
+}
+
 TEST_F(DesignPage, IdChecks)
 {
   Load();
