@@ -4,12 +4,30 @@
 #include "qz/QzClassLib.h"
 
 #include <emmintrin.h>
+#include <string.h>
 #include <wchar.h>
 
 // Sets out to the text, sharing the block of an equal text kept in table
 // (slots entries, texts up to 32 characters), so that the many equal names of
 // a document take one block each.
 void QzInternText(Qz_WString* table, int slots, const wchar_t* text, int n, Qz_WString& out);
+// Whether the n units at a and b are the same: four units at a time, inline
+// (the texts compared are short, where a library call costs more than the
+// comparing).
+inline int QzSameUnits(const wchar_t* a, const wchar_t* b, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        unsigned long long x, y;
+        memcpy(&x, a + i, sizeof x);
+        memcpy(&y, b + i, sizeof y);
+        if (x != y) return 0;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return 0;
+    return 1;
+}
+
 // The entry of table (slots entries) that holds the text of n
 // characters (1 to 32), set to it when it held another.
 inline const Qz_WString& QzInternSlot(Qz_WString* table, int slots, const wchar_t* text, int n)
@@ -18,7 +36,7 @@ inline const Qz_WString& QzInternSlot(Qz_WString* table, int slots, const wchar_
     // The tables have a power of two of slots: a mask, not a division.
     const unsigned at = (slots & (slots - 1)) == 0 ? h & static_cast<unsigned>(slots - 1) : h % static_cast<unsigned>(slots);
     Qz_WString& slot = table[at];
-    if (slot.GetLength() != n || wmemcmp(slot.GetString(), text, static_cast<size_t>(n)) != 0) slot.Set(text, n);
+    if (slot.GetLength() != n || !QzSameUnits(slot.GetString(), text, n)) slot.Set(text, n);
     return slot;
 }
 

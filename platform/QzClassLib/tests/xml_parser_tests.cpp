@@ -165,6 +165,41 @@ TEST(XmlParser, RawModeCollectsContentAsText)
     EXPECT_EQ(ctx.log, L"[if (a<b) x='</b>';]/SCRIPT/skip");
 }
 
+TEST(XmlParser, TextsOfOneHashStayApart)
+{
+    // The loader shares short names and texts through a table found by a
+    // hash of a text's length and first, middle and last units: a unit moved
+    // by the table's size leaves the entry the same, so the table itself must
+    // tell the two texts apart, at every length it holds, every place of the
+    // difference and every start (the blanks before a name or a text move it).
+    const int size = Qz_XmlDOMCtxHandler::kInternSlots;
+    for (int n = 1; n <= 33; ++n) {
+        std::wstring base;
+        for (int i = 0; i < n; ++i) base += static_cast<wchar_t>(L'a' + (i * 7) % 26);
+        for (int pad = 0; pad < 4; ++pad) {
+            const std::wstring blank(static_cast<size_t>(pad), L' ');
+            std::wstring text = L"<r>", tree = L"48:r(";
+            for (int at = 0; at < n; ++at) {
+                std::wstring other = base;
+                other[static_cast<size_t>(at)] = static_cast<wchar_t>(other[static_cast<size_t>(at)] + size);
+                // A name, then the value that takes its entry, then the other
+                // name; a text, the other text, and the first again.
+                text += L"<e " + blank + base + L"=\"" + other + L"\" " + blank + other + L"='x'>" + blank + base +
+                        blank + L"</e><" + other + L">" + blank + other + L"</" + other + L"><" + base + L">" +
+                        blank + base + L"</" + base + L">";
+                if (at) tree += L" ";
+                tree += L"51:e[" + base + L"=" + other + L"," + other + L"=x]\"" + base + L"\" 51:" + other + L"\"" +
+                        other + L"\" 51:" + base + L"\"" + base + L"\"";
+            }
+            text += L"</r>";
+            tree += L")";
+            Qz_XmlDOM doc;
+            ASSERT_EQ(doc.LoadXML(text.c_str(), static_cast<int>(text.size())), 1) << n << " " << pad;
+            EXPECT_EQ(DumpList(doc.GetRootList()), tree) << n << " " << pad;
+        }
+    }
+}
+
 TEST(XmlParser, MalformedInputNeverCrashes)
 {
     // Nesting beyond the limit is refused instead of overflowing the stack later.

@@ -251,6 +251,49 @@ TEST(XmlWhole, APieceMemoryCannotHoldIsRefusedInBothReadings)
     }
 }
 
+TEST(XmlWhole, AShortNameOrTextMemoryCannotHoldIsNeverTakenForAnother)
+{
+    // The loader shares short names and texts through a table found by a hash
+    // of a text's length and first, middle and last units. Here a longer text
+    // falls on the entry of a shorter one that the tree holds, and the limited
+    // blocks cannot hold the longer (nor the error's text): the document is
+    // refused, never loaded with the shorter text in its place.
+    const int size = Qz_XmlDOMCtxHandler::kInternSlots;
+    struct Case {
+        const char* name;
+        const wchar_t* open;
+        const wchar_t* close;
+        int shortUnits, longUnits;
+        int limit;
+    } const cases[] = {
+        {"an attribute name", L"<e ", L"='1'/>", 10, 26, 40},
+        {"a tag name", L"<", L"/>", 10, 26, 40},
+        {"a text", L"<t>", L"</t>", 4, 16, 24},
+    };
+    for (const Case& c : cases) {
+        std::wstring shorter, longer;
+        for (int i = 0; i < c.shortUnits; ++i) shorter += static_cast<wchar_t>(L'a' + i);
+        for (int i = 0; i < c.longUnits; ++i) longer += L'k';
+        longer.front() = shorter.front();
+        longer.back() = shorter.back();
+        // The middle unit makes up for the other length in the hash.
+        const int lengths = ((c.shortUnits - c.longUnits) * 31 % size + size) % size;
+        const wchar_t middle = shorter[static_cast<size_t>(c.shortUnits / 2)];
+        longer[static_cast<size_t>(c.longUnits / 2)] = static_cast<wchar_t>(middle + lengths);
+        const std::wstring first = L"<r>" + (c.open + shorter + c.close);
+        const std::wstring both = first + c.open + longer + c.close + L"</r>";
+        struct BlockLimit {
+            int before;
+            explicit BlockLimit(int n) : before(QzBlockSetLimit(n)) {}
+            ~BlockLimit() { QzBlockSetLimit(before); }
+        } limited(c.limit);
+        Qz_XmlDOM alone(65001), doc(65001);
+        const std::wstring shortOnly = first + L"</r>";
+        EXPECT_EQ(alone.LoadXML(shortOnly.data(), static_cast<int>(shortOnly.size())), 1) << c.name;
+        EXPECT_EQ(doc.LoadXML(both.data(), static_cast<int>(both.size())), 0) << c.name;
+    }
+}
+
 TEST(XmlWhole, AChildTheListCannotHoldIsRefusedInBothReadings)
 {
     // More children than the limited blocks hold the list of: the document

@@ -349,10 +349,14 @@ int Qz_DOMElement::ParseAttrs(const wchar_t* text, int n, Qz_WString* intern)
     Qz_WString pairName;
     while ((r = NextSimpleAttr(text, n, i, name, value)) > 0) {
         // A name or value that comes out empty is one memory could not hold.
+        // A short plain name is the table's own entry, shared by the pair
+        // without a copy of the name held in between.
+        const Qz_WString* nameText = &pairName;
         if (QzFindUnit(name.p, L'&', name.n)) pairName.SetXmlText(name.p, name.n);
-        else QzInternText(intern, slots, name.p, name.n, pairName);
-        if (pairName.IsEmpty()) return 0;
-        Qz_NamedStr* pair = adder.PairFor(pairName);
+        else if (intern && name.n <= 32) nameText = &QzInternSlot(intern, slots, name.p, name.n);
+        else pairName.Set(name.p, name.n);
+        if (nameText->IsEmpty()) return 0;
+        Qz_NamedStr* pair = adder.PairFor(*nameText);
         if (!pair) return 0;
         if (QzFindUnit(value.p, L'&', value.n)) pair->value.SetXmlText(value.p, value.n);
         else if (value.n <= 32) QzInternText(intern, slots, value.p, value.n, pair->value);

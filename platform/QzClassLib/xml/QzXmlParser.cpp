@@ -966,11 +966,16 @@ void Qz_XmlDOMCtxHandler::AddText(const wchar_t* text, int len, int cdata)
         return;
     }
     Qz_WString value;
+    const Qz_WString* put = &value;
     if (cdata) value.Set(text, len);
-    else if (len <= kInternText && !QzFindUnit(text, L'&', len))
-        QzInternText(m_intern, kInternSlots, text, len, value);  // the many short equal texts share a block
-    else value.SetXmlText(text, len);
-    if ((len > 0 && value.IsEmpty()) || !PutText(value, cdata)) Lose(text);
+    else if (len <= kInternText && !QzFindUnit(text, L'&', len)) {
+        // The many short equal texts share a block: the table's entry is
+        // put in the tree as it stands.
+        if (len > 0) put = &QzInternSlot(m_intern, kInternSlots, text, len);
+    } else {
+        value.SetXmlText(text, len);
+    }
+    if ((len > 0 && put->IsEmpty()) || !PutText(*put, cdata)) Lose(text);
 }
 
 void Qz_XmlDOMCtxHandler::AddDecodedText(const Qz_WString& value, int cdata)
