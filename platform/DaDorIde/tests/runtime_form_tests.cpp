@@ -973,3 +973,42 @@ TEST_F(RuntimeForm, AHandlerOnAPageThatSetsItsUrlRunsToItsEnd)
     EXPECT_EQ(global.errors, std::vector<UINT>{});
     DeleteFileW(next.c_str());
 }
+
+// A form cleared of its components (as the designer does before it builds
+// the form again), on screen and hidden: it stays as shown or hidden as it
+// was, its component windows are gone, and on screen the places they stood
+// are drawn over with the form's background.
+TEST_F(RuntimeForm, AClearedFormKeepsItsVisibilityAndIsDrawnOverWhereItsComponentsStood)
+{
+    const wchar_t* full = L"<Window><Form Id=\"Form1\" Width=\"420\" Height=\"260\">"
+                          L"<Edit Id=\"Edit0\" Left=\"20\" Top=\"20\" Width=\"200\" Height=\"60\" Text=\"\"/>"
+                          L"<Edit Id=\"Edit1\" Left=\"20\" Top=\"120\" Width=\"200\" Height=\"60\" Text=\"\"/>"
+                          L"</Form></Window>";
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        Qz_WString cache;
+        ASSERT_EQ(form.LoadFormText(full, cache), 0);
+        HWND window = form.GetHandle();
+        ASSERT_TRUE(window && GetWindow(window, GW_CHILD));
+        ShowWindow(window, shown ? SW_SHOW : SW_HIDE);
+        UpdateWindow(host.Get());
+        vqtest::PumpFor(100);
+        const unsigned background = PixelIn(window, 300, 100);
+        const unsigned inside[] = {PixelIn(window, 120, 50), PixelIn(window, 120, 150)};
+        if (shown) {
+            ASSERT_NE(inside[0], background);
+            ASSERT_NE(inside[1], background);
+        }
+
+        form.Clear();
+        EXPECT_EQ(form.GetWrapperList()->Count(), 0);
+        EXPECT_EQ(IsWindowVisible(window) != 0, shown);
+        EXPECT_EQ(GetWindow(window, GW_CHILD), nullptr);
+        vqtest::PumpFor(100);
+        if (shown) {
+            EXPECT_EQ(PixelIn(window, 120, 50), background);
+            EXPECT_EQ(PixelIn(window, 120, 150), background);
+        }
+    }
+    ShowWindow(form.GetHandle(), SW_SHOW);
+}

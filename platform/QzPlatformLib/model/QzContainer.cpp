@@ -178,7 +178,17 @@ int Qz_Container::DestroyComponent(const wchar_t* id)
 
 void Qz_Container::Clear()
 {
+    // Each child window taken down from a window on screen has the system
+    // work out and redraw what it covered, at a cost that grows with its
+    // siblings. With the window's drawing held off they go without that,
+    // and the window is drawn once at the end. A hidden window stays hidden.
+    HWND shown = m_hWnd && ::IsWindowVisible(m_hWnd) ? m_hWnd : nullptr;
+    if (shown) ::SendMessageW(shown, WM_SETREDRAW, FALSE, 0);
     while (m_wrappers.Count() > 0) DestroyComponent(m_wrappers.GetAt(m_wrappers.Count() - 1)->GetID());
+    if (shown && ::IsWindow(shown)) {
+        ::SendMessageW(shown, WM_SETREDRAW, TRUE, 0);
+        ::RedrawWindow(shown, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
     for (int i = 0; i < m_opaque.Count(); ++i) delete (Opaque*)m_opaque.GetItem(i);
     m_opaque.Clear();
     for (int i = 0; i < m_datasets.Count(); ++i) delete (Qz_DatasetComp*)m_datasets.GetItem(i);
