@@ -19,6 +19,21 @@ struct Client {
   Qz_TemplateComAdaptTcp a;
 };
 
+// A peer that sends wire to the first client of listen, then waits until
+// the client closes.
+std::thread SendToFirstClient(Qz_Socket& listen, const std::string& wire)
+{
+  return std::thread([&listen, &wire] {
+    Qz_WString peer;
+    Qz_Socket p;
+    p.Attach(listen.Accept(peer, 5));
+    if (!p.IsOpen()) return;
+    p.SendPacket(wire.data(), (int)wire.size());
+    char none;
+    p.RecvPacket(&none, 1, 5);  // until the client closes
+  });
+}
+
 }  // namespace
 
 TEST(LinkTcp, OneRequestTwoAnswersAccumulatedThenProtocolEnd)
@@ -231,15 +246,7 @@ TEST(LinkTcp, TheShortestMessageLeavesTheNextOneWhole)
     Qz_Socket listen;
     ASSERT_EQ(listen.Create(0, L"127.0.0.1", 2), 0);
     const int port = BoundPort(listen.GetHandle());
-    std::thread server([&] {
-      Qz_WString peer;
-      Qz_Socket p;
-      p.Attach(listen.Accept(peer, 5));
-      if (!p.IsOpen()) return;
-      p.SendPacket(wire.data(), (int)wire.size());
-      char none;
-      p.RecvPacket(&none, 1, 5);  // until the client closes
-    });
+    std::thread server = SendToFirstClient(listen, wire);
     Client c;
     ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
     Sleep(50);  // both messages wait in the socket
@@ -322,15 +329,7 @@ TEST(LinkTcp, ALargeMessageHeldPastTheLastAdaptorIsItsReadersAlone)
   Qz_Socket listen;
   ASSERT_EQ(listen.Create(0, L"127.0.0.1", 2), 0);
   const int port = BoundPort(listen.GetHandle());
-  std::thread server([&] {
-    Qz_WString peer;
-    Qz_Socket p;
-    p.Attach(listen.Accept(peer, 5));
-    if (!p.IsOpen()) return;
-    p.SendPacket(wire.data(), (int)wire.size());
-    char none;
-    p.RecvPacket(&none, 1, 5);  // until the client closes
-  });
+  std::thread server = SendToFirstClient(listen, wire);
   Qz_Buffer got;
   {
     Client c;
@@ -354,15 +353,7 @@ TEST(LinkTcp, AShortMessageAfterALargeOneGetsABlockOfItsOwnSize)
   Qz_Socket listen;
   ASSERT_EQ(listen.Create(0, L"127.0.0.1", 2), 0);
   const int port = BoundPort(listen.GetHandle());
-  std::thread server([&] {
-    Qz_WString peer;
-    Qz_Socket p;
-    p.Attach(listen.Accept(peer, 5));
-    if (!p.IsOpen()) return;
-    p.SendPacket(wire.data(), (int)wire.size());
-    char none;
-    p.RecvPacket(&none, 1, 5);  // until the client closes
-  });
+  std::thread server = SendToFirstClient(listen, wire);
   Client c;
   ASSERT_EQ(c.a.Connect(L"127.0.0.1", port, 2), 0);
   Qz_Buffer got;
