@@ -620,6 +620,55 @@ TEST_F(DesignPage, IdChecks)
   EXPECT_STREQ(L"main", formId);
 }
 
+// Components made one after another take the lowest free number, also when
+// a component was renamed or deleted between two creations; each new one is
+// on top of the others.
+TEST_F(DesignPage, NewIdsFollowRenamesAndDeletionsBetweenCreations)
+{
+  Load();
+  const int buttonTool = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  const struct {
+    const wchar_t* action;  // "make", "rename" (from, to) or "undo"
+    const wchar_t* from;
+    const wchar_t* to;      // the new component's Id, or the new name
+  } steps[] = {
+      {L"make", nullptr, L"Button1"},     {L"make", nullptr, L"Button2"},
+      {L"make", nullptr, L"Button3"},     {L"rename", L"Button2", L"Renamed"},
+      {L"make", nullptr, L"Button2"},     {L"undo", nullptr, nullptr},
+      {L"make", nullptr, L"Button2"},     {L"rename", L"Button0", L"Zero"},
+      {L"make", nullptr, L"Button0"},     {L"rename", L"Zero", L"Button4"},
+      {L"make", nullptr, L"Button5"},     {L"rename", L"Button1", L"BUTTON7"},
+      {L"make", nullptr, L"Button1"},     {L"make", nullptr, L"Button6"},
+      {L"make", nullptr, L"Button8"},
+  };
+  int y = 300, step = 0;
+  for (const auto& s : steps) {
+    ++step;
+    const std::wstring action = s.action;
+    if (action == L"make") {
+      host.toolboxCommand = buttonTool;
+      Qz_NxdCompItem* made = page->CreateComponentAt(20, y, 60, y + 20, nullptr);
+      ASSERT_NE(nullptr, made) << step;
+      EXPECT_STREQ(s.to, made->GetPath()) << step;
+      // On top of the components made before it, clipped by its siblings.
+      HWND own = made->GetComponent()->GetHandle();
+      EXPECT_EQ(own, GetWindow(page->GetMainForm().GetHandle(), GW_CHILD)) << step;
+      EXPECT_TRUE(GetWindowLongPtrW(own, GWL_STYLE) & WS_CLIPSIBLINGS) << step;
+      y += 4;
+    } else if (action == L"rename") {
+      Qz_NxdCompItem* e = host.objects.FindByPath(s.from);
+      ASSERT_NE(nullptr, e) << step;
+      page->ClearSelection();
+      page->SetComponentSelected(e, TRUE);
+      Qz_WString value(s.to);
+      ASSERT_EQ(1, host.SetObjectProperty(L"Id", value, 0, NXD_OBJ_COMPONENT, 1)) << step;
+      ASSERT_NE(nullptr, page->GetMainForm().FindComponent(s.to)) << step;
+    } else {
+      ASSERT_EQ(1, page->Undo()) << step;
+    }
+  }
+}
+
 TEST_F(DesignPage, RefusedNegativeFormWidthLeavesNoUndoStep)
 {
   Load();
