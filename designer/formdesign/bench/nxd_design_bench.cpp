@@ -4,8 +4,7 @@
 // the move undone and redone. The baseline of each line is measured in the
 // same run without the page: the same creations straight through a plain
 // platform form, the same trackers made straight (one per component), and
-// the same moves of the plain form's component windows. Both creations
-// start after the same settle step (what is queued is handled first).
+// the same moves of the plain form's component windows.
 //   nxd_design_bench.exe [count]     (default 2000)
 // Prints "name: figure baseline ratio" lines (seconds).
 #include "NxdFormDlg.h"
@@ -38,21 +37,6 @@ void Pump()
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-  }
-}
-
-// Both timed creations start from the same quiet state: the paints and
-// messages still queued from the windows made or destroyed before are
-// handled first, until nothing has arrived for 200 ms (at most 2 s).
-void Settle(HWND window)
-{
-  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  const DWORD start = GetTickCount();
-  DWORD quietSince = start;
-  while (GetTickCount() - quietSince < 200 && GetTickCount() - start < 2000) {
-    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0) continue;
-    Pump();
-    quietSince = GetTickCount();
   }
 }
 
@@ -104,7 +88,6 @@ Baseline RunBaseline(FixtureGlobal& global, HWND window, int count)
   Qz_WString cls, module, style;
   Qz_VariableList defaults;
   if (!form.FindComponentEntry(L"Button", cls, module, style, &defaults)) return b;
-  Settle(window);
   BenchSampler sampler;
   sampler.StartHere();
   double t = Now();
@@ -201,7 +184,6 @@ int wmain(int argc, wchar_t** argv)
   Pump();
   host.toolboxCommand = CommandOf(registry, L"Button");
 
-  Settle(window);
   BenchSampler sampler;
   sampler.StartHere();
   double t = Now();
