@@ -177,14 +177,10 @@ Qz_NxdCompItem* Qz_NxdFormDlg::CreateComponentAt(int x1, int y1, int x2, int y2,
   FormHiddenWhileMaking hidden(m_mainForm.GetHandle());
   Qz_ComponentWrapper* w = m_mainForm.CreateDesignComponent(holder, entry, r.left, r.top, r.right, r.bottom,
                                                             idBase.IsEmpty() ? nullptr : idBase.GetString());
-  if (!w) {
-    m_mainForm.ForgetMadeOnTop();
-    return nullptr;
-  }
+  if (!w) return nullptr;
 
   if (container) m_mainForm.RegisterComponent(w, container, page);
   else if (!list->FindByObject(w)) m_mainForm.RegisterComponent(w, nullptr, -1);
-  m_mainForm.ForgetMadeOnTop();
   m_selection.RemoveAll();
   m_selection.Add(w);
   Qz_NxdCompItem* made = list->FindByObject(w);

@@ -108,8 +108,6 @@ class Qz_NxdMainForm : public Qz_MainForm {
   // else the entry's Id, made unique there); null on failure.
   Qz_ComponentWrapper* CreateDesignComponent(Qz_Container* container, Qz_RegComp* entry, int left, int top,
                                              int right, int bottom, const wchar_t* idBase);
-  // The creation is over: a later registration stacks its window itself.
-  void ForgetMadeOnTop() { m_madeOnTop = nullptr; }
   // The first Id "<base><n>" (n from 0, blanks left out) that no component of
   // the container has, without regard to case (one pass over its Ids).
   static Qz_WString FreeComponentId(Qz_Container* container, const wchar_t* base);
@@ -126,9 +124,6 @@ class Qz_NxdMainForm : public Qz_MainForm {
   // later, the higher (as hit testing finds them). The selection canvas
   // repaints over a component window after it paints.
   static void StackWindowOnTop(HWND wnd);
-  // A component window's paints are watched and its siblings clip it; its
-  // place in the window order stays as it is.
-  static void PrepareComponentWindow(HWND wnd);
   static void StackByListOrder(Qz_ComponentWrapperList* list);
   // Puts a wrapper at a place of its list, and its window in that order.
   static void MoveWrapperTo(Qz_ComponentWrapperList* list, Qz_ComponentWrapper* wrapper, int place);
@@ -163,10 +158,6 @@ class Qz_NxdMainForm : public Qz_MainForm {
   Qz_NxdCompList* m_pCompList;
   INxdFormViewServices* m_pOwnerView = nullptr;
   Qz_NxdFormDlg* m_pDesignPage = nullptr;
-  // The window of the component CreateDesignComponent made last, which its
-  // container put on top of its siblings as it made it; null once its
-  // registration has used it or the creation is over.
-  HWND m_madeOnTop = nullptr;
   int m_nViewLinked = 0;
   Qz_VariableList m_shared, m_global, m_appGlobal;
   int m_nCacheLevel;

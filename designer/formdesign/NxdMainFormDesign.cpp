@@ -438,10 +438,7 @@ Qz_ComponentWrapper* Qz_NxdMainForm::CreateDesignComponent(Qz_Container* contain
     }
   }
   NoteIdTaken(container, stampBefore, id);
-  Qz_ComponentWrapper* made = container->FindComponent(id);
-  Qz_Component* c = made ? made->GetComponent() : nullptr;
-  m_madeOnTop = c ? c->GetHandle() : nullptr;
-  return made;
+  return container->FindComponent(id);
 }
 
 int Qz_NxdMainForm::RememberComponentSize(ProjectRecord* project, const wchar_t* regId, int height, int width)
@@ -501,15 +498,8 @@ void Qz_NxdMainForm::OnComponentRegistered(Qz_NxdCompItem* e, Qz_NxdCompItem* pa
   if (registry && w) e->ImageIndex = registry->GetImageByName(w->GetType());
   SetComponentBitmap(e);
   if (!m_pDesignPage) return;
-  // Registered last, the highest: hit testing takes the later first. A
-  // window its container has just made is on top already.
-  HWND own = c ? c->GetHandle() : nullptr;
-  if (own && own == m_madeOnTop) {
-    m_madeOnTop = nullptr;
-    PrepareComponentWindow(own);
-  } else if (c) {
-    StackWindowOnTop(own);
-  }
+  // Registered last, the highest: hit testing takes the later first.
+  if (c) StackWindowOnTop(c->GetHandle());
   // A load puts the canvases back in order and redraws the form once, at
   // its end. A component with a window of its own paints itself when it is
   // shown; only one without a window is drawn by the form. (Invalidating
@@ -518,7 +508,7 @@ void Qz_NxdMainForm::OnComponentRegistered(Qz_NxdCompItem* e, Qz_NxdCompItem* pa
   // creation has to work through.)
   if (!m_pDesignPage->IsLoading()) {
     m_pDesignPage->RestackCanvases();
-    if (c && !own) RedrawAround(c->GetRect());
+    if (c && !c->GetHandle()) RedrawAround(c->GetRect());
   }
   if (!m_pDesignPage->IsLoading() && m_pOwnerView) {
     if (m_pOwnerView->IsPropertyBarAttached()) m_pOwnerView->AddSelectorEntry(e);
@@ -659,7 +649,7 @@ int Qz_NxdMainForm::TreeImageOfPath(const wchar_t* path, CNxdTreeView* tree)
 // Window order
 // ---------------------------------------------------------------------------
 
-void Qz_NxdMainForm::PrepareComponentWindow(HWND wnd)
+void Qz_NxdMainForm::StackWindowOnTop(HWND wnd)
 {
   if (!wnd) return;
   WatchPaints(wnd);
@@ -667,12 +657,6 @@ void Qz_NxdMainForm::PrepareComponentWindow(HWND wnd)
   // decides what shows.
   const LONG_PTR style = ::GetWindowLongPtrW(wnd, GWL_STYLE);
   if (!(style & WS_CLIPSIBLINGS)) ::SetWindowLongPtrW(wnd, GWL_STYLE, style | WS_CLIPSIBLINGS);
-}
-
-void Qz_NxdMainForm::StackWindowOnTop(HWND wnd)
-{
-  if (!wnd) return;
-  PrepareComponentWindow(wnd);
   // Nothing above it: it is on top already.
   if (::GetWindow(wnd, GW_HWNDPREV)) ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
