@@ -10,6 +10,7 @@
 #include "NxdTreeView.h"
 #include "QzRegCompList.h"
 
+#include <qz/QzComponentIdStamp.h>
 #include <qz/QzProject.h>
 
 #include <commctrl.h>
@@ -311,23 +312,84 @@ void Qz_NxdMainForm::RedrawAround(const RECT& rect)
 // Creating components
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The numbers after a prefix that a container's components had when a free
+// Id was last looked for there. They stand while no Id of any wrapper list
+// has changed since (the platform's Id stamp is the same); a component made
+// with the Id given adds its number. Components named one after another in
+// the same container are then named without reading all their Ids again.
+struct FreeIdMemo {
+  Qz_Container* container = nullptr;
+  Qz_WString prefix;
+  long stamp = 0;
+  int count = 0;               // the container's wrappers
+  std::vector<char> taken;     // by number; covers 0 to count at least
+};
+
+FreeIdMemo& TheFreeIdMemo()
+{
+  static FreeIdMemo memo;
+  return memo;
+}
+
+bool MemoHolds(const FreeIdMemo& memo, Qz_Container* container, const Qz_WString& prefix)
+{
+  return memo.container == container && memo.container && memo.stamp == QzComponentIdStamp() &&
+         memo.prefix.Compare(prefix) == 0;
+}
+
+void ReadTakenNumbers(FreeIdMemo& memo, Qz_Container* container, const Qz_WString& prefix)
+{
+  Qz_ComponentWrapperList* wrappers = container->GetWrapperList();
+  const int count = wrappers ? wrappers->Count() : 0;
+  memo.container = container;
+  memo.prefix = prefix;
+  memo.stamp = QzComponentIdStamp();
+  memo.count = count;
+  // Among 0 to count one number is always free.
+  memo.taken.assign((size_t)count + 1, 0);
+  for (int i = 0; i < count; ++i) {
+    const int n = NumberAfterPrefix(wrappers->GetAt(i)->GetID(), prefix);
+    if (n >= 0 && n <= count) memo.taken[(size_t)n] = 1;
+  }
+}
+
+// The component just made in the container under the Id given last: its
+// number is taken from now on. Anything else changed drops the memo.
+void NoteIdTaken(Qz_Container* container, long stampBefore, const Qz_WString& id)
+{
+  FreeIdMemo& memo = TheFreeIdMemo();
+  Qz_ComponentWrapperList* wrappers = container->GetWrapperList();
+  const int count = wrappers ? wrappers->Count() : 0;
+  const int n = NumberAfterPrefix(id, memo.prefix);
+  const bool one = memo.container == container && memo.stamp == stampBefore && count == memo.count + 1 &&
+                   wrappers->GetAt(count - 1)->GetID().Compare(id) == 0 && n >= 0;
+  if (!one) {
+    memo.container = nullptr;
+    return;
+  }
+  memo.count = count;
+  if (memo.taken.size() < (size_t)count + 1) memo.taken.resize((size_t)count + 1, 0);
+  if ((size_t)n < memo.taken.size()) memo.taken[(size_t)n] = 1;
+  memo.stamp = QzComponentIdStamp();
+}
+
+}  // namespace
+
 // The Ids in use are read once: naming a component stays linear in the
-// container's components.
+// container's components, and flat while the same container is named in
+// again with nothing else changed.
 Qz_WString Qz_NxdMainForm::FreeComponentId(Qz_Container* container, const wchar_t* base)
 {
   Qz_WString prefix(base);
   prefix.Remove(L' ');
-  Qz_ComponentWrapperList* wrappers = container->GetWrapperList();
-  const int count = wrappers ? wrappers->Count() : 0;
-  // Among 0 to count one number is always free.
-  std::vector<char> taken((size_t)count + 1, 0);
-  for (int i = 0; i < count; ++i) {
-    const int n = NumberAfterPrefix(wrappers->GetAt(i)->GetID(), prefix);
-    if (n >= 0 && n <= count) taken[(size_t)n] = 1;
-  }
+  FreeIdMemo& memo = TheFreeIdMemo();
+  if (!MemoHolds(memo, container, prefix)) ReadTakenNumbers(memo, container, prefix);
+  const size_t known = memo.taken.size();
   Qz_WString id;
   for (int n = 0;; ++n) {
-    if (n <= count && taken[(size_t)n]) continue;
+    if ((size_t)n < known && memo.taken[(size_t)n]) continue;
     id.Format(L"%s%d", prefix.GetString(), n);
     if (!container->FindComponent(id)) return id;
   }
@@ -361,6 +423,7 @@ Qz_ComponentWrapper* Qz_NxdMainForm::CreateDesignComponent(Qz_Container* contain
     props.AddStr(L"Progid", entry->name);
     cls = QzActiveXClassName();
   }
+  const long stampBefore = QzComponentIdStamp();
   int rc = container->CreateComponent(entry->id, id, cls, entry->module, entry->style, &props, nullptr, creation);
   if (rc != 0) {
     container->LoadComponent(entry->module, &params);
@@ -374,6 +437,7 @@ Qz_ComponentWrapper* Qz_NxdMainForm::CreateDesignComponent(Qz_Container* contain
       return nullptr;
     }
   }
+  NoteIdTaken(container, stampBefore, id);
   return container->FindComponent(id);
 }
 

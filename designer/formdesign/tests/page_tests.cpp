@@ -620,6 +620,126 @@ TEST_F(DesignPage, IdChecks)
   EXPECT_STREQ(L"main", formId);
 }
 
+// Components made one after another take the lowest free number, also when
+// a component was renamed or deleted between two creations; each new one is
+// on top of the others.
+TEST_F(DesignPage, NewIdsFollowRenamesAndDeletionsBetweenCreations)
+{
+  Load();
+  const int buttonTool = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  const struct {
+    const wchar_t* action;  // "make", "rename" (from, to) or "undo"
+    const wchar_t* from;
+    const wchar_t* to;      // the new component's Id, or the new name
+  } steps[] = {
+      {L"make", nullptr, L"Button1"},     {L"make", nullptr, L"Button2"},
+      {L"make", nullptr, L"Button3"},     {L"rename", L"Button2", L"Renamed"},
+      {L"make", nullptr, L"Button2"},     {L"undo", nullptr, nullptr},
+      {L"make", nullptr, L"Button2"},     {L"rename", L"Button0", L"Zero"},
+      {L"make", nullptr, L"Button0"},     {L"rename", L"Zero", L"Button4"},
+      {L"make", nullptr, L"Button5"},     {L"rename", L"Button1", L"BUTTON7"},
+      {L"make", nullptr, L"Button1"},     {L"make", nullptr, L"Button6"},
+      {L"make", nullptr, L"Button8"},
+  };
+  int y = 300, step = 0;
+  for (const auto& s : steps) {
+    ++step;
+    const std::wstring action = s.action;
+    if (action == L"make") {
+      host.toolboxCommand = buttonTool;
+      Qz_NxdCompItem* made = page->CreateComponentAt(20, y, 60, y + 20, nullptr);
+      ASSERT_NE(nullptr, made) << step;
+      EXPECT_STREQ(s.to, made->GetPath()) << step;
+      // On top of the components made before it, clipped by its siblings.
+      HWND own = made->GetComponent()->GetHandle();
+      EXPECT_EQ(own, GetWindow(page->GetMainForm().GetHandle(), GW_CHILD)) << step;
+      EXPECT_TRUE(GetWindowLongPtrW(own, GWL_STYLE) & WS_CLIPSIBLINGS) << step;
+      y += 4;
+    } else if (action == L"rename") {
+      Qz_NxdCompItem* e = host.objects.FindByPath(s.from);
+      ASSERT_NE(nullptr, e) << step;
+      page->ClearSelection();
+      page->SetComponentSelected(e, TRUE);
+      Qz_WString value(s.to);
+      ASSERT_EQ(1, host.SetObjectProperty(L"Id", value, 0, NXD_OBJ_COMPONENT, 1)) << step;
+      ASSERT_NE(nullptr, page->GetMainForm().FindComponent(s.to)) << step;
+    } else {
+      ASSERT_EQ(1, page->Undo()) << step;
+    }
+  }
+}
+
+// The free number is looked for in the container the component goes into:
+// creations on the form and in a Div taken in turn, with deletions, undo,
+// a cut and a paste of two between them.
+TEST_F(DesignPage, NewIdsAreFreeInTheirOwnContainerAcrossCutPasteAndUndo)
+{
+  Load();
+  const int buttonTool = NXD_COMPONENT_CMD_FIRST + registry.Find(registry.FindById(L"Button"));
+  const struct {
+    const wchar_t* action;  // "make" (in), "delete", "cut" (paths), "undo", "paste"
+    const wchar_t* in;      // the Div made into, or the paths, "|" between
+    const wchar_t* made;    // the new components' paths, "|" between
+  } steps[] = {
+      {L"make", nullptr, L"Button1"},
+      {L"make", L"Div0", L"Div0::Button0"},
+      {L"make", nullptr, L"Button2"},
+      {L"make", L"Div0", L"Div0::Button1"},
+      {L"delete", L"Div0::Button0", nullptr},
+      {L"make", L"Div0", L"Div0::Button0"},
+      {L"make", nullptr, L"Button3"},
+      {L"undo", nullptr, nullptr},
+      {L"undo", nullptr, nullptr},
+      {L"undo", nullptr, nullptr},
+      {L"make", L"Div0", L"Div0::Button2"},
+      {L"cut", L"Button1|Button2", nullptr},
+      {L"make", nullptr, L"Button1"},
+      {L"paste", nullptr, L"Button2|Button3"},
+      {L"make", nullptr, L"Button4"},
+  };
+  auto split = [](const wchar_t* text) {
+    std::vector<std::wstring> parts;
+    for (std::wstring rest = text ? text : L""; !rest.empty();) {
+      const size_t bar = rest.find(L'|');
+      parts.push_back(rest.substr(0, bar));
+      rest = bar == std::wstring::npos ? L"" : rest.substr(bar + 1);
+    }
+    return parts;
+  };
+  int y = 300, step = 0;
+  for (const auto& s : steps) {
+    ++step;
+    const std::wstring action = s.action;
+    std::vector<std::wstring> made;
+    if (action == L"make") {
+      host.toolboxCommand = buttonTool;
+      Qz_NxdCompItem* div = s.in ? host.objects.FindByPath(s.in) : nullptr;
+      const RECT inner = div ? div->GetContainerClientRect() : RECT{0, 0, 0, 0};
+      const int top = div ? inner.top + 10 : y;
+      Qz_NxdCompItem* e = page->CreateComponentAt(inner.left + 20, top, inner.left + 60, top + 20, div);
+      ASSERT_NE(nullptr, e) << step;
+      made.push_back(e->GetPath().GetString());
+      y += 4;
+    } else if (action == L"delete") {
+      ASSERT_EQ(1, page->DeleteComponent(host.objects.FindByPath(s.in))) << step;
+      page->CommitUndoStep();
+    } else if (action == L"cut") {
+      page->ClearSelection();
+      for (const std::wstring& path : split(s.in))
+        page->SetComponentSelected(host.objects.FindByPath(path.c_str()), TRUE);
+      ASSERT_EQ(1, page->CutSelection()) << step;
+    } else if (action == L"paste") {
+      ASSERT_EQ(1, page->PasteComponents(1)) << step;
+      for (int i = 0; i < page->GetSelectedCount(); ++i)
+        made.push_back(host.objects.FindByObject(page->GetSelected(i))->GetPath().GetString());
+      std::sort(made.begin(), made.end());
+    } else {
+      ASSERT_EQ(1, page->Undo()) << step;
+    }
+    EXPECT_EQ(split(s.made), made) << step;
+  }
+}
+
 TEST_F(DesignPage, RefusedNegativeFormWidthLeavesNoUndoStep)
 {
   Load();

@@ -1,8 +1,16 @@
 // Component wrappers, the wrapper list, and the font cache of containers.
 #include "qz/QzPlatform.h"
+#include "qz/QzComponentIdStamp.h"
 
 #include <algorithm>
 #include <vector>
+
+namespace {
+volatile LONG g_idStamp = 0;
+void IdsMayHaveChanged() { InterlockedIncrement(&g_idStamp); }
+}  // namespace
+
+long QzComponentIdStamp() { return g_idStamp; }
 
 Qz_ComponentWrapper::Qz_ComponentWrapper() : m_pComponent(nullptr), m_nCreation(0), m_pOpaque(nullptr) {}
 Qz_ComponentWrapper::~Qz_ComponentWrapper() { delete m_pOpaque; }
@@ -11,6 +19,7 @@ void Qz_ComponentWrapper::Set(const wchar_t* type, const wchar_t* id, const wcha
 {
     m_strType.Set(type);
     m_strID.Set(id);
+    IdsMayHaveChanged();
     m_strModule.Set(module);
     m_strStyle.Set(style);
 }
@@ -62,8 +71,20 @@ int Qz_ComponentWrapper::EditPersistData(HWND parent)
 Qz_ComponentWrapperList::Qz_ComponentWrapperList() {}
 Qz_ComponentWrapperList::~Qz_ComponentWrapperList() { Clear(); }
 
-int Qz_ComponentWrapperList::Add(Qz_ComponentWrapper* w) { return w ? m_items.Add(w) : -1; }
-int Qz_ComponentWrapperList::Insert(int i, Qz_ComponentWrapper* w) { return w ? m_items.Insert(i, w) : -1; }
+int Qz_ComponentWrapperList::Add(Qz_ComponentWrapper* w)
+{
+    if (!w) return -1;
+    IdsMayHaveChanged();
+    return m_items.Add(w);
+}
+
+int Qz_ComponentWrapperList::Insert(int i, Qz_ComponentWrapper* w)
+{
+    if (!w) return -1;
+    IdsMayHaveChanged();
+    return m_items.Insert(i, w);
+}
+
 Qz_ComponentWrapper* Qz_ComponentWrapperList::GetAt(int i) const { return (Qz_ComponentWrapper*)m_items.GetItem(i); }
 
 int Qz_ComponentWrapperList::Remove(Qz_ComponentWrapper* w)
@@ -71,6 +92,7 @@ int Qz_ComponentWrapperList::Remove(Qz_ComponentWrapper* w)
     int i = m_items.Find(w);
     if (i < 0) return 0;
     m_items.Delete(i);
+    IdsMayHaveChanged();
     return 1;
 }
 
@@ -101,6 +123,7 @@ void Qz_ComponentWrapperList::Clear()
 {
     for (int i = 0; i < m_items.Count(); ++i) delete GetAt(i);
     m_items.Clear();
+    IdsMayHaveChanged();
 }
 
 // ---------------------------------------------------------------------------
