@@ -512,14 +512,6 @@ int Qz_PtrList::Resize(int n) {
   return 1;
 }
 
-int Qz_PtrList::Reserve(int n) {
-  int count = Count();
-  if (n <= count) return 1;
-  if (!Resize(n)) return 0;
-  QzSetBlockLength(QzBlockHeader(m_data), count);
-  return 1;
-}
-
 int Qz_PtrList::Add(void* p) {
   int n = Count();
   if (!Resize(n + 1)) return -1;

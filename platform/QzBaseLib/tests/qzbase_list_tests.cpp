@@ -251,35 +251,4 @@ TEST(QzPtrList, OwnsNothingAndCopiesOnWrite) {
   EXPECT_EQ(copy.Count(), 0);
 }
 
-TEST(QzPtrList, ReserveKeepsItemsAndLeavesCopiesAlone) {
-  int a = 1, b = 2, c = 3;
-  Qz_PtrList l;
-  EXPECT_EQ(l.Reserve(0), 1);
-  EXPECT_EQ(l.Count(), 0);
-  EXPECT_EQ(l.Reserve(1000), 1);
-  EXPECT_EQ(l.Count(), 0);
-  EXPECT_EQ(l.GetItem(0), nullptr);
-  EXPECT_EQ(l.Add(&a), 0);
-  EXPECT_EQ(l.Add(&b), 1);
-  // A copy shares the array: a reserve of either one leaves the other as it was.
-  Qz_PtrList copy = l;
-  EXPECT_EQ(l.Reserve(5000), 1);
-  EXPECT_EQ(l.Count(), 2);
-  EXPECT_EQ(l.Add(&c), 2);
-  EXPECT_EQ(copy.Count(), 2);
-  EXPECT_EQ(copy.GetItem(2), nullptr);
-  EXPECT_EQ(copy.Reserve(1), 1);
-  EXPECT_EQ(copy.Count(), 2);
-  EXPECT_EQ(copy.Add(&a), 2);
-  EXPECT_EQ(copy.GetItem(1), &b);
-  EXPECT_EQ(l.GetItem(2), &c);
-  for (int i = 3; i < 5000; ++i) ASSERT_EQ(l.Add(&a), i);
-  EXPECT_EQ(l.GetItem(0), &a);
-  EXPECT_EQ(l.GetItem(4999), &a);
-  EXPECT_EQ(l.Find(&c), 2);
-  // More than a list can hold is refused, and the list stays.
-  EXPECT_EQ(l.Reserve(0x7FFFFFFF), 0);
-  EXPECT_EQ(l.Count(), 5000);
-}
-
 }  // namespace

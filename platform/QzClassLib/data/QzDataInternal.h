@@ -66,6 +66,3 @@ bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child);
 // column was added lie one after another: column 0's cell is the first of
 // GetNormalColCount() cells.
 Qz_Variant* QzDataStreamCell(Qz_Dataset& ds, int row, int col);
-// Room in the dataset's row list for rows more rows, which a stream reader
-// that knows their count appends next (the list does not grow step by step).
-void QzDataStreamReserveRows(Qz_Dataset& ds, int rows);

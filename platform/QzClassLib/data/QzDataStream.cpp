@@ -972,7 +972,6 @@ bool ReadDataset(Reader& rd, Qz_Dataset& ds)
   }
   UINT32 nRows = rd.U32();
   if (rd.Failed() || (nCols == 0 && nRows != 0) || (UINT64)nRows * nCols * 2 > rd.Left()) return false;
-  QzDataStreamReserveRows(ds, (int)nRows);
   for (UINT32 r = 0; r < nRows; ++r) {
     int row = ds.AppendRow();
     if (row < 0) return false;

@@ -1,7 +1,6 @@
 // The dataset's XML: column descriptions, constants and records.
 #include "QzDataInternal.h"
 
-#include <climits>
 #include <new>
 
 // --- value texts -----------------------------------------------------------------
@@ -450,13 +449,6 @@ bool Qz_Dataset::ReadChild(const Qz_DOMElement* child, int withRows)
 bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child) { return ds.ReadChild(child, 1); }
 
 Qz_Variant* QzDataStreamCell(Qz_Dataset& ds, int row, int col) { return ds.CellForWrite(row, col); }
-
-void QzDataStreamReserveRows(Qz_Dataset& ds, int rows)
-{
-    // Without the room the list grows as rows are added.
-    const int have = ds.m_rows.Count();
-    if (rows > 0 && rows <= INT_MAX - have) ds.m_rows.Reserve(have + rows);
-}
 
 void QzDataStartStreamDataset(Qz_Dataset& ds, const Qz_DOMElement* e)
 {

@@ -672,9 +672,6 @@ class QZBASE_API Qz_PtrList {
   void Clear();
   void RemoveAll() { Clear(); }
   int Find(const void* p) const;
-  // Room for n items in all, so that adding up to n grows the array no
-  // more; the items stay. Answers 1, or 0 when there is no memory.
-  int Reserve(int n);
 
  private:
   int Resize(int n);

@@ -316,7 +316,6 @@ class QZCLASS_API Qz_Dataset {
   friend bool QzDataReadStreamChild(Qz_Dataset& ds, const Qz_DOMElement* child);
   friend void QzDataStartStreamDataset(Qz_Dataset& ds, const Qz_DOMElement* e);
   friend Qz_Variant* QzDataStreamCell(Qz_Dataset& ds, int row, int col);
-  friend void QzDataStreamReserveRows(Qz_Dataset& ds, int rows);
   void FreeRows();
   void FreeConsts();
   void Renumber();
