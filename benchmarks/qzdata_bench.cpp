@@ -2,12 +2,21 @@
 // the binary stream of one dataset of about 10 MB (as XML), both ways, and
 // the binary stream through compression.
 //
-//   qzdata_bench [megabytes] [rounds]
+//   qzdata_bench [megabytes] [rounds] [xmlload|binload]
+//
+// With xmlload or binload only that load runs, rounds times one after
+// another in each code page (each round's lists freed after the next is
+// read, as a program replaces its last answer): the median and best wall
+// time and the mean CPU time of the loading thread, for comparing two builds
+// run in turn and for the sampler (VQ_BENCH_PROFILE), whose samples then
+// come from one load repeated.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include <qz/QzClassLib.h>
 
@@ -62,6 +71,56 @@ void Line(const wchar_t* what, double seconds, double mb)
     wprintf(L"  %-34ls %8.3f s  %8.1f MB/s\n", what, seconds, mb / seconds);
 }
 
+// The CPU time of the calling thread, in seconds (hardly moved by other
+// programs on a loaded machine); its clock ticks coarsely, hence a mean.
+double ThreadSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+    ULARGE_INTEGER k, u;
+    k.LowPart = kernel.dwLowDateTime, k.HighPart = kernel.dwHighDateTime;
+    u.LowPart = user.dwLowDateTime, u.HighPart = user.dwHighDateTime;
+    return static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
+}
+
+// One load (xml: the XML stream, else the binary one) repeated rounds times.
+int RepeatLoad(bool xml, int rounds, const Qz_VariableList& vars, const Qz_DatasetList& dss)
+{
+    BenchSampler sampler;
+    for (UINT cp : {65001u, 949u}) {
+        Qz_Buffer stream;
+        bool ok = xml ? QzXmlStreamSave(stream, &vars, &dss, cp) > 0 : QzBinStreamSave(stream, &vars, &dss, cp) > 0;
+        Qz_Buffer xmlBytes;
+        QzXmlStreamSave(xmlBytes, &vars, &dss, cp);
+        std::vector<double> walls;
+        double cpu = 0;
+        Qz_DatasetList* last = nullptr;
+        for (int i = 0; i < rounds; ++i) {
+            Qz_VariableList v;
+            Qz_DatasetList* d = new Qz_DatasetList;
+            UINT readCp = 0;
+            const double c0 = ThreadSeconds(), t0 = Now();
+            sampler.StartHere();
+            ok &= (xml ? QzXmlStreamLoad(stream, &v, d, &readCp) : QzBinStreamLoad(stream, &v, d, cp)) == 3;
+            sampler.Stop(xml ? (cp == 65001 ? "xmlload_utf8" : "xmlload_949")
+                             : (cp == 65001 ? "binload_utf8" : "binload_949"));
+            walls.push_back(Now() - t0);
+            cpu += ThreadSeconds() - c0;
+            ok &= *d == dss;
+            delete last;
+            last = d;
+        }
+        delete last;
+        std::sort(walls.begin(), walls.end());
+        const double mb = xmlBytes.GetLength() / 1048576.0;
+        wprintf(L"%ls %u, %d rounds: median %.2f ms (%.1f MB/s), best %.2f ms, thread CPU mean %.2f ms%ls\n",
+                xml ? L"QzXmlStreamLoad" : L"QzBinStreamLoad", cp, rounds, walls[walls.size() / 2] * 1e3,
+                mb / walls[walls.size() / 2], walls[0] * 1e3, cpu / rounds * 1e3,
+                ok ? L"" : L"  (A ROUND TRIP FAILED)");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -82,6 +141,8 @@ int wmain(int argc, wchar_t** argv)
     Qz_VariableList vars;
     vars.AddInt(L"ErrorCode", 0);
     vars.AddStr(L"ErrorMsg", L"");
+    if (argc > 3 && (wcscmp(argv[3], L"xmlload") == 0 || wcscmp(argv[3], L"binload") == 0))
+        return RepeatLoad(wcscmp(argv[3], L"xmlload") == 0, rounds, vars, dss);
 
     // Samples the XML and binary streams' saves and loads, when VQ_BENCH_PROFILE names a file.
     BenchSampler sampler;
