@@ -306,4 +306,64 @@ TEST(XmlText, EditsBesideTheValuesAreRefused) {
   EXPECT_EQ(L"x", title->value);
 }
 
+// Values a user can give, in the code pages a form is written in, each next
+// to another changed value and beside a comment and a text that look like
+// attributes: the text a save wrote is taken as reading it would give, and
+// the next save (the change undone) writes from it what it writes from the
+// text read.
+TEST(XmlText, EveryKindOfValueIsTakenAsReadingWouldGive) {
+  const std::wstring source =
+      L"<?xml version=\"1.0\"?>\r\n<!-- <Form Id=\"f\" Title=\"t\"/> -->\r\n<Window>\r\n"
+      L"\t<Form Id=\"f\" Title='t'>\r\n\t\t<!-- Text=\"a\" -->\r\n"
+      L"\t\t<Button Id=\"b\" Text='a' Left=\"1\" Top='2'/>\r\n"
+      L"\t\t<Static Id=\"s\">Text=\"a\"</Static>\r\n"
+      L"\t\t<Button Id=\"b\" Text=\"a\"/>\r\n"
+      L"\t</Form>\r\n</Window>\r\n";
+  const wchar_t* values[] = {
+      L"",
+      L"a longer text with blanks  ",
+      L"line one\r\nline two\tand a tab",
+      L"quotes \" and ' and & < > ;",
+      L"&amp; as typed, &#65; too",
+      L"\xD55C\xAE00 \xC591\xC2DD",
+      L"caf\xE9 \x20AC \x0101",
+      L"\xD83D\xDE00 beyond the plane",
+      L"]]> --> \"/>",
+  };
+  for (const UINT cp : {65001u, 949u, 1252u}) {
+    for (size_t v = 0; v < sizeof values / sizeof *values; ++v) {
+      const wchar_t* value = values[v];
+      const std::string what = "code page " + std::to_string(cp) + ", value " + std::to_string(v);
+      Qz_XmlDOM base, now;
+      ASSERT_TRUE(base.LoadXML(source.c_str())) << what;
+      ASSERT_TRUE(now.LoadXML(source.c_str())) << what;
+      now.FindTagRecurs(L"Form")->AddAttrStr(L"Title", (std::wstring(value) + L"!").c_str());
+      Qz_DOMElement* first = now.FindTagRecurs(L"Button");
+      first->AddAttrStr(L"Text", value);
+      first->AddAttrStr(L"Left", std::to_wstring(wcslen(value) * 1000).c_str());
+      first->AddAttrStr(L"Top", L"");
+      now.FindTagRecurs(L"Button", 1)->AddAttrStr(L"Text", value);
+      NxdXmlText kept;
+      ASSERT_EQ(1, kept.Parse(source)) << what;
+      std::wstring out;
+      std::vector<NxdXmlTextEdit> edits;
+      ASSERT_EQ(1, NxdMergeXmlText(kept, base.GetRootList(), now.GetRootList(), cp, out, &edits)) << what;
+      ASSERT_EQ(1, kept.TakeEdited(out, edits)) << what;
+      EXPECT_EQ(out, kept.GetText()) << what;
+      NxdXmlText read;
+      ASSERT_EQ(1, read.Parse(out)) << what;
+      ExpectSameReading(read.GetRoot(), kept.GetRoot(), what);
+      // Undone and saved again: the same text from either, taken again.
+      std::wstring undone, expected;
+      std::vector<NxdXmlTextEdit> undoEdits;
+      ASSERT_EQ(1, NxdMergeXmlText(read, now.GetRootList(), base.GetRootList(), cp, expected)) << what;
+      ASSERT_EQ(1, NxdMergeXmlText(kept, now.GetRootList(), base.GetRootList(), cp, undone, &undoEdits)) << what;
+      EXPECT_EQ(expected, undone) << what;
+      ASSERT_EQ(1, kept.TakeEdited(undone, undoEdits)) << what;
+      ASSERT_EQ(1, read.Parse(undone)) << what;
+      ExpectSameReading(read.GetRoot(), kept.GetRoot(), what);
+    }
+  }
+}
+
 }  // namespace
