@@ -244,8 +244,9 @@ bool IsQuotedValue(const std::wstring& v) {
   return v.find(v[0], 1) == v.size() - 1;
 }
 
-// Whether every edit stands on a quoted value of the element or its
-// descendants; next is the first edit not yet met (edits in text order).
+// Steps next (edits in text order) past each edit that stands on a whole
+// quoted value of the element or its descendants: every edit stands on one
+// when next reaches the end.
 void MatchEdits(const NxdXmlTextElement& e, const std::vector<NxdXmlTextEdit>& edits, size_t& next) {
   for (const NxdXmlTextAttr& a : e.attrs)
     if (next < edits.size() && edits[next].from == a.valueStart && edits[next].to == a.valueEnd) ++next;

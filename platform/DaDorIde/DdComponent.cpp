@@ -87,16 +87,8 @@ int DdComponent::GetValue(const wchar_t* name, Qz_Variant& out)
 {
     const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name);
     if (!row) return (int)QZ_ERR_UNKNOWN_NAME;
-    // The row found once: most values are their row's default. A held
-    // text is handed on without a copy of its own.
-    const int i = m_values.FindId(name);
-    if (i < 0) {
-        const Qz_WString def = row->defText ? Qz_WString(row->defText) : Qz_WString();
-        if (row->type == QZ_VT_NUMBER) out.SetInt(def.ToInteger());
-        else out.SetStr(def);
-        return 0;
-    }
-    const Qz_WString& text = m_values.GetItem(i)->value;
+    // The row found once: most values are their row's default.
+    const Qz_WString text = Text(name, row);
     if (row->type == QZ_VT_NUMBER) out.SetInt(text.ToInteger());
     else out.SetStr(text);
     return 0;

@@ -357,9 +357,6 @@ int Qz_Component::ApplyAttributes(Qz_DOMElement* element)
 void Qz_Component::SavePropAttrs(Qz_DOMElement* e)
 {
     int n = GetObjPropMapCount();
-    // Room for a value of every row at once: the list does not move once
-    // per value written.
-    if (Qz_NamedStrList* attrs = e->AllocAttrList()) attrs->Reserve(attrs->Count() + n);
     for (int k = 0; k < n; ++k) {
         const _EXPR_OBJPROP_INFO* row = GetDeclaredProp(k);
         if (!row || !row->set || !row->get) continue;

@@ -62,28 +62,6 @@ bool QzIsColorExpression(const Qz_WString& text)
     return text.GetLength() >= 6 && qz_strnicmpW(text, L"expr:", 5) == 0;
 }
 
-namespace {
-// A whole number written plainly: an optional minus and one to fifteen
-// digits, nothing else. Such a number is read exactly, so two of them are
-// equal as numbers exactly when their values are. length is the text's
-// whole length (a text may hold a null before its end).
-bool ReadPlainWhole(const wchar_t* s, size_t length, long long& value)
-{
-    const wchar_t* end = s + length;
-    const bool negative = s < end && *s == L'-';
-    if (negative) ++s;
-    long long v = 0;
-    int digits = 0;
-    for (; s < end && *s >= L'0' && *s <= L'9'; ++s, ++digits) {
-        if (digits == 15) return false;
-        v = v * 10 + (*s - L'0');
-    }
-    if (!digits || s != end) return false;
-    value = negative ? -v : v;
-    return true;
-}
-}  // namespace
-
 bool QzIsDefaultValue(int type, const Qz_WString& text, const wchar_t* defText)
 {
     if (!defText) defText = L"";
@@ -92,29 +70,24 @@ bool QzIsDefaultValue(int type, const Qz_WString& text, const wchar_t* defText)
     // form writes are, and need no reading.
     const size_t n = wcslen(defText);
     if ((size_t)text.GetLength() == n && std::wmemcmp(text.GetString(), defText, n) == 0) return true;
+    Qz_WString def(defText);
     switch (type) {
     case QZ_VT_COLOR:
-        return GetColorValue(text) == GetColorValue(defText);
+        return GetColorValue(text) == GetColorValue(def);
     case QZ_VT_FONT: {
         Qz_FontInfo a, b;
         a.SetStr(text);
-        b.SetStr(defText);
+        b.SetStr(def);
         return a.GetStr() == b.GetStr();
     }
     case QZ_VT_BOOL:
     case QZ_VT_CHOICE:
-        return text.CompareNoCase(defText) == 0;
+        return text.CompareNoCase(def) == 0;
     case QZ_VT_NUMBER:
-    case QZ_VT_DECIMAL: {
-        // Positions and sizes are plain whole numbers: compared without
-        // making a string of the default.
-        long long a, b;
-        if (ReadPlainWhole(text.GetString(), (size_t)text.GetLength(), a) && ReadPlainWhole(defText, n, b)) return a == b;
-        Qz_WString def(defText);
+    case QZ_VT_DECIMAL:
         if (text.IsNumber() && def.IsNumber()) return text.ToDouble() == def.ToDouble();
         return text == def;
-    }
     default:
-        return text == defText;
+        return text == def;
     }
 }
