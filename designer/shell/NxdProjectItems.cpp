@@ -468,9 +468,10 @@ int ProjectFormItem::WriteSeparateScript(UINT cp) {
 // (its bytes as they were when nothing changed), answering 2; without the
 // text as read, the document as the writer writes it, answering 1. text is
 // what the bytes hold.
-int ProjectFormItem::BuildFileBytes(Qz_Buffer& bytes, UINT cp, std::wstring& text) {
+int ProjectFormItem::BuildFileBytes(Qz_Buffer& bytes, UINT cp, std::wstring& text,
+                                    std::vector<NxdXmlTextEdit>& edits) {
   if (m_pSource && m_pBaseDoc &&
-      NxdMergeXmlText(*m_pSource, m_pBaseDoc->GetRootList(), m_pDoc->GetRootList(), m_nSourceCp, text)) {
+      NxdMergeXmlText(*m_pSource, m_pBaseDoc->GetRootList(), m_pDoc->GetRootList(), m_nSourceCp, text, &edits)) {
     if (text == m_pSource->GetText()) {
       bytes = Qz_Buffer(m_sourceBytes.data(), (int)m_sourceBytes.size());
     } else {
@@ -495,7 +496,8 @@ int ProjectFormItem::Save(Qz_File* openFile) {
   if (!m_bScriptEmbedded && !WriteSeparateScript(cp)) return 0;
   Qz_Buffer bytes;
   std::wstring text;
-  const int built = BuildFileBytes(bytes, cp, text);
+  std::vector<NxdXmlTextEdit> edits;
+  const int built = BuildFileBytes(bytes, cp, text, edits);
   if (!built) return 0;
   if (!openFile || !openFile->IsOpen() || services->IsUseScm()) {
     if (Qz_File::WriteFile(m_strPath, bytes) < 0) {
@@ -508,7 +510,8 @@ int ProjectFormItem::Save(Qz_File* openFile) {
   }
   m_strFormTime = NxdFileTimeText(m_strPath);
   // What was written is what the next save starts from.
-  KeepSource(bytes, text.c_str(), (int)text.size(), built == 2 ? 0 : cp);
+  if (built == 2) KeepSource(bytes, text, 0, &edits);
+  else KeepSource(bytes, text, cp, nullptr);
   return 1;
 }
 
@@ -520,24 +523,29 @@ void ProjectFormItem::DropSavedSource() {
   m_sourceBytes.clear();
 }
 
-void ProjectFormItem::KeepSource(const Qz_Buffer& bytes, const wchar_t* text, int length, UINT writtenCp) {
+void ProjectFormItem::KeepSource(const Qz_Buffer& bytes, const std::wstring& text, UINT writtenCp,
+                                 const std::vector<NxdXmlTextEdit>* edits) {
   if (Qz_Path(m_strPath).GetExt().CompareNoCase(L"sxml") == 0) return;
-  NxdXmlText* source = new NxdXmlText;
-  if (!source->Parse(std::wstring(text, length))) {
-    // Not kept: the next save is the writer's.
-    delete source;
+  // A merge that only wrote values anew moves the kept text's places; any
+  // other text is read again.
+  if (!edits || !m_pSource || !m_pSource->TakeEdited(text, *edits)) {
+    NxdXmlText* source = new NxdXmlText;
+    if (!source->Parse(text)) {
+      // Not kept: the next save is the writer's.
+      delete source;
+      delete m_pSource;
+      m_pSource = nullptr;
+      delete m_pBaseDoc;
+      m_pBaseDoc = nullptr;
+      return;
+    }
+    if (writtenCp) {  // written by the writer, in its code page
+      m_nSourceBom = NxdByteOrderMark(bytes.GetData(), (size_t)bytes.GetLength());
+      m_nSourceCp = qz_resolvecodepage(writtenCp);
+    }
     delete m_pSource;
-    m_pSource = nullptr;
-    delete m_pBaseDoc;
-    m_pBaseDoc = nullptr;
-    return;
+    m_pSource = source;
   }
-  if (writtenCp) {  // written by the writer, in its code page
-    m_nSourceBom = NxdByteOrderMark(bytes.GetData(), (size_t)bytes.GetLength());
-    m_nSourceCp = qz_resolvecodepage(writtenCp);
-  }
-  delete m_pSource;
-  m_pSource = source;
   m_sourceBytes.assign(bytes.GetData(), bytes.GetLength());
   delete m_pBaseDoc;
   m_pBaseDoc = new Qz_XmlDOM(*m_pDoc);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class NxdXmlText;
+struct NxdXmlTextEdit;
 class Qz_Buffer;
 class Qz_XmlDOM;
 class Qz_DOMElement;
@@ -107,10 +108,13 @@ class ProjectFormItem {
   BOOL ReadScript(const Qz_DOMElement* window);
   int ReportLoadFailure(const CString& why);
   int CheckWhole(const Qz_Buffer& bytes, const wchar_t* wrapped, int parsed);
-  void KeepSource(const Qz_Buffer& bytes, const wchar_t* text, int length, UINT writtenCp);
+  // edits: the merge's values written anew over the kept text (null when
+  // the writer wrote the file).
+  void KeepSource(const Qz_Buffer& bytes, const std::wstring& text, UINT writtenCp,
+                  const std::vector<NxdXmlTextEdit>* edits);
   int PrepareDocument(Qz_XmlDOM* doc);
   CString ImagesText() const;
-  int BuildFileBytes(Qz_Buffer& bytes, UINT cp, std::wstring& text);
+  int BuildFileBytes(Qz_Buffer& bytes, UINT cp, std::wstring& text, std::vector<NxdXmlTextEdit>& edits);
   int WriteSeparateScript(UINT cp);
   // The file as it was read (or last written): its bytes, its text and the
   // places of its parts, its byte-order mark (0 none, 1 UTF-8, 2 UTF-16LE,

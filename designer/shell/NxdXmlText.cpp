@@ -234,6 +234,94 @@ int NxdXmlText::ParseContent(int& pos, NxdXmlTextElement& elem) {
 }
 
 // ---------------------------------------------------------------------------
+// Taking an edited text
+
+namespace {
+
+// One quoted value: the same quote at both ends and none between.
+bool IsQuotedValue(const std::wstring& v) {
+  if (v.size() < 2 || (v[0] != L'"' && v[0] != L'\'') || v.back() != v[0]) return false;
+  return v.find(v[0], 1) == v.size() - 1;
+}
+
+// Steps next (edits in text order) past each edit that stands on a whole
+// quoted value of the element or its descendants: every edit stands on one
+// when next reaches the end.
+void MatchEdits(const NxdXmlTextElement& e, const std::vector<NxdXmlTextEdit>& edits, size_t& next) {
+  for (const NxdXmlTextAttr& a : e.attrs)
+    if (next < edits.size() && edits[next].from == a.valueStart && edits[next].to == a.valueEnd) ++next;
+  for (const NxdXmlTextElement& c : e.children) MatchEdits(c, edits, next);
+}
+
+class PlaceShift {
+ public:
+  explicit PlaceShift(const std::vector<NxdXmlTextEdit>& edits) : m_edits(edits) {
+    int sum = 0;
+    for (const NxdXmlTextEdit& e : edits) {
+      m_ends.push_back(e.to);
+      sum += (int)e.text.size() - (e.to - e.from);
+      m_sums.push_back(sum);
+    }
+  }
+  // A place moves by the change of length of every edit that ends at or
+  // before it (no place lies inside a quoted value).
+  int Of(int pos) const {
+    const size_t k = std::upper_bound(m_ends.begin(), m_ends.end(), pos) - m_ends.begin();
+    return k ? pos + m_sums[k - 1] : pos;
+  }
+  void Apply(NxdXmlTextElement& e, size_t& next) const {
+    for (NxdXmlTextAttr& a : e.attrs) {
+      if (next < m_edits.size() && m_edits[next].from == a.valueStart) {
+        const std::wstring& v = m_edits[next++].text;
+        const std::wstring raw = v.substr(1, v.size() - 2);
+        a.value = raw.find(L'&') != std::wstring::npos ? DecodeEntities(raw) : raw;
+      }
+      a.spanStart = Of(a.spanStart);
+      a.valueStart = Of(a.valueStart);
+      a.valueEnd = Of(a.valueEnd);
+    }
+    e.start = Of(e.start);
+    e.attrsEnd = Of(e.attrsEnd);
+    e.startTagEnd = Of(e.startTagEnd);
+    e.contentEnd = Of(e.contentEnd);
+    e.end = Of(e.end);
+    for (NxdXmlTextElement& c : e.children) Apply(c, next);
+  }
+
+ private:
+  const std::vector<NxdXmlTextEdit>& m_edits;
+  std::vector<int> m_ends, m_sums;
+};
+
+}  // namespace
+
+int NxdXmlText::TakeEdited(const std::wstring& text, std::vector<NxdXmlTextEdit> edits) {
+  if (m_root.tag.empty() || !m_errorReason.empty()) return 0;
+  std::sort(edits.begin(), edits.end(), [](const NxdXmlTextEdit& x, const NxdXmlTextEdit& y) { return x.from < y.from; });
+  // The text is this text with the edits in place and nothing else.
+  size_t at = 0, pos = 0;
+  for (const NxdXmlTextEdit& e : edits) {
+    if (e.from < (int)at || e.to < e.from || e.to > (int)m_text.size() || !IsQuotedValue(e.text)) return 0;
+    const size_t kept = e.from - at;
+    if (pos + kept > text.size() || text.compare(pos, kept, m_text, at, kept) != 0) return 0;
+    pos += kept;
+    if (text.compare(pos, e.text.size(), e.text) != 0) return 0;
+    pos += e.text.size();
+    at = e.to;
+  }
+  if (text.size() - pos != m_text.size() - at || text.compare(pos, std::wstring::npos, m_text, at, std::wstring::npos) != 0)
+    return 0;
+  // Each edit replaces a whole quoted value the reading found.
+  size_t matched = 0;
+  MatchEdits(m_root, edits, matched);
+  if (matched != edits.size()) return 0;
+  size_t next = 0;
+  PlaceShift(edits).Apply(m_root, next);
+  m_text = text;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
 // Writing back
 
 namespace {
@@ -310,6 +398,33 @@ std::vector<std::wstring> KeysOf(const std::vector<NxdXmlTextElement>& list) {
       [](const NxdXmlTextElement& e) { return e.tag; });
 }
 
+// Whether two tags are the same as the keys compare them (lowered).
+bool SameKeyTag(const wchar_t* a, const wchar_t* b, size_t bLength) {
+  size_t i = 0;
+  for (; a[i] && i < bLength; ++i)
+    if (a[i] != b[i] && towlower(a[i]) != towlower(b[i])) return false;
+  return !a[i] && i == bLength;
+}
+
+// Whether the elements of each place have the same key in all three lists
+// (the same tag and Id, or the same tag without an Id at the same place
+// among the siblings): then each pairs with those of its own place.
+bool SameKeysInPlace(const std::vector<const Qz_DOMElement*>& b, const std::vector<const Qz_DOMElement*>& n,
+                     const std::vector<NxdXmlTextElement>& o) {
+  if (b.size() != n.size() || b.size() != o.size()) return false;
+  for (size_t i = 0; i < b.size(); ++i) {
+    const wchar_t* tag = b[i]->GetTag().GetString();
+    const wchar_t* id = b[i]->GetAttrItemNN(L"Id").GetString();
+    const wchar_t* nTag = n[i]->GetTag().GetString();
+    if (!SameKeyTag(tag, nTag, wcslen(nTag)) || !SameKeyTag(tag, o[i].tag.data(), o[i].tag.size())) return false;
+    if (wcscmp(id, n[i]->GetAttrItemNN(L"Id").GetString()) != 0) return false;
+    const NxdXmlTextAttr* a = o[i].FindAttr(L"Id");
+    const size_t length = wcslen(id);
+    if ((a ? a->value.size() : 0) != length || (length && std::wmemcmp(a->value.data(), id, length) != 0)) return false;
+  }
+  return true;
+}
+
 // For each of a, the index of the b with the same key, or -1.
 std::vector<int> Pair(const std::vector<std::wstring>& a, const std::vector<std::wstring>& b) {
   std::vector<int> to(a.size(), -1);
@@ -342,7 +457,8 @@ std::vector<int> Pair(const std::vector<std::wstring>& a, const std::vector<std:
 
 class Merger {
  public:
-  Merger(const NxdXmlText& source, UINT cp) : m_src(source.GetText()), m_cp(cp), m_nl(source.GetLineEnding()) {}
+  Merger(const NxdXmlText& source, UINT cp, std::vector<NxdXmlTextEdit>* edits)
+      : m_src(source.GetText()), m_cp(cp), m_nl(source.GetLineEnding()), m_edits(edits) {}
 
   void Element(const NxdXmlTextElement& o, const Qz_DOMElement* b, const Qz_DOMElement* n, std::wstring& out);
 
@@ -360,6 +476,7 @@ class Merger {
   const std::wstring& m_src;
   UINT m_cp;
   std::wstring m_nl;
+  std::vector<NxdXmlTextEdit>* m_edits;  // the values written anew, or null
 };
 
 std::wstring Merger::Written(const Qz_DOMElement& e, int indent) const {
@@ -454,7 +571,10 @@ void Merger::StartTag(const NxdXmlTextElement& o, const Qz_DOMElement* b, const 
     if (was && wcscmp(was->GetValue().GetString(), attr->GetValue().GetString()) == 0) continue;
     std::wstring value = AttrValueText(attr->GetName().GetString(), attr->GetValue().GetString());
     if (const NxdXmlTextAttr* at = o.FindAttr(attr->GetName().GetString())) {
-      if (at->value != attr->GetValue().GetString()) edits.push_back({at->valueStart, at->valueEnd, value});
+      if (at->value != attr->GetValue().GetString()) {
+        edits.push_back({at->valueStart, at->valueEnd, value});
+        if (m_edits) m_edits->push_back({at->valueStart, at->valueEnd, value});
+      }
     } else {
       std::wstring blank = o.attrs.empty() ? L" " : m_src.substr(o.attrs.back().spanStart, 1);
       if (blank == L"\r" || blank == L"\n") blank = L" ";
@@ -519,9 +639,16 @@ void Merger::Children(const NxdXmlTextElement& o, const Qz_DOMElement* b, const 
     Copy(o.startTagEnd, o.contentEnd, out);
     return;
   }
-  const std::vector<std::wstring> bKeys = KeysOf(bc);
-  const std::vector<int> bToO = Pair(bKeys, KeysOf(oc));
-  std::vector<int> nToB = Pair(KeysOf(nc), bKeys);
+  std::vector<int> bToO, nToB;
+  if (SameKeysInPlace(bc, nc, oc)) {
+    // Nothing added, removed or moved: each element pairs in its place.
+    for (int i = 0; i < (int)bc.size(); ++i) bToO.push_back(i);
+    nToB = bToO;
+  } else {
+    const std::vector<std::wstring> bKeys = KeysOf(bc);
+    bToO = Pair(bKeys, KeysOf(oc));
+    nToB = Pair(KeysOf(nc), bKeys);
+  }
   // A renamed element keeps its place: an unpaired one takes the unpaired
   // element of its tag right after the last pair.
   std::vector<bool> bUsed(bc.size(), false);
@@ -599,7 +726,7 @@ const Qz_DOMElement* RootElement(const Qz_DOMElemList& list) {
 }  // namespace
 
 int NxdMergeXmlText(const NxdXmlText& source, const Qz_DOMElemList& base, const Qz_DOMElemList& now, UINT cp,
-                    std::wstring& out) {
+                    std::wstring& out, std::vector<NxdXmlTextEdit>* edits) {
   const NxdXmlTextElement& root = source.GetRoot();
   const Qz_DOMElement* b = RootElement(base);
   const Qz_DOMElement* n = RootElement(now);
@@ -608,7 +735,7 @@ int NxdMergeXmlText(const NxdXmlText& source, const Qz_DOMElemList& base, const 
     return 0;
   const std::wstring& text = source.GetText();
   out.assign(text, 0, root.start);
-  Merger(source, cp).Element(root, b, n, out);
+  Merger(source, cp, edits).Element(root, b, n, out);
   out.append(text, root.end, std::wstring::npos);
   return 1;
 }

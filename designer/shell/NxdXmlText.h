@@ -43,10 +43,23 @@ struct NxdXmlTextElement {
   const NxdXmlTextAttr* FindAttr(const wchar_t* name) const;
 };
 
+// A value the merge wrote anew: the characters [from, to) of the source
+// (an attribute's quoted value) replaced by text (the new quoted value).
+struct NxdXmlTextEdit {
+  int from = 0;
+  int to = 0;
+  std::wstring text;
+};
+
 class NxdXmlText {
  public:
   // 1 when the text is whole XML; else 0 with the place and the reason.
   int Parse(const std::wstring& text);
+  // Takes text without reading it again when it is this text with the
+  // edits' quoted values in place of the old ones and nothing else changed:
+  // the places after each edit move by its change of length and the values
+  // are read from the edits. Answers 1 so; else 0, and this stays as it was.
+  int TakeEdited(const std::wstring& text, std::vector<NxdXmlTextEdit> edits);
 
   const std::wstring& GetText() const { return m_text; }
   const NxdXmlTextElement& GetRoot() const { return m_root; }
@@ -82,5 +95,6 @@ class NxdXmlText {
 // ending; removed ones are cut out with their line. Characters the code
 // page cannot hold are written as references. Answers 1, or 0 when the
 // documents do not have the source's root element.
+// With edits, the attribute values it wrote anew are added there.
 int NxdMergeXmlText(const NxdXmlText& source, const Qz_DOMElemList& base, const Qz_DOMElemList& now, UINT cp,
-                    std::wstring& out);
+                    std::wstring& out, std::vector<NxdXmlTextEdit>* edits = nullptr);

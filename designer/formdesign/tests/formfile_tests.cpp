@@ -285,6 +285,56 @@ TEST_F(FormFileTest, OnePropertyChangedChangesOnlyThatAttributesText) {
   }
 }
 
+// Properties changed and saved in turn, each save starting from the text
+// the one before wrote: a value after the first change (its place moved by
+// the first value's new length), then the first value set back to the one
+// read. Each save changes only that attribute's text.
+TEST_F(FormFileTest, ChangesSavedInTurnChangeOnlyTheirAttributesText) {
+  struct Change {
+    const wchar_t* path;
+    const wchar_t* was;  // the value read
+    const wchar_t* value;
+    std::string oldText, newText;
+  };
+  struct Case {
+    const wchar_t* name;
+    Change first, second;
+  } cases[] = {
+      {L"crlf_euckr",
+       {L"Button0", L"\xD655\xC778", L"\xCDE8\xC18C \xD655\xC778\xD568", Encode(L"Text=\"\xD655\xC778\" Height", 949, ""),
+        Encode(L"Text=\"\xCDE8\xC18C \xD655\xC778\xD568\" Height", 949, "")},
+       {L"Edit0", L"x", L"a & \"b\" <c>", "Text=\"x\"", "Text=\"a &amp; &quot;b&quot; &lt;c&gt;\""}},
+      {L"lf_utf8", {L"Div0::Button0", L"OK", L"A", "Text=\"OK\"", "Text=\"A\""},
+       {L"Static0", L"plain", L"\xD55C\xAE00 \x20AC", "Text=\"plain\"", Encode(L"Text=\"\xD55C\xAE00 \x20AC\"", 65001, "")}},
+  };
+  // The forms as written at the start (another test changes them).
+  const fs::path forms = folder->path() / L"written" / L"forms";
+  for (const WrittenForm& f : WrittenForms()) WriteBytes(forms / (std::wstring(f.name) + L".xml"), f.bytes);
+  Open(L"written");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.name).GetString());
+    const fs::path file = FormFile(L"written", c.name);
+    const std::string first = ReplacedOnce(ReadBytes(file), c.first.oldText, c.first.newText);
+    const std::string second = ReplacedOnce(first, c.second.oldText, c.second.newText);
+    const std::string back = ReplacedOnce(second, c.first.newText, c.first.oldText);
+    ASSERT_FALSE(second.empty() || back.empty()) << "each old text is in the file once";
+    const struct {
+      const wchar_t* path;
+      const wchar_t* value;
+      const std::string& expected;
+    } steps[] = {{c.first.path, c.first.value, first}, {c.second.path, c.second.value, second},
+                 {c.first.path, c.first.was, back}};
+    CChildView* view = OpenForm(c.name);
+    ASSERT_NE(nullptr, view);
+    for (const auto& step : steps) {
+      ASSERT_EQ(1, SetText(view, step.path, step.value));
+      ASSERT_EQ(1, view->SaveForm());
+      EXPECT_EQ(step.expected, ReadBytes(file));
+    }
+    fwtest::CloseFormWindow(view);
+  }
+}
+
 TEST_F(FormFileTest, FormsThatAreNotWholeAreRefusedWithTheirPlace) {
   const std::string main = ReadBytes(FormFile(L"fixture", L"main"));
   fs::path forms = folder->path() / L"fixture" / L"forms";

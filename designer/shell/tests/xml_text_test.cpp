@@ -4,6 +4,7 @@
 #include <qz/QzXml.h>
 
 #include <string>
+#include <vector>
 
 #include "NxdXmlText.h"
 
@@ -177,6 +178,192 @@ TEST(XmlText, WritingBackChangesOnlyWhatChanged) {
   ASSERT_TRUE(other.LoadXML(L"<Form/>"));
   std::wstring out;
   EXPECT_EQ(0, NxdMergeXmlText(source, other.GetRootList(), other.GetRootList(), 65001, out));
+}
+
+// Every place and value of two readings, element by element.
+void ExpectSameReading(const NxdXmlTextElement& a, const NxdXmlTextElement& b, const std::string& where) {
+  EXPECT_EQ(a.tag, b.tag) << where;
+  EXPECT_EQ(a.start, b.start) << where;
+  EXPECT_EQ(a.attrsEnd, b.attrsEnd) << where;
+  EXPECT_EQ(a.startTagEnd, b.startTagEnd) << where;
+  EXPECT_EQ(a.contentEnd, b.contentEnd) << where;
+  EXPECT_EQ(a.end, b.end) << where;
+  EXPECT_EQ(a.empty, b.empty) << where;
+  ASSERT_EQ(a.attrs.size(), b.attrs.size()) << where;
+  for (size_t i = 0; i < a.attrs.size(); ++i) {
+    EXPECT_EQ(a.attrs[i].name, b.attrs[i].name) << where;
+    EXPECT_EQ(a.attrs[i].value, b.attrs[i].value) << where;
+    EXPECT_EQ(a.attrs[i].spanStart, b.attrs[i].spanStart) << where;
+    EXPECT_EQ(a.attrs[i].valueStart, b.attrs[i].valueStart) << where;
+    EXPECT_EQ(a.attrs[i].valueEnd, b.attrs[i].valueEnd) << where;
+  }
+  ASSERT_EQ(a.children.size(), b.children.size()) << where;
+  for (size_t i = 0; i < a.children.size(); ++i) ExpectSameReading(a.children[i], b.children[i], where);
+}
+
+// The text a merge wrote is taken over the text it was merged from without
+// reading it again only when it changed nothing but values; what it takes
+// is what reading the written text gives.
+TEST(XmlText, AMergedTextIsTakenAsReadingItWouldGive) {
+  struct Case {
+    const char* what;
+    const wchar_t* source;
+    const wchar_t* base;
+    const wchar_t* now;
+    int taken;
+  } cases[] = {
+      {"nothing changed", L"<Window>\r\n\t<Form Id=\"f\" Title=\"a\"/>\r\n</Window>\r\n",
+       L"<Window><Form Id=\"f\" Title=\"a\"/></Window>", L"<Window><Form Id=\"f\" Title=\"a\"/></Window>", 1},
+      {"the root's value longer, every later place moves",
+       L"<?xml version=\"1.0\"?>\r\n<Window>\r\n\t<Form Id=\"f\" Title=\"a\" Width=\"5\">\r\n"
+       L"\t\t<Button Id=\"b\" Left=\"1\" Text=\"x\"/>\r\n\t\t<Edit Id=\"e\"></Edit>\r\n\t</Form>\r\n</Window>\r\n",
+       L"<Window><Form Id=\"f\" Title=\"a\" Width=\"5\"><Button Id=\"b\" Left=\"1\" Text=\"x\"/><Edit Id=\"e\"/></Form></Window>",
+       L"<Window><Form Id=\"f\" Title=\"a longer title\" Width=\"5\"><Button Id=\"b\" Left=\"1\" Text=\"x\"/><Edit Id=\"e\"/>"
+       L"</Form></Window>",
+       1},
+      {"values shorter and longer in several elements, in apostrophes, with entities",
+       L"<Window><Form Id=\"f\" Title='long title'><Static Id=\"s\" Text='a'/><Button Id=\"b\" Left=\"100\" Top='7'/>"
+       L"</Form></Window>",
+       L"<Window><Form Id=\"f\" Title=\"long title\"><Static Id=\"s\" Text=\"a\"/><Button Id=\"b\" Left=\"100\" Top=\"7\"/>"
+       L"</Form></Window>",
+       L"<Window><Form Id=\"f\" Title=\"t\"><Static Id=\"s\" Text=\"a &amp; &lt;b&gt; &quot;q&quot;\"/>"
+       L"<Button Id=\"b\" Left=\"2\" Top=\"12345\"/></Form></Window>",
+       1},
+      {"an attribute added", L"<Window><Form Id=\"f\"><Button Id=\"b\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Button Id=\"b\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Button Id=\"b\" Text=\"new\"/></Form></Window>", 0},
+      {"an attribute removed and another changed", L"<Window><Form Id=\"f\"><Button Id=\"b\" Text=\"x\" Left=\"1\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Button Id=\"b\" Text=\"x\" Left=\"1\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Button Id=\"b\" Left=\"2\"/></Form></Window>", 0},
+      {"an element added after a changed value", L"<Window>\n\t<Form Id=\"f\" Title=\"a\">\n\t\t<Edit Id=\"e\"/>\n\t</Form>\n</Window>",
+       L"<Window><Form Id=\"f\" Title=\"a\"><Edit Id=\"e\"/></Form></Window>",
+       L"<Window><Form Id=\"f\" Title=\"b\"><Edit Id=\"e\"/><Edit Id=\"e2\"/></Form></Window>", 0},
+      {"an element removed", L"<Window><Form Id=\"f\"><Edit Id=\"e\"/><Edit Id=\"e2\" Text=\"x\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Edit Id=\"e\"/><Edit Id=\"e2\" Text=\"x\"/></Form></Window>",
+       L"<Window><Form Id=\"f\"><Edit Id=\"e\" Text=\"y\"/></Form></Window>", 0},
+      {"a changed text", L"<Window><Form Id=\"f\" Title=\"a\"/><Script><![CDATA[a]]></Script></Window>",
+       L"<Window><Form Id=\"f\" Title=\"a\"/><Script><![CDATA[a]]></Script></Window>",
+       L"<Window><Form Id=\"f\" Title=\"b\"/><Script><![CDATA[b]]></Script></Window>", 0},
+  };
+  for (const Case& c : cases) {
+    NxdXmlText kept;
+    ASSERT_EQ(1, kept.Parse(c.source)) << c.what;
+    Qz_XmlDOM base, now;
+    ASSERT_TRUE(base.LoadXML(c.base)) << c.what;
+    ASSERT_TRUE(now.LoadXML(c.now)) << c.what;
+    std::wstring out;
+    std::vector<NxdXmlTextEdit> edits;
+    ASSERT_EQ(1, NxdMergeXmlText(kept, base.GetRootList(), now.GetRootList(), 65001, out, &edits)) << c.what;
+    EXPECT_EQ(c.taken, kept.TakeEdited(out, edits)) << c.what;
+    if (!c.taken) {
+      EXPECT_EQ(std::wstring(c.source), kept.GetText()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(out, kept.GetText()) << c.what;
+    NxdXmlText read;
+    ASSERT_EQ(1, read.Parse(out)) << c.what;
+    ExpectSameReading(read.GetRoot(), kept.GetRoot(), c.what);
+    // The text taken merges again as the one read does.
+    Qz_XmlDOM later;
+    ASSERT_TRUE(later.LoadXML(L"<Window><Form Id=\"f\" Title=\"later\"/></Window>")) << c.what;
+    std::wstring again, expected;
+    ASSERT_EQ(1, NxdMergeXmlText(read, now.GetRootList(), later.GetRootList(), 65001, expected)) << c.what;
+    ASSERT_EQ(1, NxdMergeXmlText(kept, now.GetRootList(), later.GetRootList(), 65001, again)) << c.what;
+    EXPECT_EQ(expected, again) << c.what;
+  }
+}
+
+// Edits that do not stand on the text's quoted values are refused.
+TEST(XmlText, EditsBesideTheValuesAreRefused) {
+  const std::wstring source = L"<Window><Form Id=\"f\" Title=\"a\"/></Window>";
+  const int value = (int)source.find(L"\"a\"");
+  struct Case {
+    const char* what;
+    NxdXmlTextEdit edit;
+  } cases[] = {
+      {"not on a value", {value - 6, value - 1, L"\"x\""}},
+      {"half a value", {value, value + 2, L"\"x\""}},
+      {"no quoted value", {value, value + 3, L"x"}},
+      {"a quote inside", {value, value + 3, L"\"a\"b\""}},
+      {"beyond the end", {value, (int)source.size() + 4, L"\"x\""}},
+  };
+  for (const Case& c : cases) {
+    NxdXmlText kept;
+    ASSERT_EQ(1, kept.Parse(source));
+    std::wstring edited = source;
+    if (c.edit.to <= (int)source.size()) edited.replace(c.edit.from, c.edit.to - c.edit.from, c.edit.text);
+    EXPECT_EQ(0, kept.TakeEdited(edited, {c.edit})) << c.what;
+    EXPECT_EQ(source, kept.GetText()) << c.what;
+  }
+  // An edit whose text the given text does not hold.
+  NxdXmlText kept;
+  ASSERT_EQ(1, kept.Parse(source));
+  EXPECT_EQ(0, kept.TakeEdited(L"<Window><Form Id=\"f\" Title=\"y\"/></Window>", {{value, value + 3, L"\"x\""}}));
+  EXPECT_EQ(1, kept.TakeEdited(L"<Window><Form Id=\"f\" Title=\"x\"/></Window>", {{value, value + 3, L"\"x\""}}));
+  ASSERT_EQ(1u, kept.GetRoot().children.size());
+  const NxdXmlTextAttr* title = kept.GetRoot().children[0].FindAttr(L"Title");
+  ASSERT_NE(nullptr, title);
+  EXPECT_EQ(L"x", title->value);
+}
+
+// Values a user can give, in the code pages a form is written in, each next
+// to another changed value and beside a comment and a text that look like
+// attributes: the text a save wrote is taken as reading it would give, and
+// the next save (the change undone) writes from it what it writes from the
+// text read.
+TEST(XmlText, EveryKindOfValueIsTakenAsReadingWouldGive) {
+  const std::wstring source =
+      L"<?xml version=\"1.0\"?>\r\n<!-- <Form Id=\"f\" Title=\"t\"/> -->\r\n<Window>\r\n"
+      L"\t<Form Id=\"f\" Title='t'>\r\n\t\t<!-- Text=\"a\" -->\r\n"
+      L"\t\t<Button Id=\"b\" Text='a' Left=\"1\" Top='2'/>\r\n"
+      L"\t\t<Static Id=\"s\">Text=\"a\"</Static>\r\n"
+      L"\t\t<Button Id=\"b\" Text=\"a\"/>\r\n"
+      L"\t</Form>\r\n</Window>\r\n";
+  const wchar_t* values[] = {
+      L"",
+      L"a longer text with blanks  ",
+      L"line one\r\nline two\tand a tab",
+      L"quotes \" and ' and & < > ;",
+      L"&amp; as typed, &#65; too",
+      L"\xD55C\xAE00 \xC591\xC2DD",
+      L"caf\xE9 \x20AC \x0101",
+      L"\xD83D\xDE00 beyond the plane",
+      L"]]> --> \"/>",
+  };
+  for (const UINT cp : {65001u, 949u, 1252u}) {
+    for (size_t v = 0; v < sizeof values / sizeof *values; ++v) {
+      const wchar_t* value = values[v];
+      const std::string what = "code page " + std::to_string(cp) + ", value " + std::to_string(v);
+      Qz_XmlDOM base, now;
+      ASSERT_TRUE(base.LoadXML(source.c_str())) << what;
+      ASSERT_TRUE(now.LoadXML(source.c_str())) << what;
+      now.FindTagRecurs(L"Form")->AddAttrStr(L"Title", (std::wstring(value) + L"!").c_str());
+      Qz_DOMElement* first = now.FindTagRecurs(L"Button");
+      first->AddAttrStr(L"Text", value);
+      first->AddAttrStr(L"Left", std::to_wstring(wcslen(value) * 1000).c_str());
+      first->AddAttrStr(L"Top", L"");
+      now.FindTagRecurs(L"Button", 1)->AddAttrStr(L"Text", value);
+      NxdXmlText kept;
+      ASSERT_EQ(1, kept.Parse(source)) << what;
+      std::wstring out;
+      std::vector<NxdXmlTextEdit> edits;
+      ASSERT_EQ(1, NxdMergeXmlText(kept, base.GetRootList(), now.GetRootList(), cp, out, &edits)) << what;
+      ASSERT_EQ(1, kept.TakeEdited(out, edits)) << what;
+      EXPECT_EQ(out, kept.GetText()) << what;
+      NxdXmlText read;
+      ASSERT_EQ(1, read.Parse(out)) << what;
+      ExpectSameReading(read.GetRoot(), kept.GetRoot(), what);
+      // Undone and saved again: the same text from either, taken again.
+      std::wstring undone, expected;
+      std::vector<NxdXmlTextEdit> undoEdits;
+      ASSERT_EQ(1, NxdMergeXmlText(read, now.GetRootList(), base.GetRootList(), cp, expected)) << what;
+      ASSERT_EQ(1, NxdMergeXmlText(kept, now.GetRootList(), base.GetRootList(), cp, undone, &undoEdits)) << what;
+      EXPECT_EQ(expected, undone) << what;
+      ASSERT_EQ(1, kept.TakeEdited(undone, undoEdits)) << what;
+      ASSERT_EQ(1, read.Parse(undone)) << what;
+      ExpectSameReading(read.GetRoot(), kept.GetRoot(), what);
+    }
+  }
 }
 
 }  // namespace
