@@ -15,9 +15,18 @@ sleep 60 &
 foreign=$!
 echo "$foreign" >"$dir/relay.pid"
 # A peer of this folder (its command line names the folder).
-python3 -c 'import time; time.sleep(60)' "$dir/pserver.port" &
+# It is a plain sleep whose first word is the folder's port file: an
+# interpreter started through a wrapper script may take the stop's signal
+# while the wrapper still runs and carry on.
+bash -c 'exec -a "$0" sleep 60' "$dir/pserver.port" &
 own=$!
 echo "$own" >"$dir/pserver.pid"
+# Until the shell's child has become the peer, its command line is the
+# shell's own: wait for it (5 s at most) so the stop sees the peer.
+for _ in $(seq 1 50); do
+  tr '\0' '\n' <"/proc/$own/cmdline" 2>/dev/null | grep -qF -- "$dir/" && break
+  sleep 0.1
+done
 
 bash "$ctl" stop "$dir"
 if ! alive "$foreign"; then echo "FAIL: the stop ended a process it did not start"; failed=1; fi
