@@ -150,33 +150,51 @@ class WideOut {
         if (m_bytesCp == 65001) {
             unsigned char* o = Room(3 * n + 4);
             if (!o) return 0;
-            size_t k = 0;
-            for (; k < n; ++k) {
-                unsigned c = s[k];
-                if (c < 0x80 ? plain[c] < least : c >= 0xD800) break;
-                o = Utf8Unit(o, c);
-            }
+            size_t k = Utf8Run(o, s, n, plain, least);
             m_n = static_cast<size_t>(o - m_b);
             return k;
         }
         unsigned char* o = Room(2 * n);
         if (!o || !HaveMap()) return 0;
-        size_t k = 0;
-        for (; k < n; ++k) {
-            unsigned c = s[k];
-            if (c < 0x80) {
-                if (plain[c] < least) break;
-                if (m_asciiAsIs) {
-                    *o++ = static_cast<unsigned char>(c);
-                    continue;
-                }
-            } else if (!(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c))))) {
-                break;
-            }
-            o = MappedUnit(o, c);
-        }
+        size_t k = MappedRun(o, s, n, plain, least, test);
         m_n = static_cast<size_t>(o - m_b);
         return k;
+    }
+    // An attribute, ` name="value"`, written in one pass where its name and
+    // value stand as they are (as PutRun decides, the name without blanks),
+    // into bytes of a code page that writes ASCII as it stands. Answers 2
+    // when all of it was written; 1 when the value's unit at *stop must be
+    // decided unit by unit (` name="` and the value's units before it are
+    // written); 0 the same for the name's unit at *stop (the blank and the
+    // name's units before it are written); -1 when nothing was written.
+    template <class Test>
+    int PutAttr(const Qz_WString& name, const Qz_WString& value, Test& test, size_t* stop)
+    {
+        if (!m_bytes || !m_asciiAsIs || m_failed || m_high) return -1;
+        const wchar_t* ns = name.GetString();
+        const wchar_t* vs = value.GetString();
+        const size_t nn = static_cast<size_t>(name.GetLength()), nv = static_cast<size_t>(value.GetLength());
+        const int utf8 = m_bytesCp == 65001;
+        unsigned char* o = Room((utf8 ? 3 : 2) * (nn + nv) + 8);
+        if (!o || (!utf8 && !HaveMap())) return -1;
+        *o++ = ' ';
+        size_t k = utf8 ? Utf8Run(o, ns, nn, kPlainUnit, 2) : MappedRun(o, ns, nn, kPlainUnit, 2, test);
+        if (k < nn) {
+            m_n = static_cast<size_t>(o - m_b);
+            *stop = k;
+            return 0;
+        }
+        *o++ = '=';
+        *o++ = '"';
+        k = utf8 ? Utf8Run(o, vs, nv, kPlainUnit, 1) : MappedRun(o, vs, nv, kPlainUnit, 1, test);
+        if (k < nv) {
+            m_n = static_cast<size_t>(o - m_b);
+            *stop = k;
+            return 1;
+        }
+        *o++ = '"';
+        m_n = static_cast<size_t>(o - m_b);
+        return 2;
     }
     void Put(const Qz_WString& s) { Put(s.GetString(), static_cast<size_t>(s.GetLength())); }
     // A character reference: hexadecimal, but decimal for a character of
@@ -369,6 +387,46 @@ class WideOut {
         }
         m_n = static_cast<size_t>(o - m_b);
     }
+    // The runs of PutRun, into UTF-8 at o (room for three bytes a unit):
+    // the units written, up to the first that does not stand as it is.
+    __attribute__((always_inline)) static size_t Utf8Run(unsigned char*& o, const wchar_t* s, size_t n,
+                                                         const unsigned char* plain, unsigned char least)
+    {
+        unsigned char* w = o;
+        size_t k = 0;
+        for (; k < n; ++k) {
+            unsigned c = s[k];
+            if (c < 0x80 ? plain[c] < least : c >= 0xD800) break;
+            w = Utf8Unit(w, c);
+        }
+        o = w;
+        return k;
+    }
+    // The same into the code page's bytes (room for two a unit; the map
+    // made).
+    template <class Test>
+    __attribute__((always_inline)) size_t MappedRun(unsigned char*& o, const wchar_t* s, size_t n,
+                                                    const unsigned char* plain, unsigned char least, Test& test)
+    {
+        const int unicode = test.Unicode();
+        unsigned char* w = o;
+        size_t k = 0;
+        for (; k < n; ++k) {
+            unsigned c = s[k];
+            if (c < 0x80) {
+                if (plain[c] < least) break;
+                if (m_asciiAsIs) {
+                    *w++ = static_cast<unsigned char>(c);
+                    continue;
+                }
+            } else if (!(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c))))) {
+                break;
+            }
+            w = MappedUnit(w, c);
+        }
+        o = w;
+        return k;
+    }
     static int IsLowUnit(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
     // The one to three UTF-8 bytes of a unit that is no surrogate.
     __attribute__((always_inline)) static unsigned char* Utf8Unit(unsigned char* o, unsigned c)
@@ -497,7 +555,8 @@ class XmlWriter {
     void Declaration(const Qz_DOMElement& e, int top);
     void Attrs(const Qz_DOMElement& e, int declTop);
     void Name(const Qz_WString& name);
-    void Text(const Qz_WString& text, int mode);
+    // from: the units before it are written already.
+    void Text(const Qz_WString& text, int mode, int from = 0);
     void CData(const Qz_WString& text);
     void Comment(const Qz_WString& text);
     void Line(int depth)
@@ -548,7 +607,7 @@ void XmlWriter::Name(const Qz_WString& name)
 // a backslash right before the closing quote (so that it cannot be read as
 // an escaped quote). Characters XML cannot carry go as the references of
 // QZ_XML_ESCAPE_BASE, characters the code page cannot hold as references.
-void XmlWriter::Text(const Qz_WString& text, int mode)
+void XmlWriter::Text(const Qz_WString& text, int mode, int from)
 {
     const wchar_t* s = text.GetString();
     int n = text.GetLength();
@@ -558,12 +617,12 @@ void XmlWriter::Text(const Qz_WString& text, int mode)
         while (lead < n && IsWs(s[lead])) ++lead;
         while (trail > lead && IsWs(s[trail - 1])) --trail;
     }
-    int run = 0;  // start of a run of characters written as they are
+    int run = from;  // start of a run of characters written as they are
     const int unicode = m_test.Unicode();
     // Where a run written straight may end, and whether blanks stand in it:
     // a text's inner part, a value whole, a name whole without blanks.
     const int runEnd = attr ? n : trail, blanks = mode != kAttrName;
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < n; ++i) {
         if (i == run && i >= lead && i < runEnd) {
             i += static_cast<int>(m_out.PutRun(s + i, static_cast<size_t>(runEnd - i), kPlainUnit, blanks ? 1 : 2, m_test));
             run = i;
@@ -696,6 +755,22 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
             wroteEncoding = 1;
         }
         if (isEncoding && wroteEncoding) continue;
+        if (!declTop) {
+            // Most attributes are written whole in one pass; where a unit
+            // must be escaped, the rest goes unit by unit from there.
+            size_t stop = 0;
+            const int got = m_out.PutAttr(a->name, a->value, m_test, &stop);
+            if (got == 2) continue;
+            if (got < 0) m_out.Put(L' ');
+            if (got <= 0) {
+                Text(a->name, kAttrName, static_cast<int>(stop));
+                m_out.PutLiteral(L"=\"");
+                stop = 0;
+            }
+            Text(a->value, kValue, static_cast<int>(stop));
+            m_out.Put(L'"');
+            continue;
+        }
         m_out.Put(L' ');
         Text(a->name, kAttrName);
         m_out.PutLiteral(L"=\"");
