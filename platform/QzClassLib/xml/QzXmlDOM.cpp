@@ -160,6 +160,25 @@ class WideOut {
         m_n = static_cast<size_t>(o - m_b);
         return k;
     }
+    // Byte mode, a code page that writes ASCII as it stands: the ASCII
+    // bytes lead, then the units of name while they stand as they are in a
+    // name (as PutRun decides). Answers the units of name written, or -1
+    // when nothing was written.
+    template <class Test>
+    long PutLeadAndName(const char* lead, size_t nl, const Qz_WString& name, Test& test)
+    {
+        if (!m_bytes || !m_asciiAsIs || m_failed || m_high) return -1;
+        const wchar_t* s = name.GetString();
+        const size_t n = static_cast<size_t>(name.GetLength());
+        const int utf8 = m_bytesCp == 65001;
+        unsigned char* o = Room((utf8 ? 3 : 2) * n + nl + 4);
+        if (!o || (!utf8 && !HaveMap())) return -1;
+        for (size_t i = 0; i < nl; ++i) o[i] = static_cast<unsigned char>(lead[i]);
+        o += nl;
+        const size_t k = utf8 ? Utf8Run(o, s, n, kNameUnit, 1) : MappedRun(o, s, n, kNameUnit, 1, test);
+        m_n = static_cast<size_t>(o - m_b);
+        return static_cast<long>(k);
+    }
     // An attribute, ` name="value"`, written in one pass where its name and
     // value stand as they are (as PutRun decides, the name without blanks),
     // into bytes of a code page that writes ASCII as it stands. Answers 2
@@ -569,11 +588,17 @@ class XmlWriter {
     // attribute name (which the reader decodes like a value).
     enum { kText, kValue, kAttrName };
 
-    void Node(const Qz_DOMElement& e, int depth, int top);
-    void Element(const Qz_DOMElement& e, int depth);
+    // line: the node goes on a line of its own (the line break and the
+    // indentation are written first).
+    void Node(const Qz_DOMElement& e, int depth, int top, int line = 0);
+    void Element(const Qz_DOMElement& e, int depth, int line = 0);
+    // The line break and indentation of depth, then "<" or "</" as end
+    // says, then the tag; where the output takes bytes, in one pass.
+    void TagStart(const Qz_WString& tag, int depth, int line, int end);
     void Declaration(const Qz_DOMElement& e, int top);
     void Attrs(const Qz_DOMElement& e, int declTop);
-    void Name(const Qz_WString& name);
+    // from: the units before it are written already.
+    void Name(const Qz_WString& name, int from = 0);
     // from: the units before it are written already.
     void Text(const Qz_WString& text, int mode, int from = 0);
     void CData(const Qz_WString& text);
@@ -597,12 +622,14 @@ class XmlWriter {
 // references. A character that cannot stand in a name (one that ends a name
 // for the reader, a lone surrogate, one the code page cannot hold) becomes
 // "_", so that what is written is still read as one name.
-void XmlWriter::Name(const Qz_WString& name)
+void XmlWriter::Name(const Qz_WString& name, int from)
 {
     const wchar_t* s = name.GetString();
     const int n = name.GetLength();
+    if (from >= n) return;
     // Most names stand as they are: written whole in one pass.
-    const int plain = static_cast<int>(m_out.PutRun(s, static_cast<size_t>(n), kNameUnit, 1, m_test));
+    const int plain =
+        from + static_cast<int>(m_out.PutRun(s + from, static_cast<size_t>(n - from), kNameUnit, 1, m_test));
     for (int i = plain; i < n; ++i) {
         wchar_t c = s[i];
         if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
@@ -817,13 +844,36 @@ void XmlWriter::Declaration(const Qz_DOMElement& e, int top)
     m_out.PutLiteral(L"?>");
 }
 
-void XmlWriter::Element(const Qz_DOMElement& e, int depth)
+void XmlWriter::TagStart(const Qz_WString& tag, int depth, int line, int end)
+{
+    enum { kMostTabs = 16 };  // as many as Line writes from its literal
+    char lead[2 + kMostTabs + 2];
+    size_t n = 0;
+    if (line && m_indent) {
+        if (depth <= kMostTabs) {
+            lead[n++] = '\r';
+            lead[n++] = '\n';
+            for (int i = 0; i < depth; ++i) lead[n++] = '\t';
+        } else {
+            Line(depth);
+        }
+    }
+    lead[n++] = '<';
+    if (end) lead[n++] = '/';
+    long k = m_out.PutLeadAndName(lead, n, tag, m_test);
+    if (k < 0) {
+        for (size_t i = 0; i < n; ++i) m_out.Put(static_cast<wchar_t>(lead[i]));
+        k = 0;
+    }
+    Name(tag, static_cast<int>(k));
+}
+
+void XmlWriter::Element(const Qz_DOMElement& e, int depth, int line)
 {
     const Qz_DOMElemList* kids = e.GetChildList();
     int nKids = kids ? kids->Count() : 0;
     int kind = e.GetType();
-    m_out.Put(L'<');
-    Name(e.GetTag());
+    TagStart(e.GetTag(), depth, line, 0);
     Attrs(e, 0);
     if (kind == QZ_NODE_EMPTY && nKids == 0 && e.GetValue().IsEmpty()) {
         m_out.PutLiteral(L"/>");
@@ -832,21 +882,26 @@ void XmlWriter::Element(const Qz_DOMElement& e, int depth)
     m_out.Put(L'>');
     if (kind == QZ_NODE_CDATAONLY) CData(e.GetValue());
     else if (!e.GetValue().IsEmpty()) Text(e.GetValue(), kText);
-    if (nKids > 0) {
-        List(*kids, depth + 1, 0);
-        Line(depth);
-    }
-    m_out.PutLiteral(L"</");
-    Name(e.GetTag());
+    if (nKids > 0) List(*kids, depth + 1, 0);
+    TagStart(e.GetTag(), depth, nKids > 0, 1);
     m_out.Put(L'>');
 }
 
-void XmlWriter::Node(const Qz_DOMElement& e, int depth, int top)
+void XmlWriter::Node(const Qz_DOMElement& e, int depth, int top, int line)
 {
-    switch (e.GetType()) {
+    const int kind = e.GetType();
+    const int element = kind == QZ_NODE_PI ? e.GetChildCount() > 0 || !e.GetValue().IsEmpty()
+                                           : kind != QZ_NODE_DOCTYPE && kind != QZ_NODE_COMMENT &&
+                                                 kind != QZ_NODE_WHITESPACE && kind != QZ_NODE_TEXT &&
+                                                 kind != QZ_NODE_CDATA;
+    if (element) {
+        Element(e, depth, line);  // an element named "xml" too
+        return;
+    }
+    if (line) Line(depth);
+    switch (kind) {
     case QZ_NODE_PI:
-        if (e.GetChildCount() > 0 || !e.GetValue().IsEmpty()) Element(e, depth);  // an element named "xml"
-        else Declaration(e, top);
+        Declaration(e, top);
         break;
     case QZ_NODE_DOCTYPE:
         m_out.Put(L"<!DOCTYPE");
@@ -868,9 +923,6 @@ void XmlWriter::Node(const Qz_DOMElement& e, int depth, int top)
     case QZ_NODE_CDATA:
         CData(e.GetValue());
         break;
-    default:
-        Element(e, depth);
-        break;
     }
 }
 
@@ -886,8 +938,7 @@ void XmlWriter::List(const Qz_DOMElemList& list, int depth, int noDecl)
         // Two text pieces (or two CDATA pieces) in a row would be read back
         // as one: an empty comment keeps them apart.
         if ((kind == QZ_NODE_TEXT || kind == QZ_NODE_CDATA) && kind == prevKind) m_out.Put(L"<!---->");
-        if (depth > 0) Line(depth);
-        Node(*e, depth, depth == 0);
+        Node(*e, depth, depth == 0, depth > 0);
         if (depth == 0 && m_indent) m_out.Put(L"\r\n", 2);
         prevKind = kind;
         onlyText = onlyText && kind == QZ_NODE_TEXT;
