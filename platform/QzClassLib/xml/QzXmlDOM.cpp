@@ -427,37 +427,21 @@ class WideOut {
     __attribute__((always_inline)) size_t MappedRun(unsigned char*& o, const wchar_t* s, size_t n,
                                                     const unsigned char* plain, unsigned char least, Test& test)
     {
-        // The tables are held here: the bytes written could be any of the
-        // writer's fields for the compiler, which would load them again
-        // for every unit.
-        const int unicode = test.Unicode(), asIs = m_asciiAsIs;
-        const unsigned char* known = test.Known();
-        UINT32* const map = m_map;
+        const int unicode = test.Unicode();
         unsigned char* w = o;
         size_t k = 0;
         for (; k < n; ++k) {
             unsigned c = s[k];
             if (c < 0x80) {
                 if (plain[c] < least) break;
-                if (asIs) {
+                if (m_asciiAsIs) {
                     *w++ = static_cast<unsigned char>(c);
                     continue;
                 }
-            } else if (c >= 0xD800) {
+            } else if (!(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c))))) {
                 break;
-            } else if (!unicode) {
-                const unsigned char v = known ? known[c] : 0;
-                if (v == 0) {
-                    if (!test.Ok(static_cast<wchar_t>(c))) break;
-                    known = test.Known();
-                } else if (v != 1) {
-                    break;
-                }
             }
-            UINT32 m = map[c];
-            if (!m) m = map[c] = MapUnit(static_cast<wchar_t>(c));
-            *w++ = static_cast<unsigned char>(m);
-            if ((m >> 16 & 0xFF) == 2) *w++ = static_cast<unsigned char>(m >> 8);
+            w = MappedUnit(w, c);
         }
         o = w;
         return k;
@@ -518,9 +502,6 @@ class CharTest {
     }
     int OkPair(const wchar_t* pair) { return m_all || RoundTrip(pair, 2); }
     int Unicode() const { return m_all; }
-    // The answers learnt so far, one a unit (0 not asked yet, 1 held, 2
-    // not); null before the first.
-    const unsigned char* Known() const { return m_tab; }
 
  private:
     int Learn(wchar_t c)
