@@ -187,6 +187,44 @@ TEST(QzBlocks, LargeBlocksKeptForReuseStayWithinTheirBound) {
   EXPECT_LT(after, before + (SIZE_T)(64 + 8) * kMB) << before << " then " << after;
 }
 
+// Threads that take and give back large blocks of sizes the kept blocks
+// serve for one another, at the same time: a block is held by one value at
+// a time, so the marks each thread writes at its start, middle and end stay
+// as it wrote them until it gives the block back.
+TEST(QzBlocks, LargeBlocksKeptForReuseServeManyThreadsAtOnce) {
+  const int kMB = 1 << 20;
+  const int sizes[] = {1 * kMB, 3 * kMB / 2, 2 * kMB, 3 * kMB};
+  const int kThreads = 4, kRounds = 400, kHeld = 2;
+  std::vector<int> damaged(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < kRounds; ++r) {
+        unsigned char* held[kHeld];
+        int n[kHeld];
+        const unsigned char mark = (unsigned char)(1 + t + kThreads * (r % 50));
+        for (int k = 0; k < kHeld; ++k) {
+          n[k] = sizes[(r + t + k) % 4];
+          held[k] = (unsigned char*)QzBlockAlloc(n[k]);
+          if (!held[k]) {
+            ++damaged[t];
+            continue;
+          }
+          held[k][0] = held[k][n[k] / 2] = held[k][n[k] - 1] = mark;
+        }
+        std::this_thread::yield();
+        for (int k = 0; k < kHeld; ++k) {
+          if (!held[k]) continue;
+          damaged[t] += held[k][0] != mark || held[k][n[k] / 2] != mark || held[k][n[k] - 1] != mark;
+          QzBlockRelease(held[k]);
+        }
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(damaged[t], 0) << t;
+}
+
 TEST(QzBlocks, PoolGrowsByBlocksAndGivesThemBack) {
   // The 4096 class holds 32 blocks per pool block.
   PoolState before = ClassState(4096);
