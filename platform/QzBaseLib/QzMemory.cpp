@@ -301,23 +301,30 @@ int LargeCapacity(int n) {
   return (int)cap;
 }
 
-// The last large block given back, kept for the next large request it can
-// serve. Memory fresh from the system costs a page fault for every page
-// first written (under Wine on a virtual machine some microseconds each,
-// a third of the time of writing out a saved document); a block used before
-// has its pages in place. One block is kept, of 1 MB to 64 MB, and given
+// Large blocks given back, kept for the next large requests they can serve.
+// Memory fresh from the system costs a page fault for every page first
+// written (under Wine on a virtual machine some microseconds each, a third
+// of the time of writing out a saved document); a block used before has its
+// pages in place. A few blocks are kept, so that blocks of different sizes
+// given back in turn (a received message's, a saved document's) do not
+// displace one another: each of 1 MB to 64 MB, at most kStoreBlocks of them
+// and kStoreMost bytes together (the oldest is freed first), and each given
 // only to a request of at least half its room, so that a small value never
-// holds a large block. Its bytes were cleared as it was given back.
-struct SpareLarge {
-  Qz_BlockHeader* block;
-  SIZE_T room;  // bytes of its data area, without the spare bytes
+// holds a large block. Their bytes were cleared as they were given back.
+constexpr int kStoreBlocks = 4;
+struct LargeStore {
+  Qz_BlockHeader* block[kStoreBlocks];  // oldest first
+  SIZE_T room[kStoreBlocks];            // bytes of each data area, without the spare bytes
+  int count;
+  SIZE_T total;  // the rooms together
   volatile LONG lock;
   bool closed;  // set at exit: a block given back later is freed
 };
-SpareLarge g_spareLarge;  // zero-initialised: no constructor runs
+LargeStore g_largeStore;  // zero-initialised: no constructor runs
 
 constexpr SIZE_T kSpareLeast = (SIZE_T)1 << 20;
 constexpr SIZE_T kSpareMost = (SIZE_T)64 << 20;
+constexpr SIZE_T kStoreMost = (SIZE_T)64 << 20;
 
 // The room of a large block's data area: its allocation's size, less the
 // header and the spare bytes; 0 when the task allocator cannot say.
@@ -330,20 +337,34 @@ SIZE_T LargeRoom(Qz_BlockHeader* h) {
   return bytes == (SIZE_T)-1 || bytes < overhead ? 0 : bytes - overhead;
 }
 
-// The spare block when its room holds cap bytes and cap is at least half of
-// it; else null (the spare stays).
-Qz_BlockHeader* TakeSpareLarge(int cap) {
-  if ((SIZE_T)cap * 2 < kSpareLeast) return nullptr;
-  Locker lock(&g_spareLarge.lock);
-  Qz_BlockHeader* h = g_spareLarge.block;
-  if (!h || g_spareLarge.room < (SIZE_T)cap || g_spareLarge.room > (SIZE_T)cap * 2) return nullptr;
-  g_spareLarge.block = nullptr;
-  g_spareLarge.room = 0;
+// Takes the kept block at i out of the store. The caller holds its lock.
+Qz_BlockHeader* RemoveKept(int i) {
+  LargeStore& st = g_largeStore;
+  Qz_BlockHeader* h = st.block[i];
+  st.total -= st.room[i];
+  for (int j = i + 1; j < st.count; ++j) {
+    st.block[j - 1] = st.block[j];
+    st.room[j - 1] = st.room[j];
+  }
+  --st.count;
   return h;
 }
 
-// Keeps a cleared large block as the spare (the one kept before is freed),
-// or frees it when it is too small or too large to keep.
+// The kept block given back last whose room holds cap bytes, cap being at
+// least half of it; else null. A capacity under 1 MB takes none: its block
+// would be kept again for its room, which such a block does not get.
+Qz_BlockHeader* TakeSpareLarge(int cap) {
+  if ((SIZE_T)cap < kSpareLeast) return nullptr;
+  Locker lock(&g_largeStore.lock);
+  for (int i = g_largeStore.count - 1; i >= 0; --i) {
+    const SIZE_T room = g_largeStore.room[i];
+    if (room >= (SIZE_T)cap && room <= (SIZE_T)cap * 2) return RemoveKept(i);
+  }
+  return nullptr;
+}
+
+// Keeps a cleared large block in the store, freeing the oldest kept ones
+// beyond its bounds, or frees it when it is too small or too large to keep.
 void KeepOrFreeLarge(Qz_BlockHeader* h) {
   // A block's room is at most twice its capacity (as TakeSpareLarge gives
   // it): most blocks are told apart without asking the allocator.
@@ -353,28 +374,32 @@ void KeepOrFreeLarge(Qz_BlockHeader* h) {
     CoTaskMemFree(h);
     return;
   }
-  Qz_BlockHeader* old = h;
+  Qz_BlockHeader* freed[kStoreBlocks + 1];
+  int nFreed = 0;
   {
-    Locker lock(&g_spareLarge.lock);
-    if (!g_spareLarge.closed) {
-      old = g_spareLarge.block;
-      g_spareLarge.block = h;
-      g_spareLarge.room = room;
+    LargeStore& st = g_largeStore;
+    Locker lock(&st.lock);
+    if (st.closed) {
+      freed[nFreed++] = h;
+    } else {
+      while (st.count > 0 && (st.count == kStoreBlocks || st.total + room > kStoreMost)) freed[nFreed++] = RemoveKept(0);
+      st.block[st.count] = h;
+      st.room[st.count] = room;
+      ++st.count;
+      st.total += room;
     }
   }
-  CoTaskMemFree(old);
+  for (int i = 0; i < nFreed; ++i) CoTaskMemFree(freed[i]);
 }
 
-struct SpareLargeAtExit {
-  ~SpareLargeAtExit() {
-    Locker lock(&g_spareLarge.lock);
-    CoTaskMemFree(g_spareLarge.block);
-    g_spareLarge.block = nullptr;
-    g_spareLarge.room = 0;
-    g_spareLarge.closed = true;
+struct LargeStoreAtExit {
+  ~LargeStoreAtExit() {
+    Locker lock(&g_largeStore.lock);
+    while (g_largeStore.count > 0) CoTaskMemFree(RemoveKept(0));
+    g_largeStore.closed = true;
   }
 };
-SpareLargeAtExit g_spareLargeAtExit;
+LargeStoreAtExit g_largeStoreAtExit;
 
 PoolShape ObjShape(int elemSize, int perBlock) {
   PoolShape s;

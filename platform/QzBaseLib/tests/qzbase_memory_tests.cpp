@@ -3,6 +3,8 @@
 #include <qz/QzBaseLib.h>
 
 #include <objbase.h>
+#include <psapi.h>
+#include <string.h>
 
 #include <stddef.h>
 #include <stdint.h>
@@ -111,6 +113,116 @@ TEST(QzBlocks, ALargeBlockGivenBackServesTheNextRequestItFits) {
     ((unsigned char*)q)[mark] = 0;
     QzBlockRelease(q);
   }
+}
+
+// Large blocks of different sizes given back in turn (a received message's
+// and a saved document's) each serve the next request of their own size:
+// one does not push the other out. The mark past the held bytes tells the
+// block's own memory from a new one at the same address.
+TEST(QzBlocks, LargeBlocksOfDifferentSizesGivenBackInTurnEachServeTheirSize) {
+  const int kMB = 1 << 20;
+  const struct {
+    int first, second;
+  } cases[] = {
+      {2 * kMB, 11 * kMB},
+      {11 * kMB, 2 * kMB},
+      {3 * kMB, 5 * kMB},
+  };
+  for (const auto& c : cases) {
+    const int sizes[2] = {c.first, c.second};
+    void* blocks[2];
+    for (int k = 0; k < 2; ++k) {
+      blocks[k] = QzBlockAlloc(sizes[k]);
+      ASSERT_NE(blocks[k], nullptr) << sizes[k];
+      ((unsigned char*)blocks[k])[sizes[k] / 2] = 0xA5;
+    }
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(QzBlockRelease(blocks[k]), 0);
+    // Asked for in the other order than given back.
+    for (int k = 1; k >= 0; --k) {
+      void* q = QzBlockAlloc(sizes[k]);
+      ASSERT_NE(q, nullptr) << sizes[k];
+      EXPECT_TRUE(q == blocks[k] && ((unsigned char*)q)[sizes[k] / 2] == 0xA5)
+          << c.first << " and " << c.second << ": the block of " << sizes[k];
+      ((unsigned char*)q)[sizes[k] / 2] = 0;
+      blocks[k] = q;
+    }
+    for (int k = 0; k < 2; ++k) QzBlockRelease(blocks[k]);
+  }
+}
+
+// The process's resident memory, in bytes (0 when it cannot be told).
+SIZE_T ResidentBytes() {
+  typedef BOOL(WINAPI * Info)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
+  Info info = (Info)(void*)GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "K32GetProcessMemoryInfo");
+  PROCESS_MEMORY_COUNTERS pmc = {};
+  pmc.cb = sizeof(pmc);
+  if (!info || !info(GetCurrentProcess(), &pmc, sizeof(pmc))) return 0;
+  return pmc.WorkingSetSize;
+}
+
+// Large values written over their whole capacity and given back, of sizes
+// that no kept block serves for another (each more than twice the next), as
+// a loop of saves of different documents leaves them: what stays kept for
+// reuse is bounded (64 MB together), the rest goes back to the system.
+TEST(QzBlocks, LargeBlocksKeptForReuseStayWithinTheirBound) {
+  const int kKB = 1 << 10, kMB = 1 << 20;
+  const int sizes[][4] = {
+      {30 * kMB, 14 * kMB, 6500 * kKB, 3 * kMB},
+      {3 * kMB, 6500 * kKB, 14 * kMB, 30 * kMB},
+      {14 * kMB, 3 * kMB, 30 * kMB, 6500 * kKB},
+  };
+  const SIZE_T before = ResidentBytes();
+  ASSERT_GT(before, 0u);
+  for (const auto& order : sizes) {
+    for (int n : order) {
+      void* p = QzBlockAlloc(n);
+      ASSERT_NE(p, nullptr) << n;
+      const int cap = QzBlockHeader(p)->capacity;
+      memset(p, 'S', (size_t)cap);
+      QzBlockHeader(p)->length = QzBlockHeader(p)->highest = cap;
+      EXPECT_EQ(QzBlockRelease(p), 0);
+    }
+  }
+  const SIZE_T after = ResidentBytes();
+  EXPECT_LT(after, before + (SIZE_T)(64 + 8) * kMB) << before << " then " << after;
+}
+
+// Threads that take and give back large blocks of sizes the kept blocks
+// serve for one another, at the same time: a block is held by one value at
+// a time, so the marks each thread writes at its start, middle and end stay
+// as it wrote them until it gives the block back.
+TEST(QzBlocks, LargeBlocksKeptForReuseServeManyThreadsAtOnce) {
+  const int kMB = 1 << 20;
+  const int sizes[] = {1 * kMB, 3 * kMB / 2, 2 * kMB, 3 * kMB};
+  const int kThreads = 4, kRounds = 400, kHeld = 2;
+  std::vector<int> damaged(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < kRounds; ++r) {
+        unsigned char* held[kHeld];
+        int n[kHeld];
+        const unsigned char mark = (unsigned char)(1 + t + kThreads * (r % 50));
+        for (int k = 0; k < kHeld; ++k) {
+          n[k] = sizes[(r + t + k) % 4];
+          held[k] = (unsigned char*)QzBlockAlloc(n[k]);
+          if (!held[k]) {
+            ++damaged[t];
+            continue;
+          }
+          held[k][0] = held[k][n[k] / 2] = held[k][n[k] - 1] = mark;
+        }
+        std::this_thread::yield();
+        for (int k = 0; k < kHeld; ++k) {
+          if (!held[k]) continue;
+          damaged[t] += held[k][0] != mark || held[k][n[k] / 2] != mark || held[k][n[k] - 1] != mark;
+          QzBlockRelease(held[k]);
+        }
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(damaged[t], 0) << t;
 }
 
 TEST(QzBlocks, PoolGrowsByBlocksAndGivesThemBack) {

@@ -91,6 +91,41 @@ TEST(XmlWriter, EscapesTextsAttributesAndCData)
     EXPECT_EQ(DumpList(back.GetRootList()), DumpList(doc.GetRootList()));
 }
 
+// Tags and attributes are mostly written whole in one pass, and from the
+// first unit that must be escaped or replaced on unit by unit: that unit at
+// the start, inside and at the end of a tag, an attribute name and a value,
+// after Korean text too, in UTF-8 and in euc-kr.
+TEST(XmlWriter, AUnitToEscapeAnywhereInATagOrAttributeIsWrittenOnce)
+{
+    const struct {
+        const wchar_t *tag, *name, *value, *expect;
+    } cases[] = {
+        {L"e", L"a", L"v", L"<e a=\"v\"><k/></e>"},
+        {L"e", L" a", L"v", L"<e &#32;a=\"v\"><k/></e>"},
+        {L"e", L"a b", L"v", L"<e a&#32;b=\"v\"><k/></e>"},
+        {L"e", L"ab=", L"v", L"<e ab&#61;=\"v\"><k/></e>"},
+        {L"e", L"a", L"", L"<e a=\"\"><k/></e>"},
+        {L"e", L"a", L"&vw", L"<e a=\"&amp;vw\"><k/></e>"},
+        {L"e", L"a", L"v\"w", L"<e a=\"v&quot;w\"><k/></e>"},
+        {L"e", L"a", L"vw\\", L"<e a=\"vw&#92;\"><k/></e>"},
+        {L"e", L"a", L"v\\w", L"<e a=\"v\\w\"><k/></e>"},
+        {L"e", L"a", L"\xD655\xC778<", L"<e a=\"\xD655\xC778&lt;\"><k/></e>"},
+        {L"e", L"\xD655=", L"\xD655\t", L"<e \xD655&#61;=\"\xD655&#9;\"><k/></e>"},
+        {L"<e", L"a", L"v", L"<_e a=\"v\"><k/></_e>"},
+        {L"e f", L"a", L"v", L"<e_f a=\"v\"><k/></e_f>"},
+        {L"\xD655>", L"a", L"v", L"<\xD655_ a=\"v\"><k/></\xD655_>"},
+    };
+    const UINT cps[] = {65001, 949};
+    for (const auto& c : cases) {
+        Qz_XmlDOM doc;
+        Qz_DOMElement e(QZ_NODE_ELEMENT, c.tag);
+        e.AddAttrStr(c.name, c.value);
+        e.AddChildElement(QZ_NODE_EMPTY, L"k");
+        doc.GetRootList().Add(e);
+        for (UINT cp : cps) EXPECT_EQ(Saved(doc, 0, cp), std::wstring(c.expect)) << cp << " case " << (&c - cases);
+    }
+}
+
 TEST(XmlWriter, CharactersOutsideTheCodePageBecomeReferences)
 {
     const wchar_t thai[] = L"\x0E01";

@@ -150,33 +150,70 @@ class WideOut {
         if (m_bytesCp == 65001) {
             unsigned char* o = Room(3 * n + 4);
             if (!o) return 0;
-            size_t k = 0;
-            for (; k < n; ++k) {
-                unsigned c = s[k];
-                if (c < 0x80 ? plain[c] < least : c >= 0xD800) break;
-                o = Utf8Unit(o, c);
-            }
+            size_t k = Utf8Run(o, s, n, plain, least);
             m_n = static_cast<size_t>(o - m_b);
             return k;
         }
         unsigned char* o = Room(2 * n);
         if (!o || !HaveMap()) return 0;
-        size_t k = 0;
-        for (; k < n; ++k) {
-            unsigned c = s[k];
-            if (c < 0x80) {
-                if (plain[c] < least) break;
-                if (m_asciiAsIs) {
-                    *o++ = static_cast<unsigned char>(c);
-                    continue;
-                }
-            } else if (!(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c))))) {
-                break;
-            }
-            o = MappedUnit(o, c);
-        }
+        size_t k = MappedRun(o, s, n, plain, least, test);
         m_n = static_cast<size_t>(o - m_b);
         return k;
+    }
+    // Byte mode, a code page that writes ASCII as it stands: the ASCII
+    // bytes lead, then the units of name while they stand as they are in a
+    // name (as PutRun decides). Answers the units of name written, or -1
+    // when nothing was written.
+    template <class Test>
+    long PutLeadAndName(const char* lead, size_t nl, const Qz_WString& name, Test& test)
+    {
+        if (!m_bytes || !m_asciiAsIs || m_failed || m_high) return -1;
+        const wchar_t* s = name.GetString();
+        const size_t n = static_cast<size_t>(name.GetLength());
+        const int utf8 = m_bytesCp == 65001;
+        unsigned char* o = Room((utf8 ? 3 : 2) * n + nl + 4);
+        if (!o || (!utf8 && !HaveMap())) return -1;
+        for (size_t i = 0; i < nl; ++i) o[i] = static_cast<unsigned char>(lead[i]);
+        o += nl;
+        const size_t k = utf8 ? Utf8Run(o, s, n, kNameUnit, 1) : MappedRun(o, s, n, kNameUnit, 1, test);
+        m_n = static_cast<size_t>(o - m_b);
+        return static_cast<long>(k);
+    }
+    // An attribute, ` name="value"`, written in one pass where its name and
+    // value stand as they are (as PutRun decides, the name without blanks),
+    // into bytes of a code page that writes ASCII as it stands. Answers 2
+    // when all of it was written; 1 when the value's unit at *stop must be
+    // decided unit by unit (` name="` and the value's units before it are
+    // written); 0 the same for the name's unit at *stop (the blank and the
+    // name's units before it are written); -1 when nothing was written.
+    template <class Test>
+    int PutAttr(const Qz_WString& name, const Qz_WString& value, Test& test, size_t* stop)
+    {
+        if (!m_bytes || !m_asciiAsIs || m_failed || m_high) return -1;
+        const wchar_t* ns = name.GetString();
+        const wchar_t* vs = value.GetString();
+        const size_t nn = static_cast<size_t>(name.GetLength()), nv = static_cast<size_t>(value.GetLength());
+        const int utf8 = m_bytesCp == 65001;
+        unsigned char* o = Room((utf8 ? 3 : 2) * (nn + nv) + 8);
+        if (!o || (!utf8 && !HaveMap())) return -1;
+        *o++ = ' ';
+        size_t k = utf8 ? Utf8Run(o, ns, nn, kPlainUnit, 2) : MappedRun(o, ns, nn, kPlainUnit, 2, test);
+        if (k < nn) {
+            m_n = static_cast<size_t>(o - m_b);
+            *stop = k;
+            return 0;
+        }
+        *o++ = '=';
+        *o++ = '"';
+        k = utf8 ? Utf8Run(o, vs, nv, kPlainUnit, 1) : MappedRun(o, vs, nv, kPlainUnit, 1, test);
+        if (k < nv) {
+            m_n = static_cast<size_t>(o - m_b);
+            *stop = k;
+            return 1;
+        }
+        *o++ = '"';
+        m_n = static_cast<size_t>(o - m_b);
+        return 2;
     }
     void Put(const Qz_WString& s) { Put(s.GetString(), static_cast<size_t>(s.GetLength())); }
     // A character reference: hexadecimal, but decimal for a character of
@@ -369,6 +406,46 @@ class WideOut {
         }
         m_n = static_cast<size_t>(o - m_b);
     }
+    // The runs of PutRun, into UTF-8 at o (room for three bytes a unit):
+    // the units written, up to the first that does not stand as it is.
+    __attribute__((always_inline)) static size_t Utf8Run(unsigned char*& o, const wchar_t* s, size_t n,
+                                                         const unsigned char* plain, unsigned char least)
+    {
+        unsigned char* w = o;
+        size_t k = 0;
+        for (; k < n; ++k) {
+            unsigned c = s[k];
+            if (c < 0x80 ? plain[c] < least : c >= 0xD800) break;
+            w = Utf8Unit(w, c);
+        }
+        o = w;
+        return k;
+    }
+    // The same into the code page's bytes (room for two a unit; the map
+    // made).
+    template <class Test>
+    __attribute__((always_inline)) size_t MappedRun(unsigned char*& o, const wchar_t* s, size_t n,
+                                                    const unsigned char* plain, unsigned char least, Test& test)
+    {
+        const int unicode = test.Unicode();
+        unsigned char* w = o;
+        size_t k = 0;
+        for (; k < n; ++k) {
+            unsigned c = s[k];
+            if (c < 0x80) {
+                if (plain[c] < least) break;
+                if (m_asciiAsIs) {
+                    *w++ = static_cast<unsigned char>(c);
+                    continue;
+                }
+            } else if (!(c < 0xD800 && (unicode || test.Ok(static_cast<wchar_t>(c))))) {
+                break;
+            }
+            w = MappedUnit(w, c);
+        }
+        o = w;
+        return k;
+    }
     static int IsLowUnit(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
     // The one to three UTF-8 bytes of a unit that is no surrogate.
     __attribute__((always_inline)) static unsigned char* Utf8Unit(unsigned char* o, unsigned c)
@@ -492,12 +569,19 @@ class XmlWriter {
     // attribute name (which the reader decodes like a value).
     enum { kText, kValue, kAttrName };
 
-    void Node(const Qz_DOMElement& e, int depth, int top);
-    void Element(const Qz_DOMElement& e, int depth);
+    // line: the node goes on a line of its own (the line break and the
+    // indentation are written first).
+    void Node(const Qz_DOMElement& e, int depth, int top, int line = 0);
+    void Element(const Qz_DOMElement& e, int depth, int line = 0);
+    // The line break and indentation of depth, then "<" or "</" as end
+    // says, then the tag; where the output takes bytes, in one pass.
+    void TagStart(const Qz_WString& tag, int depth, int line, int end);
     void Declaration(const Qz_DOMElement& e, int top);
     void Attrs(const Qz_DOMElement& e, int declTop);
-    void Name(const Qz_WString& name);
-    void Text(const Qz_WString& text, int mode);
+    // from: the units before it are written already.
+    void Name(const Qz_WString& name, int from = 0);
+    // from: the units before it are written already.
+    void Text(const Qz_WString& text, int mode, int from = 0);
     void CData(const Qz_WString& text);
     void Comment(const Qz_WString& text);
     void Line(int depth)
@@ -519,12 +603,14 @@ class XmlWriter {
 // references. A character that cannot stand in a name (one that ends a name
 // for the reader, a lone surrogate, one the code page cannot hold) becomes
 // "_", so that what is written is still read as one name.
-void XmlWriter::Name(const Qz_WString& name)
+void XmlWriter::Name(const Qz_WString& name, int from)
 {
     const wchar_t* s = name.GetString();
     const int n = name.GetLength();
+    if (from >= n) return;
     // Most names stand as they are: written whole in one pass.
-    const int plain = static_cast<int>(m_out.PutRun(s, static_cast<size_t>(n), kNameUnit, 1, m_test));
+    const int plain =
+        from + static_cast<int>(m_out.PutRun(s + from, static_cast<size_t>(n - from), kNameUnit, 1, m_test));
     for (int i = plain; i < n; ++i) {
         wchar_t c = s[i];
         if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) {
@@ -548,7 +634,7 @@ void XmlWriter::Name(const Qz_WString& name)
 // a backslash right before the closing quote (so that it cannot be read as
 // an escaped quote). Characters XML cannot carry go as the references of
 // QZ_XML_ESCAPE_BASE, characters the code page cannot hold as references.
-void XmlWriter::Text(const Qz_WString& text, int mode)
+void XmlWriter::Text(const Qz_WString& text, int mode, int from)
 {
     const wchar_t* s = text.GetString();
     int n = text.GetLength();
@@ -558,12 +644,12 @@ void XmlWriter::Text(const Qz_WString& text, int mode)
         while (lead < n && IsWs(s[lead])) ++lead;
         while (trail > lead && IsWs(s[trail - 1])) --trail;
     }
-    int run = 0;  // start of a run of characters written as they are
+    int run = from;  // start of a run of characters written as they are
     const int unicode = m_test.Unicode();
     // Where a run written straight may end, and whether blanks stand in it:
     // a text's inner part, a value whole, a name whole without blanks.
     const int runEnd = attr ? n : trail, blanks = mode != kAttrName;
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < n; ++i) {
         if (i == run && i >= lead && i < runEnd) {
             i += static_cast<int>(m_out.PutRun(s + i, static_cast<size_t>(runEnd - i), kPlainUnit, blanks ? 1 : 2, m_test));
             run = i;
@@ -696,6 +782,22 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
             wroteEncoding = 1;
         }
         if (isEncoding && wroteEncoding) continue;
+        if (!declTop) {
+            // Most attributes are written whole in one pass; where a unit
+            // must be escaped, the rest goes unit by unit from there.
+            size_t stop = 0;
+            const int got = m_out.PutAttr(a->name, a->value, m_test, &stop);
+            if (got == 2) continue;
+            if (got < 0) m_out.Put(L' ');
+            if (got <= 0) {
+                Text(a->name, kAttrName, static_cast<int>(stop));
+                m_out.PutLiteral(L"=\"");
+                stop = 0;
+            }
+            Text(a->value, kValue, static_cast<int>(stop));
+            m_out.Put(L'"');
+            continue;
+        }
         m_out.Put(L' ');
         Text(a->name, kAttrName);
         m_out.PutLiteral(L"=\"");
@@ -723,13 +825,36 @@ void XmlWriter::Declaration(const Qz_DOMElement& e, int top)
     m_out.PutLiteral(L"?>");
 }
 
-void XmlWriter::Element(const Qz_DOMElement& e, int depth)
+void XmlWriter::TagStart(const Qz_WString& tag, int depth, int line, int end)
+{
+    enum { kMostTabs = 16 };  // as many as Line writes from its literal
+    char lead[2 + kMostTabs + 2];
+    size_t n = 0;
+    if (line && m_indent) {
+        if (depth <= kMostTabs) {
+            lead[n++] = '\r';
+            lead[n++] = '\n';
+            for (int i = 0; i < depth; ++i) lead[n++] = '\t';
+        } else {
+            Line(depth);
+        }
+    }
+    lead[n++] = '<';
+    if (end) lead[n++] = '/';
+    long k = m_out.PutLeadAndName(lead, n, tag, m_test);
+    if (k < 0) {
+        for (size_t i = 0; i < n; ++i) m_out.Put(static_cast<wchar_t>(lead[i]));
+        k = 0;
+    }
+    Name(tag, static_cast<int>(k));
+}
+
+void XmlWriter::Element(const Qz_DOMElement& e, int depth, int line)
 {
     const Qz_DOMElemList* kids = e.GetChildList();
     int nKids = kids ? kids->Count() : 0;
     int kind = e.GetType();
-    m_out.Put(L'<');
-    Name(e.GetTag());
+    TagStart(e.GetTag(), depth, line, 0);
     Attrs(e, 0);
     if (kind == QZ_NODE_EMPTY && nKids == 0 && e.GetValue().IsEmpty()) {
         m_out.PutLiteral(L"/>");
@@ -738,21 +863,26 @@ void XmlWriter::Element(const Qz_DOMElement& e, int depth)
     m_out.Put(L'>');
     if (kind == QZ_NODE_CDATAONLY) CData(e.GetValue());
     else if (!e.GetValue().IsEmpty()) Text(e.GetValue(), kText);
-    if (nKids > 0) {
-        List(*kids, depth + 1, 0);
-        Line(depth);
-    }
-    m_out.PutLiteral(L"</");
-    Name(e.GetTag());
+    if (nKids > 0) List(*kids, depth + 1, 0);
+    TagStart(e.GetTag(), depth, nKids > 0, 1);
     m_out.Put(L'>');
 }
 
-void XmlWriter::Node(const Qz_DOMElement& e, int depth, int top)
+void XmlWriter::Node(const Qz_DOMElement& e, int depth, int top, int line)
 {
-    switch (e.GetType()) {
+    const int kind = e.GetType();
+    const int element = kind == QZ_NODE_PI ? e.GetChildCount() > 0 || !e.GetValue().IsEmpty()
+                                           : kind != QZ_NODE_DOCTYPE && kind != QZ_NODE_COMMENT &&
+                                                 kind != QZ_NODE_WHITESPACE && kind != QZ_NODE_TEXT &&
+                                                 kind != QZ_NODE_CDATA;
+    if (element) {
+        Element(e, depth, line);  // an element named "xml" too
+        return;
+    }
+    if (line) Line(depth);
+    switch (kind) {
     case QZ_NODE_PI:
-        if (e.GetChildCount() > 0 || !e.GetValue().IsEmpty()) Element(e, depth);  // an element named "xml"
-        else Declaration(e, top);
+        Declaration(e, top);
         break;
     case QZ_NODE_DOCTYPE:
         m_out.Put(L"<!DOCTYPE");
@@ -774,9 +904,6 @@ void XmlWriter::Node(const Qz_DOMElement& e, int depth, int top)
     case QZ_NODE_CDATA:
         CData(e.GetValue());
         break;
-    default:
-        Element(e, depth);
-        break;
     }
 }
 
@@ -792,8 +919,7 @@ void XmlWriter::List(const Qz_DOMElemList& list, int depth, int noDecl)
         // Two text pieces (or two CDATA pieces) in a row would be read back
         // as one: an empty comment keeps them apart.
         if ((kind == QZ_NODE_TEXT || kind == QZ_NODE_CDATA) && kind == prevKind) m_out.Put(L"<!---->");
-        if (depth > 0) Line(depth);
-        Node(*e, depth, depth == 0);
+        Node(*e, depth, depth == 0, depth > 0);
         if (depth == 0 && m_indent) m_out.Put(L"\r\n", 2);
         prevKind = kind;
         onlyText = onlyText && kind == QZ_NODE_TEXT;
