@@ -351,8 +351,9 @@ Qz_BlockHeader* RemoveKept(int i) {
 }
 
 // The kept block given back last whose room holds cap bytes, cap being at
-// least half of it; else null. A capacity under 1 MB takes none: its block
-// would be kept again for its room, which such a block does not get.
+// least half of it; else null. A capacity under 1 MB takes none: the store
+// is for blocks of a megabyte and more, and a smaller value is served
+// fresh, as it would be without the store.
 Qz_BlockHeader* TakeSpareLarge(int cap) {
   if ((SIZE_T)cap < kSpareLeast) return nullptr;
   Locker lock(&g_largeStore.lock);
