@@ -71,18 +71,6 @@ void Line(const wchar_t* what, double seconds, double mb)
     wprintf(L"  %-34ls %8.3f s  %8.1f MB/s\n", what, seconds, mb / seconds);
 }
 
-// The CPU time of the calling thread, in seconds (hardly moved by other
-// programs on a loaded machine); its clock ticks coarsely, hence a mean.
-double ThreadSeconds()
-{
-    FILETIME created, ended, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
-    ULARGE_INTEGER k, u;
-    k.LowPart = kernel.dwLowDateTime, k.HighPart = kernel.dwHighDateTime;
-    u.LowPart = user.dwLowDateTime, u.HighPart = user.dwHighDateTime;
-    return static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
-}
-
 // One load (xml: the XML stream, else the binary one) repeated rounds times.
 int RepeatLoad(bool xml, int rounds, const Qz_VariableList& vars, const Qz_DatasetList& dss)
 {

@@ -177,19 +177,6 @@ void SampleStop(const char* part)
     if (g_sampler) g_sampler->Stop(part);
 }
 
-// The CPU time of the calling thread, in seconds (unlike the wall clock,
-// hardly moved by other programs on a loaded machine). Its clock ticks
-// coarsely, so a mean over the rounds is reported, not the best.
-double ThreadSeconds()
-{
-    FILETIME created, ended, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
-    ULARGE_INTEGER k, u;
-    k.LowPart = kernel.dwLowDateTime, k.HighPart = kernel.dwHighDateTime;
-    u.LowPart = user.dwLowDateTime, u.HighPart = user.dwHighDateTime;
-    return static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
-}
-
 Result OursLoad(const std::string& bytes, int rounds, const char* part)
 {
     Result r;

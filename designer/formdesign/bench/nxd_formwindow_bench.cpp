@@ -102,15 +102,6 @@ ProjectFormItem* FormRecord(LPCWSTR name)
   return item ? static_cast<ProjectFormItem*>(Tree()->GetItemObject(item)) : nullptr;
 }
 
-// The calling thread's CPU time (user and kernel), in seconds.
-double ThreadCpuSeconds()
-{
-  FILETIME created, ended, kernel, user;
-  if (!::GetThreadTimes(::GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
-  auto seconds = [](const FILETIME& f) { return (double)(((ULONGLONG)f.dwHighDateTime << 32) | f.dwLowDateTime) * 1e-7; };
-  return seconds(kernel) + seconds(user);
-}
-
 // Opens a form the way the explorer's Open command does; the seconds it
 // took go to seconds.
 CChildView* OpenForm(LPCWSTR name, double* seconds)
@@ -301,11 +292,11 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 0; i < moreSaves; ++i) {
       Qz_WString next(i % 2 ? L"Saved" : L"Saved again");
       if (view->SetObjectProperty(L"Title", next, 0, NXD_OBJ_FORM, 1) != 1) return Fail("the title was refused");
-      const double cpuBefore = ThreadCpuSeconds();
+      const double cpuBefore = ThreadSeconds();
       t = Now();
       const int again = view->SaveForm();
       saves.push_back(Now() - t);
-      cpu += ThreadCpuSeconds() - cpuBefore;
+      cpu += ThreadSeconds() - cpuBefore;
       if (!again || view->IsModified()) return Fail("a later save failed");
     }
     const double cpuPerSave = moreSaves ? cpu / moreSaves : 0;
