@@ -494,8 +494,10 @@ LONG QzBlockRelease(void* data) {
     PoolRelease(PoolEnds{cp.head, cp.current, cp.spare}, s, (char*)h);
     return 0;
   }
-  // Every byte the block held is cleared; the rest of its capacity was
-  // never written, and clearing it would only bring it into memory.
+  // The bytes up to the highest length its user noted are cleared; the rest
+  // of its capacity was never written, and clearing it would only bring it
+  // into memory. (Pointer lists note their length in items, so only part
+  // of their array is cleared: every user of a block writes what it reads.)
   const INT64 held = (INT64)h->highest + QZ_BLOCK_SPARE;
   memset(data, 0, (SIZE_T)(held < h->capacity ? held : h->capacity));
   KeepOrFreeLarge(h);
