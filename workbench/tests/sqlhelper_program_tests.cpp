@@ -1287,12 +1287,23 @@ TEST_F(SqlHelperProgram, ADb2EntryFiltersAndPicksItsSchemaAndTheSqlPageSplitsAnd
   ASSERT_TRUE(tableTabs);
   ClearClipboard();
   RECT tt = ScreenRect(tableTabs);
-  vqtest::SendClick({tt.left + 20, tt.top + 10}, true);
-  ASSERT_TRUE(WaitTop(L"#32768", nullptr)) << "no menu on the column page's tab";
-  vqtest::PumpFor(300);
-  vqtest::SendKey(VK_DOWN);
-  vqtest::SendKey(VK_RETURN);
-  EXPECT_TRUE(vqtest::PumpUntil([&] { return ClipboardText() == L"SELECT \r\n\tname\r\n\tFROM public.wb_items\r\n"; }));
+  // On a busy machine the keys can reach the menu before it takes them: the
+  // menu is opened and its first entry chosen again, three times at most.
+  const auto selectCopied = [&] { return ClipboardText() == L"SELECT \r\n\tname\r\n\tFROM public.wb_items\r\n"; };
+  bool chosen = false;
+  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    if (attempt > 0) {
+      vqtest::SendKey(VK_ESCAPE);
+      vqtest::PumpFor(500);
+    }
+    vqtest::SendClick({tt.left + 20, tt.top + 10}, true);
+    ASSERT_TRUE(WaitTop(L"#32768", nullptr)) << "no menu on the column page's tab";
+    vqtest::PumpFor(300);
+    vqtest::SendKey(VK_DOWN);
+    vqtest::SendKey(VK_RETURN);
+    chosen = vqtest::PumpUntil(selectCopied);
+  }
+  EXPECT_TRUE(chosen);
   ::SendMessageW(editor, 2004, 0, 0);  // SCI_CLEARALL: nothing to ask about at the end
   EXPECT_TRUE(Close());
   Post(L"/__sqlite", "");
