@@ -367,10 +367,11 @@ Qz_BlockHeader* TakeSpareLarge(int cap) {
 // Keeps a cleared large block in the store, freeing the oldest kept ones
 // beyond its bounds, or frees it when it is too small or too large to keep.
 void KeepOrFreeLarge(Qz_BlockHeader* h) {
-  // A block's room is at most twice its capacity (as TakeSpareLarge gives
-  // it): most blocks are told apart without asking the allocator.
+  // Only a block of a capacity the store serves (its room is at least the
+  // capacity) can be taken again: the others are told apart without asking
+  // the allocator.
   const SIZE_T cap = (SIZE_T)h->capacity;
-  SIZE_T room = cap * 2 < kSpareLeast || cap > kSpareMost ? 0 : LargeRoom(h);
+  SIZE_T room = cap < kSpareLeast || cap > kSpareMost ? 0 : LargeRoom(h);
   if (room < kSpareLeast || room > kSpareMost) {
     CoTaskMemFree(h);
     return;

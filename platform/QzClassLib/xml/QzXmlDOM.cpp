@@ -584,11 +584,15 @@ class XmlWriter {
     void Text(const Qz_WString& text, int mode, int from = 0);
     void CData(const Qz_WString& text);
     void Comment(const Qz_WString& text);
+    // The tabs a line break and its indentation are written with in one
+    // piece; deeper lines add the rest one by one.
+    enum { kLineTabs = 16 };
     void Line(int depth)
     {
         if (!m_indent) return;
         static const wchar_t kLine[] = L"\r\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
         const int tabs = static_cast<int>(sizeof(kLine) / sizeof(kLine[0])) - 3;
+        static_assert(sizeof(kLine) / sizeof(kLine[0]) - 3 == kLineTabs, "the line's literal holds kLineTabs tabs");
         m_out.Put(kLine, static_cast<size_t>(2 + (depth < tabs ? depth : tabs)));
         for (int i = tabs; i < depth; ++i) m_out.Put(L'\t');
     }
@@ -827,11 +831,10 @@ void XmlWriter::Declaration(const Qz_DOMElement& e, int top)
 
 void XmlWriter::TagStart(const Qz_WString& tag, int depth, int line, int end)
 {
-    enum { kMostTabs = 16 };  // as many as Line writes from its literal
-    char lead[2 + kMostTabs + 2];
+    char lead[2 + kLineTabs + 2];
     size_t n = 0;
     if (line && m_indent) {
-        if (depth <= kMostTabs) {
+        if (depth <= kLineTabs) {
             lead[n++] = '\r';
             lead[n++] = '\n';
             for (int i = 0; i < depth; ++i) lead[n++] = '\t';
