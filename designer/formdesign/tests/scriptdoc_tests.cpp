@@ -243,7 +243,7 @@ TEST_F(ScriptDocTest, AFreshWindowHoldsTheFileWithoutHistory) {
 TEST_F(ScriptDocTest, AFileTooLongToReadOpensNoWindow) {
   const fs::path file = folder->path() / L"huge.js";
   WriteBytes(file, "function huge() {}\r\n");
-  fs::resize_file(file, (1ull << 31) + 16);
+  if (!shelltest::ExtendSparse(file, (1ull << 31) + 16)) GTEST_SKIP() << "this file system holds no file of 2 GB";
   size_t before = Frames().size();
   vqtest::MessageBoxAnswerer boxes(IDOK);
   EXPECT_EQ(nullptr, NxdOpenScriptWindow(nullptr, file.wstring().c_str()));

@@ -132,7 +132,7 @@ TEST(EncodingTable, ARestTooLongForATextIsRefused) {
   TempFolder folder(L"nxd_model_huge");
   std::filesystem::path path = folder.path() / L"huge.txt";
   WriteBytes(path, "function f() {}\n");
-  std::filesystem::resize_file(path, (1ull << 31) + 16);
+  if (!shelltest::ExtendSparse(path, (1ull << 31) + 16)) GTEST_SKIP() << "this file system holds no file of 2 GB";
   Qz_StdioFile file;
   ASSERT_TRUE(file.Open(path.wstring().c_str(), CFile::modeRead));
   CString rest;

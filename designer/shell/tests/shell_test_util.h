@@ -117,6 +117,14 @@ inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes)
   out << bytes;
 }
 
+// Makes the file that long without writing its bytes (it stays sparse).
+// False where the file system holds no file that long.
+inline bool ExtendSparse(const std::filesystem::path& p, unsigned long long length) {
+  std::error_code failed;
+  std::filesystem::resize_file(p, length, failed);
+  return !failed;
+}
+
 // A second program's read-only view of a file, as an indexer or a viewer
 // keeps one: while it lasts the file cannot be cut shorter, so a rewrite
 // with shorter bytes fails half-way.
