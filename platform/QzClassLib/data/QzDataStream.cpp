@@ -213,6 +213,41 @@ bool IsXmlName(const wchar_t* name, int len) { return len == 3 && wmemcmp(name, 
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Whether the n bytes at a and b are the same (short names: inline).
+bool SameBytes(const char* a, const char* b, int n)
+{
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    unsigned long long x, y;
+    memcpy(&x, a + i, sizeof x);
+    memcpy(&y, b + i, sizeof y);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The first "<" or "&" at or after i, or end: sixteen bytes at a time.
+int MarkupOrReference(const char* s, int i, int end)
+{
+  const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&');
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)));
+    if (bits) return i + __builtin_ctz(static_cast<unsigned>(bits));
+  }
+  while (i < end && s[i] != '<' && s[i] != '&') ++i;
+  return i;
+}
+
+// A cell's name as the record before had it, with the column it names.
+struct SeenName {
+  const char* bytes;
+  int len;
+  int col;
+};
+
 // A cell of a record as it lies in the document's bytes.
 struct CellBytes {
   const char* name;
@@ -221,6 +256,7 @@ struct CellBytes {
   int textLen;
   bool empty;  // written as an empty element
   bool plain;  // the text holds no reference
+  bool seen;   // named as the same cell of the record before
 };
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -252,9 +288,10 @@ int SimpleReferenceEnd(const char* s, int amp, int end)
 // then the record's end tag written "</" name ">". Answers the position
 // after that end tag, or -1 for a record written otherwise (or of more than
 // most cells, or with a text of more than textMost bytes), which the parser
-// then reads as it reads any element.
-int ScanPlainRecord(const char* s, int from, int end, const char* name, int nameLen, CellBytes* cells, int most,
-                    int textMost, int& count)
+// then reads as it reads any element. The names of the cells of the record
+// before (seenCount of them) are looked for first.
+int ScanPlainRecord(const char* s, int from, int end, const char* name, int nameLen, const SeenName* seen,
+                    int seenCount, CellBytes* cells, int most, int textMost, int& count)
 {
   count = 0;
   for (int p = from;;) {
@@ -263,16 +300,24 @@ int ScanPlainRecord(const char* s, int from, int end, const char* name, int name
     const char first = s[p + 1];
     if (first == '/') {
       const int gt = p + 2 + nameLen;
-      if (gt >= end || s[gt] != '>' || memcmp(s + p + 2, name, (size_t)nameLen) != 0) return -1;
+      if (gt >= end || s[gt] != '>' || !SameBytes(s + p + 2, name, nameLen)) return -1;
       return gt + 1;
     }
     // A name as the parser scans it; one that starts with a digit, "?" or
     // "!" is no cell's.
     if ((first >= '0' && first <= '9') || first == '?' || first == '!' || count == most) return -1;
-    int q = p + 1;
-    while (q < end && !QzXmlEndsName(static_cast<wchar_t>(static_cast<unsigned char>(s[q])))) ++q;
+    // The name of the record before, where its bytes stand before a "/" or
+    // ">" (which end it); else the name as scanned.
+    const SeenName* hint = count < seenCount ? &seen[count] : nullptr;
+    int q = p + 1 + (hint ? hint->len : 0);
+    const bool same = hint && q < end && (s[q] == '>' || s[q] == '/') && SameBytes(s + p + 1, hint->bytes, hint->len);
+    if (!same) {
+      q = p + 1;
+      while (q < end && !QzXmlEndsName(static_cast<wchar_t>(static_cast<unsigned char>(s[q])))) ++q;
+    }
     if (q == p + 1 || q + 1 >= end) return -1;
     CellBytes& c = cells[count++];
+    c.seen = same;
     c.name = s + p + 1;
     c.nameLen = q - (p + 1);
     c.text = nullptr;
@@ -287,7 +332,7 @@ int ScanPlainRecord(const char* s, int from, int end, const char* name, int name
     if (s[q] != '>') return -1;
     int t = q + 1, lt = t;
     for (;;) {
-      while (lt < end && s[lt] != '<' && s[lt] != '&') ++lt;
+      lt = MarkupOrReference(s, lt, end);
       if (lt >= end) return -1;
       if (s[lt] == '<') break;
       lt = SimpleReferenceEnd(s, lt, end);
@@ -295,8 +340,7 @@ int ScanPlainRecord(const char* s, int from, int end, const char* name, int name
       c.plain = false;
     }
     const int gt = lt + 2 + c.nameLen;
-    if (gt >= end || s[lt + 1] != '/' || s[gt] != '>' || memcmp(s + lt + 2, c.name, (size_t)c.nameLen) != 0)
-      return -1;
+    if (gt >= end || s[lt + 1] != '/' || s[gt] != '>' || !SameBytes(s + lt + 2, c.name, c.nameLen)) return -1;
     int e = lt;
     while (t < e && IsBlank(s[t])) ++t;
     while (e > t && IsBlank(s[e - 1])) --e;
@@ -367,11 +411,15 @@ class StraightRecord {
     if (!Room(room)) return false;
     for (int i = 0; i < count; ++i) {
       Add(cols[i], cells[i].empty);
-      if (cells[i].text)
-        Put(m_wide, QzXmlWidenBytes(cp, asciiAsIs, cells[i].text, cells[i].textLen, m_wide), cells[i].plain);
+      if (cells[i].text) PutBytes(cells[i], cp, asciiAsIs);
       m_open = false;
     }
     return true;
+  }
+  // The names of the cells of the last record read from bytes.
+  const SeenName* Seen(int& count) const {
+    count = m_seenCount;
+    return m_seen;
   }
   // The record's end: the row as the dataset reads the record; false when
   // no row could be added.
@@ -406,7 +454,7 @@ class StraightRecord {
  private:
   StraightRecord(const StraightRecord&) = delete;
   StraightRecord& operator=(const StraightRecord&) = delete;
-  enum { kMostCells = 256, kInternSlots = 256, kShareMost = 32 };
+  enum { kMostCells = 256, kInternSlots = 256, kShareMost = 32, kByteSlots = 256 };
   struct Cell {
     int col;
     int type;  // the column's
@@ -444,6 +492,29 @@ class StraightRecord {
       c.value.SetXmlText(text, len);
     }
   }
+  // The open cell's text from its bytes: a short plain text of a column of
+  // texts whose bytes were met before takes the text they gave (the same
+  // bytes give the same text), without decoding them again.
+  void PutBytes(const CellBytes& cell, UINT cp, int asciiAsIs) {
+    const bool share = cell.plain && cell.textLen <= kShareMost && !ReadAsNumber(m_cells[m_count - 1].type);
+    ByteSlot* slot = nullptr;
+    if (share) {
+      const unsigned char* b = reinterpret_cast<const unsigned char*>(cell.text);
+      const int n = cell.textLen;
+      slot = &m_byteSlots[((unsigned)n * 31u + b[0] * 7u + b[n - 1] * 3u + b[n / 2]) & (kByteSlots - 1)];
+      if (slot->len == n && SameBytes(slot->bytes, cell.text, n)) {
+        m_cells[m_count - 1].has = true;
+        m_cells[m_count - 1].value = slot->text;
+        return;
+      }
+    }
+    Put(m_wide, QzXmlWidenBytes(cp, asciiAsIs, cell.text, cell.textLen, m_wide), cell.plain);
+    if (slot) {
+      slot->bytes = cell.text;
+      slot->len = cell.textLen;
+      slot->text = m_cells[m_count - 1].value;
+    }
+  }
   // The column of the k-th cell as the dataset finds it (the k-th column
   // first); -1 for a name no column has.
   int Column(const wchar_t* name, int len, int guess) const {
@@ -463,9 +534,7 @@ class StraightRecord {
   // record read from bytes had the same name (the usual case), or the name
   // is decoded and looked up; -1 as for Start.
   int ColumnOfBytes(int k, const CellBytes& cell, UINT cp, int asciiAsIs) {
-    const SeenName& seen = m_seen[k];
-    if (k < m_seenCount && seen.len == cell.nameLen && memcmp(seen.bytes, cell.name, (size_t)cell.nameLen) == 0)
-      return seen.col;
+    if (cell.seen && k < m_seenCount) return m_seen[k].col;
     if (!Room(cell.nameLen)) return -1;
     const int n = QzXmlWidenBytes(cp, asciiAsIs, cell.name, cell.nameLen, m_wide);
     if (IsXmlName(m_wide, n)) return -1;
@@ -520,12 +589,14 @@ class StraightRecord {
   // The names of the cells of the last record read from bytes (they lie in
   // the document being read) with their columns; forgotten with the
   // columns.
-  struct SeenName {
-    const char* bytes;
-    int len;
-    int col;
-  };
   SeenName m_seen[kMostCells];
+  // Short texts by their bytes (in the document being read).
+  struct ByteSlot {
+    const char* bytes = nullptr;
+    int len = -1;
+    Qz_WString text;
+  };
+  ByteSlot m_byteSlots[kByteSlots];
   int m_seenCount = 0;
   wchar_t* m_wide = nullptr;  // decoded names and texts
   int m_wideCap = 0;
@@ -576,8 +647,10 @@ class StreamReader : public Qz_XmlDOMCtxHandler, public QzXmlByteContent {
   }
   int ReadContent(const char* s, int from, int end, const char* name, int nameLen, UINT cp, int asciiAsIs) override {
     if (m_failed || !m_straight) return -1;
-    int count = 0;
-    int after = ScanPlainRecord(s, from, end, name, nameLen, m_cellBytes, kMostCellBytes, kTextMost, count);
+    int count = 0, seenCount = 0;
+    const SeenName* seen = m_record.Seen(seenCount);
+    int after =
+        ScanPlainRecord(s, from, end, name, nameLen, seen, seenCount, m_cellBytes, kMostCellBytes, kTextMost, count);
     return after >= 0 && m_record.TakeBytes(m_cellBytes, count, cp, asciiAsIs) ? after : -1;
   }
   int EmptyElement(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
