@@ -699,8 +699,9 @@ int QzXmlWidenBytes(UINT cp, int asciiAsIs, const char* s, int n, wchar_t* out)
     return QzUtf8ToWide(reinterpret_cast<const unsigned char*>(s), n, out);
 }
 
-// Not for UTF-8, whose decoder reads ASCII quickly itself; none of the 128
-// units may be taken as the lead of a pair.
+// Whether the code page (not UTF-8, whose decoder reads ASCII quickly
+// itself) turns the 128 ASCII bytes into the same 128 units, none of them
+// taken as the lead of a pair.
 int QzXmlAsciiAsIs(UINT cp)
 {
     if (cp == 65001) return 0;
