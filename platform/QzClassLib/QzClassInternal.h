@@ -130,9 +130,38 @@ int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT
 // as QzXmlParseWhole does (cp is the document's code page), the error
 // position in bytes. With blanks 0 (for a ctx that reads neither, as a tree
 // builder made without keep), runs of blanks and the names of end tags
-// reach ctx empty instead of decoded.
+// reach ctx empty instead of decoded. own, when given, reads the content of
+// the elements ctx hands to it (see QzXmlByteContent).
+class QzXmlByteContent;
 int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos,
-                    int& kind, int blanks);
+                    int& kind, int blanks, QzXmlByteContent* own = nullptr);
+
+// What a context's StartElement answers to have the content of the element
+// read by the byte parse's QzXmlByteContent (a UTF-16 parse reads it itself).
+const int kQzXmlOwnContent = 3;
+
+// Reads the content of an element straight from the document's bytes, for a
+// context whose elements of one kind hold plain pieces (the parse of
+// QzXmlParseBytes asks it for an element whose StartElement answered
+// kQzXmlOwnContent).
+class QzXmlByteContent {
+ public:
+    virtual ~QzXmlByteContent() {}
+    // The content from from (just after the start tag of the element named
+    // by the name bytes) up to and including its end tag; answers the
+    // position after that end tag, for which the parse then gives the end
+    // event, or -1 to have the parse read the content (nothing was taken).
+    // Pieces are decoded as QzXmlWidenBytes decodes them.
+    virtual int ReadContent(const char* s, int from, int end, const char* name, int nameLen, UINT cp,
+                            int asciiAsIs) = 0;
+};
+
+// The units of n bytes of code page cp (room for n units at out), as the
+// byte parse decodes its pieces. asciiAsIs: cp is no UTF-8 and turns the 128
+// ASCII bytes into the same units (QzXmlAsciiAsIs), so that a piece of ASCII
+// bytes is widened here instead of through the system's conversion.
+int QzXmlWidenBytes(UINT cp, int asciiAsIs, const char* s, int n, wchar_t* out);
+int QzXmlAsciiAsIs(UINT cp);
 
 // The ">" that ends a tag whose name ends at pos, as the XML reader finds
 // it (quoted values and comments skipped); -1 when there is none.
@@ -213,8 +242,9 @@ class QzXmlPieceWriter {
 // instead of building a document. Answers 1 when LoadXML would answer 1, 0
 // when it would answer 0, and -3 for bytes it does not read this way (the
 // binary form, UTF-16 and UTF-32, bytes converted whole); cp becomes the
-// document's code page. blanks as for QzXmlParseBytes.
-int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx, int blanks);
+// document's code page. blanks and own as for QzXmlParseBytes.
+int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx, int blanks,
+                       QzXmlByteContent* own = nullptr);
 
 // Whether text in code page cp can be converted character by character, as
 // the conversion of the whole text converts it: one or two bytes a

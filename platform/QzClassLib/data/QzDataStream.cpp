@@ -211,13 +211,159 @@ bool IsTag(const wchar_t* name, int len, const wchar_t* tag)
 
 bool IsXmlName(const wchar_t* name, int len) { return len == 3 && wmemcmp(name, L"xml", 3) == 0; }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Whether the n bytes at a and b are the same (short names: inline).
+bool SameBytes(const char* a, const char* b, int n)
+{
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    unsigned long long x, y;
+    memcpy(&x, a + i, sizeof x);
+    memcpy(&y, b + i, sizeof y);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The first "<" or "&" at or after i, or end: sixteen bytes at a time.
+int MarkupOrReference(const char* s, int i, int end)
+{
+  const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&');
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)));
+    if (bits) return i + __builtin_ctz(static_cast<unsigned>(bits));
+  }
+  while (i < end && s[i] != '<' && s[i] != '&') ++i;
+  return i;
+}
+
+// A cell's name as the record before had it, with the column it names.
+struct SeenName {
+  const char* bytes;
+  int len;
+  int col;
+};
+
+// A cell of a record as it lies in the document's bytes.
+struct CellBytes {
+  const char* name;
+  int nameLen;
+  const char* text;  // without the blanks around it; null for none
+  int textLen;
+  bool empty;  // written as an empty element
+  bool plain;  // the text holds no reference
+  bool seen;   // named as the same cell of the record before
+};
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The position after a reference written "&letters;" (ASCII letters and
+// digits, a letter first), "&#digits;" or "&#xhex;" whose "&" is at amp, or
+// -1 for anything else (which the parser then reads itself).
+int SimpleReferenceEnd(const char* s, int amp, int end)
+{
+  int k = amp + 1;
+  if (k < end && s[k] == '#') {
+    const bool hex = ++k < end && s[k] == 'x';
+    const int first = k += hex;
+    while (k < end && (hex ? IsHexDigit(s[k]) : IsDigit(s[k]))) ++k;
+    if (k == first) return -1;
+  } else {
+    if (k >= end || !IsAsciiLetter(s[k])) return -1;
+    while (k < end && (IsAsciiLetter(s[k]) || IsDigit(s[k]))) ++k;
+  }
+  return k < end && s[k] == ';' ? k + 1 : -1;
+}
+
+// The cells of a record read from its bytes, from just after its start tag:
+// blanks, then cells written "<name>text</name>" or "<name/>" (no
+// attributes, no blanks inside the tags, no markup in the text and only
+// references of the plain kinds),
+// then the record's end tag written "</" name ">". Answers the position
+// after that end tag, or -1 for a record written otherwise (or of more than
+// most cells, or with a text of more than textMost bytes), which the parser
+// then reads as it reads any element. The names of the cells of the record
+// before (seenCount of them) are looked for first.
+int ScanPlainRecord(const char* s, int from, int end, const char* name, int nameLen, const SeenName* seen,
+                    int seenCount, CellBytes* cells, int most, int textMost, int& count)
+{
+  count = 0;
+  for (int p = from;;) {
+    while (p < end && IsBlank(s[p])) ++p;
+    if (p + 1 >= end || s[p] != '<') return -1;
+    const char first = s[p + 1];
+    if (first == '/') {
+      const int gt = p + 2 + nameLen;
+      if (gt >= end || s[gt] != '>' || !SameBytes(s + p + 2, name, nameLen)) return -1;
+      return gt + 1;
+    }
+    // A name as the parser scans it; one that starts with a digit, "?" or
+    // "!" is no cell's.
+    if ((first >= '0' && first <= '9') || first == '?' || first == '!' || count == most) return -1;
+    // The name of the record before, where its bytes stand before a "/" or
+    // ">" (which end it); else the name as scanned.
+    const SeenName* hint = count < seenCount ? &seen[count] : nullptr;
+    int q = p + 1 + (hint ? hint->len : 0);
+    const bool same = hint && q < end && (s[q] == '>' || s[q] == '/') && SameBytes(s + p + 1, hint->bytes, hint->len);
+    if (!same) {
+      q = p + 1;
+      while (q < end && !QzXmlEndsName(static_cast<wchar_t>(static_cast<unsigned char>(s[q])))) ++q;
+    }
+    if (q == p + 1 || q + 1 >= end) return -1;
+    CellBytes& c = cells[count++];
+    c.seen = same;
+    c.name = s + p + 1;
+    c.nameLen = q - (p + 1);
+    c.text = nullptr;
+    c.textLen = 0;
+    c.empty = s[q] == '/';
+    c.plain = true;
+    if (c.empty) {
+      if (s[q + 1] != '>') return -1;
+      p = q + 2;
+      continue;
+    }
+    if (s[q] != '>') return -1;
+    int t = q + 1, lt = t;
+    for (;;) {
+      lt = MarkupOrReference(s, lt, end);
+      if (lt >= end) return -1;
+      if (s[lt] == '<') break;
+      lt = SimpleReferenceEnd(s, lt, end);
+      if (lt < 0) return -1;
+      c.plain = false;
+    }
+    const int gt = lt + 2 + c.nameLen;
+    if (gt >= end || s[lt + 1] != '/' || s[gt] != '>' || !SameBytes(s + lt + 2, c.name, c.nameLen)) return -1;
+    int e = lt;
+    while (t < e && IsBlank(s[t])) ++t;
+    while (e > t && IsBlank(s[e - 1])) --e;
+    if (e - t > textMost) return -1;
+    if (e > t) {
+      c.text = s + t;
+      c.textLen = e - t;
+    }
+    p = gt + 1;
+  }
+}
+
 // A record of a dataset read straight into a row while it is plain: cells
 // of the dataset's columns without attributes, each with one text at most,
 // between blanks. The cells wait for the record's end (the dataset reads a
 // record whole); whatever makes the record other than plain is left to the
-// tree builder, which the cells read so far are given to (Replay).
+// tree builder, which the cells read so far are given to (Replay). A record
+// the parser hands over whole is read from its bytes (TakeBytes).
 class StraightRecord {
  public:
+  StraightRecord() = default;
+  ~StraightRecord() { free(m_wide); }
+
   void Begin(Qz_Dataset* ds) {
     if (ds != m_ds || m_colsKnown < 0) KnowColumns(ds);
     m_ds = ds;
@@ -231,35 +377,15 @@ class StraightRecord {
   // longer plain.
   bool Start(const wchar_t* name, int len, int attrLen, bool empty) {
     if (m_open || attrLen > 0 || m_count == kMostCells || IsXmlName(name, len)) return false;
-    int col = Column(name, len);
+    int col = Column(name, len, m_count);
     if (col < 0) return false;
-    Cell& c = m_cells[m_count++];
-    c.col = col;
-    if (col < m_colsKnown) {
-      c.type = m_cols[col].type;
-    } else {
-      const Qz_ColInfo* info = m_ds->GetColInfo(col);
-      c.type = info ? info->GetType() : QZ_COL_STRING;
-    }
-    c.has = false;
-    m_open = !empty;
+    Add(col, empty);
     return true;
   }
   // The text of the open cell (references unresolved, or decoded as given).
   bool Text(const wchar_t* text, int len) {
     if (!m_open || m_cells[m_count - 1].has) return false;
-    Cell& c = m_cells[m_count - 1];
-    c.has = true;
-    const bool plain = !QzFindUnit(text, L'&', len);
-    if (plain && ReadAsNumber(c.type)) {
-      // Only its value is kept: the text goes where the cell's last one was.
-      c.value.Set(text, len);
-    } else if (plain && len <= kShareMost) {
-      // The names and notes that repeat down a column share one text.
-      QzInternText(m_intern, kInternSlots, text, len, c.value);
-    } else {
-      c.value.SetXmlText(text, len);
-    }
+    Put(text, len, !QzFindUnit(text, L'&', len));
     return true;
   }
   bool Decoded(const Qz_WString& value) {
@@ -269,6 +395,32 @@ class StraightRecord {
     return true;
   }
   void EndCell() { m_open = false; }
+  // The cells of the record read from its bytes (see ScanPlainRecord), as
+  // their events would give them, pieces decoded as the parser decodes
+  // them; false, with nothing taken, when one of them would make the
+  // record other than plain.
+  bool TakeBytes(const CellBytes* cells, int count, UINT cp, int asciiAsIs) {
+    if (m_open || m_count + count > kMostCells) return false;
+    int cols[kMostCells];
+    int room = 0;
+    for (int i = 0; i < count; ++i) {
+      cols[i] = ColumnOfBytes(m_count + i, cells[i], cp, asciiAsIs);
+      if (cols[i] < 0) return false;
+      if (cells[i].textLen > room) room = cells[i].textLen;
+    }
+    if (!Room(room)) return false;
+    for (int i = 0; i < count; ++i) {
+      Add(cols[i], cells[i].empty);
+      if (cells[i].text) PutBytes(cells[i], cp, asciiAsIs);
+      m_open = false;
+    }
+    return true;
+  }
+  // The names of the cells of the last record read from bytes.
+  const SeenName* Seen(int& count) const {
+    count = m_seenCount;
+    return m_seen;
+  }
   // The record's end: the row as the dataset reads the record; false when
   // no row could be added.
   bool End() {
@@ -300,7 +452,9 @@ class StraightRecord {
   }
 
  private:
-  enum { kMostCells = 256, kInternSlots = 256, kShareMost = 32 };
+  StraightRecord(const StraightRecord&) = delete;
+  StraightRecord& operator=(const StraightRecord&) = delete;
+  enum { kMostCells = 256, kInternSlots = 256, kShareMost = 32, kByteSlots = 256 };
   struct Cell {
     int col;
     int type;  // the column's
@@ -311,10 +465,59 @@ class StraightRecord {
   static bool ReadAsNumber(int type) {
     return type == QZ_COL_INT || type == QZ_COL_DECIMAL || type == QZ_COL_CURRENCY || type == QZ_COL_DATE;
   }
+  // A cell of the column opened (open: it may take a text).
+  void Add(int col, bool empty) {
+    Cell& c = m_cells[m_count++];
+    c.col = col;
+    if (col < m_colsKnown) {
+      c.type = m_cols[col].type;
+    } else {
+      const Qz_ColInfo* info = m_ds->GetColInfo(col);
+      c.type = info ? info->GetType() : QZ_COL_STRING;
+    }
+    c.has = false;
+    m_open = !empty;
+  }
+  // The open cell's text; plain: it holds no reference.
+  void Put(const wchar_t* text, int len, bool plain) {
+    Cell& c = m_cells[m_count - 1];
+    c.has = true;
+    if (plain && ReadAsNumber(c.type)) {
+      // Only its value is kept: the text goes where the cell's last one was.
+      c.value.Set(text, len);
+    } else if (plain && len <= kShareMost) {
+      // The names and notes that repeat down a column share one text.
+      QzInternText(m_intern, kInternSlots, text, len, c.value);
+    } else {
+      c.value.SetXmlText(text, len);
+    }
+  }
+  // The open cell's text from its bytes: a short plain text of a column of
+  // texts whose bytes were met before takes the text they gave (the same
+  // bytes give the same text), without decoding them again.
+  void PutBytes(const CellBytes& cell, UINT cp, int asciiAsIs) {
+    const bool share = cell.plain && cell.textLen <= kShareMost && !ReadAsNumber(m_cells[m_count - 1].type);
+    ByteSlot* slot = nullptr;
+    if (share) {
+      const unsigned char* b = reinterpret_cast<const unsigned char*>(cell.text);
+      const int n = cell.textLen;
+      slot = &m_byteSlots[((unsigned)n * 31u + b[0] * 7u + b[n - 1] * 3u + b[n / 2]) & (kByteSlots - 1)];
+      if (slot->len == n && SameBytes(slot->bytes, cell.text, n)) {
+        m_cells[m_count - 1].has = true;
+        m_cells[m_count - 1].value = slot->text;
+        return;
+      }
+    }
+    Put(m_wide, QzXmlWidenBytes(cp, asciiAsIs, cell.text, cell.textLen, m_wide), cell.plain);
+    if (slot) {
+      slot->bytes = cell.text;
+      slot->len = cell.textLen;
+      slot->text = m_cells[m_count - 1].value;
+    }
+  }
   // The column of the k-th cell as the dataset finds it (the k-th column
   // first); -1 for a name no column has.
-  int Column(const wchar_t* name, int len) const {
-    const int guess = m_count;
+  int Column(const wchar_t* name, int len, int guess) const {
     if (guess < m_colsKnown) {
       const KnownCol& k = m_cols[guess];
       if (k.len == len && wmemcmp(k.id, name, (size_t)len) == 0) return guess;
@@ -327,6 +530,34 @@ class StraightRecord {
       return guess;
     return m_ds->GetColIndex(named);
   }
+  // The column of the k-th cell named by bytes: the k-th cell of the last
+  // record read from bytes had the same name (the usual case), or the name
+  // is decoded and looked up; -1 as for Start.
+  int ColumnOfBytes(int k, const CellBytes& cell, UINT cp, int asciiAsIs) {
+    if (cell.seen && k < m_seenCount) return m_seen[k].col;
+    if (!Room(cell.nameLen)) return -1;
+    const int n = QzXmlWidenBytes(cp, asciiAsIs, cell.name, cell.nameLen, m_wide);
+    if (IsXmlName(m_wide, n)) return -1;
+    const int col = Column(m_wide, n, k);
+    if (col >= 0 && k <= m_seenCount) {
+      m_seen[k].bytes = cell.name;
+      m_seen[k].len = cell.nameLen;
+      m_seen[k].col = col;
+      if (k == m_seenCount) ++m_seenCount;
+    }
+    return col;
+  }
+  // Room for n units in the decoding buffer.
+  bool Room(int n) {
+    if (n < m_wideCap) return true;
+    int cap = m_wideCap ? m_wideCap : 256;
+    while (cap <= n) cap *= 2;
+    wchar_t* p = static_cast<wchar_t*>(realloc(m_wide, sizeof(wchar_t) * (size_t)cap));
+    if (!p) return false;
+    m_wide = p;
+    m_wideCap = cap;
+    return true;
+  }
 
   // The ids and types of the first columns, as the dataset had them when
   // they were looked up (m_colsKnown of them; -1: to be looked up again).
@@ -336,6 +567,7 @@ class StraightRecord {
     int type;
   };
   void KnowColumns(const Qz_Dataset* ds) {
+    m_seenCount = 0;
     int n = ds ? ds->GetNormalColCount() : 0;
     if (n > kMostCells) n = kMostCells;
     for (int i = 0; i < n; ++i) {
@@ -354,17 +586,32 @@ class StraightRecord {
   int m_count = 0;
   bool m_open = false;
   Qz_WString m_intern[kInternSlots];
+  // The names of the cells of the last record read from bytes (they lie in
+  // the document being read) with their columns; forgotten with the
+  // columns.
+  SeenName m_seen[kMostCells];
+  // Short texts by their bytes (in the document being read).
+  struct ByteSlot {
+    const char* bytes = nullptr;
+    int len = -1;
+    Qz_WString text;
+  };
+  ByteSlot m_byteSlots[kByteSlots];
+  int m_seenCount = 0;
+  wchar_t* m_wide = nullptr;  // decoded names and texts
+  int m_wideCap = 0;
 };
 
 // Reads a stream straight from the parser's events into variables and
 // datasets, without a tree of the whole stream: each param and each child
 // of a dataset is built as a small tree of its own (by the tree builder, so
 // that it reads as it would in the whole tree), handed over and dropped; a
-// plain record goes straight into its row (StraightRecord).
+// plain record goes straight into its row (StraightRecord), read from its
+// bytes where the parser hands it over (ReadContent).
 // What the tree of the whole stream would read otherwise (no root first, a
 // dataset of "Contents", an element named "xml" outside those children, a
 // failed parse) marks the reading failed, and the caller reads the tree.
-class StreamReader : public Qz_XmlDOMCtxHandler {
+class StreamReader : public Qz_XmlDOMCtxHandler, public QzXmlByteContent {
  public:
   // cp: the document's code page, known once the parse has begun.
   StreamReader(Qz_VariableList& vars, PendingDatasets& sets, const UINT* cp)
@@ -395,7 +642,16 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
       if (!m_failed && m_capture < 0 && m_levels.Add((void*)(INT_PTR)level) < 0) m_failed = true;
     }
     ++m_depth;
-    return 0;
+    // A record just begun plain: its cells are read from its bytes.
+    return m_straight ? kQzXmlOwnContent : 0;
+  }
+  int ReadContent(const char* s, int from, int end, const char* name, int nameLen, UINT cp, int asciiAsIs) override {
+    if (m_failed || !m_straight) return -1;
+    int count = 0, seenCount = 0;
+    const SeenName* seen = m_record.Seen(seenCount);
+    int after =
+        ScanPlainRecord(s, from, end, name, nameLen, seen, seenCount, m_cellBytes, kMostCellBytes, kTextMost, count);
+    return after >= 0 && m_record.TakeBytes(m_cellBytes, count, cp, asciiAsIs) ? after : -1;
   }
   int EmptyElement(const wchar_t* name, int len, const wchar_t* attrs, int attrLen) override {
     if (m_failed) return 0;
@@ -473,6 +729,9 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
   }
 
  private:
+  // As many cells as a plain record holds; a text as long as the parser
+  // gives in one piece.
+  enum { kMostCellBytes = 256, kTextMost = 4096 };
   enum Level { kSkip, kRoot, kParams, kDataset };
   enum What { kParam, kDatasetChild };
 
@@ -578,6 +837,7 @@ class StreamReader : public Qz_XmlDOMCtxHandler {
   int m_capture = -1;  // depth of the captured element, or -1
   bool m_straight = false;  // the captured element is a plain record so far
   StraightRecord m_record;
+  CellBytes m_cellBytes[kMostCellBytes];
   What m_kind = kParam;
   Qz_Dataset* m_ds = nullptr;
   bool m_dsStopped = false;
@@ -595,7 +855,7 @@ int ReadStreamStraight(const char* bytes, int len, Qz_VariableList* vars, Qz_Dat
   StreamReader reader(readVars, readSets, &docCp);
   // The reader, like the tree builder it drives, keeps no blanks and needs
   // no end tag's name.
-  if (QzXmlParseDocument(bytes, len, docCp, &reader, 0) != 1 || reader.Failed()) return -3;
+  if (QzXmlParseDocument(bytes, len, docCp, &reader, 0, &reader) != 1 || reader.Failed()) return -3;
   reader.End();
   if (reader.Failed() || !reader.SawRoot()) return -3;
   int count = readVars.Count() + readSets.Count();

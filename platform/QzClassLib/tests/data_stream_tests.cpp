@@ -581,6 +581,91 @@ TEST(DataStream, EachStraightRecordKeepsItsOwnCells)
     }
 }
 
+// Records written in many ways, each in a stream of its own, read as the
+// tree of the same document reads them (or both refused): the plain ones
+// are read from their bytes, the others by the tree builder, and a record
+// written otherwise must not be read as the plain one it resembles. Each
+// record follows a plain one of cells A, B, C, so that the names of the
+// record before stand where the record's own are.
+TEST(DataStream, RecordsReadAsTheTreeOfTheirDocumentReadsThem)
+{
+    const wchar_t* const records[] = {
+        L"<A>1</A><B>b</B><C>2.5</C>",
+        L"<a>1</a><b>b</b><c>2.5</c>",                     // names without case
+        L"<C>3</C><A>1</A><B>b</B>",                       // another order
+        L"<A>1</A><B>b</B><AB>ab</AB><C>2.5</C>",          // a name the one before begins
+        L"<A>1</A><A>2</A>",                               // a cell twice
+        L"<B/><A></A><C>  </C>",                           // no texts
+        L"<A> 7 </A><B>\r\n\tb c\t</B>",                   // blanks around a text
+        L"<B>a &amp; b &lt;c&gt; &#65;&#x42;&#X43;</B>",   // references ("&#X" is none)
+        L"<B>&#x4a;&#74;&quot;&apos;</B><C>&#50;.5</C>",
+        L"<B>&unknown;</B>",
+        L"<B>a & b</B>",                                   // an "&" that is no reference
+        L"<B>&#;</B>",
+        L"<B>&amp</B>",
+        L"<Z>z</Z><A>1</A>",                               // a name no column has
+        L"<xml>1</xml>",
+        L"<A x=\"1\">1</A>",                               // attributes and blanks in tags
+        L"<A >1</A ><B/ >",
+        L"<B />",
+        L"<A>1</B>",                                       // end tags that do not match
+        L"<A>1</AB>",
+        L"<AB>1</A>",
+        L"<A>1</A></recordx>",
+        L"<A>1</A></record >",
+        L"<1A>1</1A>",                                     // markup of other kinds
+        L"<A><!-- a -->1</A>",
+        L"<B><![CDATA[<b>]]></B>",
+        L"<B>b<i/></B>",
+        L"<A>1</A>text",
+        L"<?pi x?><A>1</A>",
+        L"<\xD55C>\xAE00</\xD55C><B>\xAC00\xB098 &amp; \xB2E4</B>",  // Hangul names and texts
+    };
+    const std::wstring head =
+        L"<root><params/><dataset id=\"d\">\r\n<colinfo id=\"A\" type=\"INT\" size=\"4\"/>"
+        L"<colinfo id=\"AB\" type=\"STRING\" size=\"9\"/><colinfo id=\"B\" type=\"STRING\" size=\"40\"/>"
+        L"<colinfo id=\"C\" type=\"DECIMAL\" size=\"8\"/><colinfo id=\"\xD55C\" type=\"STRING\" size=\"9\"/>\r\n"
+        L"\t<record>\r\n\t\t<A>5</A>\r\n\t\t<B>before</B>\r\n\t\t<C>1.5</C>\r\n\t</record>\r\n";
+    const std::wstring longText(5000, L'x');
+    std::vector<std::wstring> docs;
+    for (const wchar_t* r : records) docs.push_back(head + L"\t<record>" + r + L"</record>\r\n</dataset></root>");
+    docs.push_back(head + L"\t<record><B>" + longText + L"</B></record>\r\n</dataset></root>");
+    docs.push_back(head + L"\t<record><B>" + longText + L"&amp;</B></record>\r\n</dataset></root>");
+    for (UINT cp : {65001u, 949u}) {
+        for (const std::wstring& doc : docs) {
+            SCOPED_TRACE(testing::Message() << cp << " " << Qz_WString(doc.substr(head.size(), 80).c_str()).GetString());
+            const std::wstring whole = std::wstring(L"<?xml version=\"1.0\" encoding=\"") +
+                                       (cp == 65001 ? L"utf-8" : L"euc-kr") + L"\"?>\r\n" + doc;
+            int n = WideCharToMultiByte(cp, 0, whole.data(), (int)whole.size(), nullptr, 0, nullptr, nullptr);
+            std::string bytes(n, '\0');
+            WideCharToMultiByte(cp, 0, whole.data(), (int)whole.size(), &bytes[0], n, nullptr, nullptr);
+
+            Qz_DatasetList read;
+            const int result = QzXmlStreamLoad(bytes.data(), (int)bytes.size(), nullptr, &read, nullptr);
+            Qz_XmlDOM dom;
+            if (dom.LoadXML(bytes.data(), (int)bytes.size()) != 1) {
+                EXPECT_EQ(result, -1);
+                EXPECT_EQ(read.Count(), 0);
+                continue;
+            }
+            ASSERT_EQ(result, 1);
+            const Qz_DOMElement* e = dom.GetRootList().GetSafeItem(L"root")->GetChildElement(L"dataset");
+            ASSERT_NE(e, nullptr);
+            Qz_Dataset expected(dom.GetCodePage());
+            expected.LoadDataXml(e, 1);
+            ASSERT_EQ(expected.GetRowCount(), 2);
+            ASSERT_NE(read.GetItem(0), nullptr);
+            EXPECT_TRUE(*read.GetItem(0) == expected);
+            for (int c = 0; c < expected.GetColCount(); ++c) {
+                const Qz_WString& id = expected.GetColInfo(c)->GetId();
+                EXPECT_EQ(std::wstring(CellText(read.GetItem(0), 1, id).GetString()),
+                          std::wstring(CellText(&expected, 1, id).GetString()))
+                    << id.GetString();
+            }
+        }
+    }
+}
+
 // A binary stream saved into a buffer used before holds only the new stream,
 // byte for byte as in a fresh buffer, whether the buffer held a longer
 // stream, a shorter one, or one that a copy of the buffer still holds.

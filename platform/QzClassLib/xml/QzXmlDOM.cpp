@@ -1632,7 +1632,8 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
     return ok;
 }
 
-int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx, int blanks)
+int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler* ctx, int blanks,
+                       QzXmlByteContent* own)
 {
     // The steps of Qz_XmlDOM::LoadXML up to the parse of the bytes.
     if (!bytes || len <= 0) return -3;
@@ -1655,7 +1656,7 @@ int QzXmlParseDocument(const char* bytes, int len, UINT& cp, Qz_XmlDOMCtxHandler
     else if (IsValidCodePage(used) && MarkupStandsAlone(used, b + skip, len - skip)) bytesCp = used;
     else return -3;
     int pos = -1, kind = kQzXmlErrNone;
-    return QzXmlParseBytes(ctx, bytesCp, bytes + skip, len - skip, cp, pos, kind, blanks) > 0 ? 1 : 0;
+    return QzXmlParseBytes(ctx, bytesCp, bytes + skip, len - skip, cp, pos, kind, blanks, own) > 0 ? 1 : 0;
 }
 
 int Qz_XmlDOM::LoadXML(const wchar_t* text, int len)

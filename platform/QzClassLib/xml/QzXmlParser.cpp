@@ -377,6 +377,15 @@ int NameMatch(Sink* sink, const char* open, int openLen, const char* name, int n
     return sink->SameName(open, openLen, name, nameLen);
 }
 
+// The content of the element just started read by the sink's own reader:
+// the position after its end tag, or -1 (UTF-16 text has none).
+inline int OwnContent(Qz_SAXCtxHandler*, const wchar_t*, int, int, const OpenTag<wchar_t>&) { return -1; }
+template <class Sink>
+int OwnContent(Sink* sink, const char* s, int from, int end, const OpenTag<char>& tag)
+{
+    return sink->OwnContent(s, from, end, tag.name, tag.len);
+}
+
 // Sink takes the events: the context itself for UTF-16 text, or a
 // translator that decodes the pieces of UTF-8 bytes.
 template <class C, class Sink>
@@ -591,6 +600,19 @@ int Scanner<C, Sink>::Run(int& errorPos)
         int mode = m_ctx->StartElement(s + from, q - from, s + attrFrom, gt - attrFrom);
         if (m_tags.Count() >= kMaxDepth || !m_tags.Push(s + from, q - from)) return Fail(lt, kQzXmlErrDepth, errorPos);
         pos = textStart = last = gt + 1;
+        // Content the context reads itself; none when a child could not be
+        // nested, which the parse refuses in its own place.
+        if (mode == kQzXmlOwnContent && m_tags.Count() < kMaxDepth) {
+            int after = OwnContent(m_ctx, s, pos, end, m_tags.Top());
+            if (after >= 0) {
+                int stop = 0;
+                m_ctx->EndElement(m_tags.Top().name, m_tags.Top().len, stop);
+                m_tags.Pop();
+                pos = textStart = last = after;
+                if (stop) return last;
+                continue;
+            }
+        }
         if (mode == 1 || mode == 2) {
             int stop = 0;
             int after = Raw(pos, m_tags.Top(), mode, stop);
@@ -658,6 +680,42 @@ int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT
 
 namespace {
 
+int IsAscii(const char* s, int n)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)))) return 0;
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return 0;
+    return 1;
+}
+
+}  // namespace
+
+int QzXmlWidenBytes(UINT cp, int asciiAsIs, const char* s, int n, wchar_t* out)
+{
+    if (!asciiAsIs || !IsAscii(s, n)) return QzBytesToWide(cp, s, n, out);
+    // ASCII bytes read as UTF-8 are the same units.
+    return QzUtf8ToWide(reinterpret_cast<const unsigned char*>(s), n, out);
+}
+
+// Whether the code page (not UTF-8, whose decoder reads ASCII quickly
+// itself) turns the 128 ASCII bytes into the same 128 units, none of them
+// taken as the lead of a pair.
+int QzXmlAsciiAsIs(UINT cp)
+{
+    if (cp == 65001) return 0;
+    char bytes[128];
+    wchar_t units[128];
+    for (int c = 0; c < 128; ++c) bytes[c] = static_cast<char>(c);
+    if (QzBytesToWide(cp, bytes, 128, units) != 128) return 0;
+    for (int c = 0; c < 128; ++c)
+        if (units[c] != static_cast<wchar_t>(c)) return 0;
+    return 1;
+}
+
+namespace {
+
 // The events of a document's bytes, decoded piece by piece for the tree
 // builder:
 // names and attribute texts through a scratch buffer, texts straight into
@@ -668,8 +726,8 @@ namespace {
 // first such piece is remembered, and the parse is then refused there.
 class ByteSink {
  public:
-    ByteSink(Qz_XmlDOMCtxHandler* ctx, UINT cp, int blanks)
-        : m_ctx(ctx), m_cp(cp), m_asciiAsIs(AsciiAsIs(cp)), m_blanks(blanks)
+    ByteSink(Qz_XmlDOMCtxHandler* ctx, UINT cp, int blanks, QzXmlByteContent* own)
+        : m_ctx(ctx), m_own(own), m_cp(cp), m_asciiAsIs(QzXmlAsciiAsIs(cp)), m_blanks(blanks)
     {
     }
     ~ByteSink() { free(m_buf); }
@@ -680,6 +738,11 @@ class ByteSink {
     int SameName(const char* open, int openLen, const char* name, int nameLen) const
     {
         return ::SameName(m_cp, open, openLen, name, nameLen);
+    }
+
+    int OwnContent(const char* s, int from, int end, const char* name, int nameLen)
+    {
+        return m_own ? m_own->ReadContent(s, from, end, name, nameLen, m_cp, m_asciiAsIs) : -1;
     }
 
     int StartDocument(UINT cp) { return m_ctx->StartDocument(cp); }
@@ -769,7 +832,7 @@ class ByteSink {
         wchar_t* w = Decode(a, an, bn);
         if (!w) return nullptr;
         wa = m_n;
-        wb = Widen(b, bn, w + wa);
+        wb = QzXmlWidenBytes(m_cp, m_asciiAsIs, b, bn, w + wa);
         return w;
     }
     // The piece in the scratch buffer (with room for extra more bytes'
@@ -785,40 +848,8 @@ class ByteSink {
             m_buf = p;
             m_cap = cap;
         }
-        m_n = Widen(s, n, m_buf);
+        m_n = QzXmlWidenBytes(m_cp, m_asciiAsIs, s, n, m_buf);
         return m_buf;
-    }
-    // The units of n bytes. In a code page that holds ASCII as it stands, a
-    // piece of ASCII bytes (most names, numbers and blanks) is widened here
-    // instead of through the system's conversion.
-    int Widen(const char* s, int n, wchar_t* out) const
-    {
-        if (!m_asciiAsIs || !IsAscii(s, n)) return QzBytesToWide(m_cp, s, n, out);
-        // ASCII bytes read as UTF-8 are the same units.
-        return QzUtf8ToWide(reinterpret_cast<const unsigned char*>(s), n, out);
-    }
-    static int IsAscii(const char* s, int n)
-    {
-        int i = 0;
-        for (; i + 16 <= n; i += 16)
-            if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)))) return 0;
-        for (; i < n; ++i)
-            if (static_cast<unsigned char>(s[i]) >= 0x80) return 0;
-        return 1;
-    }
-    // Whether the code page (not UTF-8, whose decoder reads ASCII quickly
-    // itself) turns the 128 ASCII bytes into the same 128 units, none of
-    // them taken as the lead of a pair.
-    static int AsciiAsIs(UINT cp)
-    {
-        if (cp == 65001) return 0;
-        char bytes[128];
-        wchar_t units[128];
-        for (int c = 0; c < 128; ++c) bytes[c] = static_cast<char>(c);
-        if (QzBytesToWide(cp, bytes, 128, units) != 128) return 0;
-        for (int c = 0; c < 128; ++c)
-            if (units[c] != static_cast<wchar_t>(c)) return 0;
-        return 1;
     }
 
     int Fail(const char* piece)
@@ -830,6 +861,7 @@ class ByteSink {
     enum { kScratch = 4096 };
     const char* m_failedAt = nullptr;
     Qz_XmlDOMCtxHandler* m_ctx;
+    QzXmlByteContent* m_own;
     UINT m_cp;
     int m_asciiAsIs;
     int m_blanks;
@@ -841,9 +873,9 @@ class ByteSink {
 }  // namespace
 
 int QzXmlParseBytes(Qz_XmlDOMCtxHandler* ctx, UINT bytesCp, const char* bytes, int len, UINT cp, int& errorPos,
-                    int& kind, int blanks)
+                    int& kind, int blanks, QzXmlByteContent* own)
 {
-    ByteSink sink(ctx, bytesCp, blanks);
+    ByteSink sink(ctx, bytesCp, blanks, own);
     int r = ParseStrict(&sink, bytes, len, cp, errorPos, kind);
     if (sink.FailedAt() && r >= 0) {
         // Part of the document is missing from the tree: it is not loaded.
