@@ -318,6 +318,28 @@ TEST_F(SvnAdaptorTest, CheckOutLeavesAnotherUsersLockAndNeverThrowsLocalChangesA
   HostSvn(L"unlock " + ScmQuoteArg(Root() + L"/proj/bobs.txt"), scmpeers::kBob, scmpeers::kBobPassword);
 }
 
+// svn status puts a file of a changelist below the list's heading: the
+// user's changes there are asked about and kept like any others.
+TEST_F(SvnAdaptorTest, CheckOutKeepsTheChangesOfAFileInAChangelist) {
+  CNxdSCMAdpSVN* a = LoadWithProject();
+  CString listed = CommittedFile(L"listed.txt", "repository\n");
+  WriteFileText(listed, "my work in a changelist\n");
+  HostSvn(L"changelist mine " + ScmQuoteArg(listed));
+  ASSERT_NE(-1, HostSvn(L"status " + ScmQuoteArg(listed)).Find(L"'mine'")) << "the file is in the changelist";
+
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  DialogWatchdog watchdog;
+  CStringArray paths;
+  CString message;
+  AnswerFileList(L"Check Out", nullptr);
+  EXPECT_EQ(1, a->CheckOut(&One(paths, listed), &message, 0, 1));
+  EXPECT_EQ(1, boxes.Count()) << "the user is asked";
+  EXPECT_EQ("my work in a changelist\n", FileBytes(listed));
+  EXPECT_FALSE(ScmFileExists(listed + L"_0")) << "No leaves the file where it is";
+  EXPECT_STREQ(L"", InfoField(listed, L"잠금 생성자: "));
+  EXPECT_FALSE(watchdog.Fired());
+}
+
 TEST_F(SvnAdaptorTest, AddPutsTheUnversionedFoldersAboveFirstOutermostFirst) {
   CNxdSCMAdpSVN* a = LoadWithProject();
   CString top = Unique(L"a");
