@@ -268,11 +268,13 @@ int CNxdSCMAdpSVN::CheckOutItem(LPCWSTR path, LPCWSTR commentFile, CString* outp
   CString note;
   SvnTool svn = Tool();
   if (!DiffWithHead(path, output)) {
-    // A file that only lags behind is replaced as it is. Any other (changes
-    // of the user's own, or a status svn did not give in the form read here)
-    // is replaced only when the user agrees, and is kept.
+    // A file that only lags behind is replaced as it is; one that is missing
+    // holds nothing of the user's to ask about. Any other (changes of the
+    // user's own, or a status svn did not give in the form read here) is
+    // replaced only when the user agrees, and is kept.
     CString status;
-    BOOL changed = !RunSvn(svn, svncmd::Status(svn, path), &status) || !SvnStatusShowsNoLocalChange(status);
+    BOOL changed = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES &&
+                   (!RunSvn(svn, svncmd::Status(svn, path), &status) || !SvnStatusShowsNoLocalChange(status));
     if (changed) {
       CString question;
       question.Format(L"The file\r\n%s\r\nhas changes that are not in the repository.\r\nReplace it by the "

@@ -27,6 +27,8 @@ namespace {
 
 const wchar_t kLogLine[] = L"------------------------------------------------------------------------";
 const wchar_t kChangelistHeading[] = L"--- ";
+// The seventh column of a status line: C for an item in a tree conflict.
+const int kTreeConflictColumn = 6;
 
 CString* Field(SvnInfoRecord* r, int i) {
   CString* fields[9] = {&r->Path,         &r->Name,           &r->Url,
@@ -135,7 +137,8 @@ BOOL SvnStatusShowsNoLocalChange(const CString& output) {
     line.TrimRight(L"\r");
     // An item of a changelist comes below a "--- " heading that names the list.
     if (line.IsEmpty() || line.Find(kChangelistHeading) == 0) continue;
-    return line.GetLength() > 2 && line[0] == L' ' && line[1] == L' ';
+    return line.GetLength() > kTreeConflictColumn && line[0] == L' ' && line[1] == L' ' &&
+           line[kTreeConflictColumn] != L'C';
   }
   return FALSE;
 }

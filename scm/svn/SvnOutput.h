@@ -59,8 +59,9 @@ int SvnStatusCodeOfOutput(const CString& output);
 CString SvnStatusText(int code);
 // svn status -v output shows the item without a change of the user's own:
 // its line (after the heading svn prints above an item of a changelist)
-// has blank item and property columns. FALSE for an error, an empty output
-// or any other line: then the item may hold the user's work.
+// has blank item and property columns and no tree conflict. FALSE for an
+// error, an empty output or any other line: then the item may hold the
+// user's work.
 BOOL SvnStatusShowsNoLocalChange(const CString& output);
 
 // The item counts as checked out by user: its lock belongs to user (case

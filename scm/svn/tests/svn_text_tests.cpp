@@ -130,6 +130,7 @@ TEST(SvnText, OnlyABlankStatusLineShowsNoLocalChange) {
       {L"M                5        5 alice        C:\\wc\\a.txt\r\n", FALSE},
       {L" M               4        4 alice        x\r\n", FALSE},  // its properties changed
       {L"C                4        4 alice        x\r\n", FALSE},
+      {L"      C          4        4 alice        x\r\n      >   local file edit, incoming file delete\r\n", FALSE},
       {L"\r\n--- 변경목록 'mine':\r\nM                5        5 alice        C:\\wc\\a.txt\r\n", FALSE},
       {L"\r\n--- 변경목록 'mine':\r\n                 5        4 alice        C:\\wc\\a.txt\r\n", TRUE},
       {L"\r\n--- 변경목록 'mine':\r\n", FALSE},
