@@ -273,8 +273,8 @@ int CNxdSCMAdpSVN::CheckOutItem(LPCWSTR path, LPCWSTR commentFile, CString* outp
     // user's own, or a status svn did not give in the form read here) is
     // replaced only when the user agrees, and is kept.
     CString status;
-    BOOL changed = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES &&
-                   (!RunSvn(svn, svncmd::Status(svn, path), &status) || !SvnStatusShowsNoLocalChange(status));
+    BOOL unchanged = RunSvn(svn, svncmd::Status(svn, path), &status) && SvnStatusShowsNoLocalChange(status);
+    BOOL changed = !unchanged && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
     if (changed) {
       CString question;
       question.Format(L"The file\r\n%s\r\nhas changes that are not in the repository.\r\nReplace it by the "
