@@ -266,11 +266,15 @@ int CNxdSCMAdpSVN::CheckOutItem(LPCWSTR path, LPCWSTR commentFile, CString* outp
     return 1;
   }
   CString note;
+  SvnTool svn = Tool();
   if (!DiffWithHead(path, output)) {
-    // A file that only lags behind is replaced as it is; one with changes of
-    // the user's own is replaced only when the user agrees, and is kept.
-    int status = GetStatusCode(path);
-    BOOL changed = status == 2 || status == 3 || status == 4;
+    // A file that only lags behind is replaced as it is; one that is missing
+    // holds nothing of the user's to ask about. Any other (changes of the
+    // user's own, or a status svn did not give in the form read here) is
+    // replaced only when the user agrees, and is kept.
+    CString status;
+    BOOL unchanged = RunSvn(svn, svncmd::Status(svn, path), &status) && SvnStatusShowsNoLocalChange(status);
+    BOOL changed = !unchanged && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
     if (changed) {
       CString question;
       question.Format(L"The file\r\n%s\r\nhas changes that are not in the repository.\r\nReplace it by the "
@@ -285,7 +289,6 @@ int CNxdSCMAdpSVN::CheckOutItem(LPCWSTR path, LPCWSTR commentFile, CString* outp
     if (!ReplaceByLatest(path, output, kCheckOutCritical, changed, &aside)) return 0;
     if (!aside.IsEmpty()) note.Format(L"\r\n Your changed file is kept as <%s>", (LPCWSTR)aside);
   }
-  SvnTool svn = Tool();
   if (!RunSvn(svn, svncmd::Lock(svn, path, commentFile), output) || SvnReportsError(*output)) return 0;
   *output += note;
   return 1;

@@ -26,6 +26,9 @@ const wchar_t kSvnLogSeparator[] =
 namespace {
 
 const wchar_t kLogLine[] = L"------------------------------------------------------------------------";
+const wchar_t kChangelistHeading[] = L"--- ";
+// The seventh column of a status line: C for an item in a tree conflict.
+const int kTreeConflictColumn = 6;
 
 CString* Field(SvnInfoRecord* r, int i) {
   CString* fields[9] = {&r->Path,         &r->Name,           &r->Url,
@@ -122,6 +125,22 @@ CString SvnStatusText(int code) {
                                          L"Replaced", L"Conflict", L"Externals definition",
                                          L"Ignored",  L"Not under version control", L"Missing"};
   return code >= 0 && code < 9 ? CString(texts[code]) : CString();
+}
+
+BOOL SvnStatusShowsNoLocalChange(const CString& output) {
+  if (SvnReportsError(output)) return FALSE;
+  for (int start = 0; start < output.GetLength();) {
+    int end = output.Find(L'\n', start);
+    if (end < 0) end = output.GetLength();
+    CString line = output.Mid(start, end - start);
+    start = end + 1;
+    line.TrimRight(L"\r");
+    // An item of a changelist comes below a "--- " heading that names the list.
+    if (line.IsEmpty() || line.Find(kChangelistHeading) == 0) continue;
+    return line.GetLength() > kTreeConflictColumn && line[0] == L' ' && line[1] == L' ' &&
+           line[kTreeConflictColumn] != L'C';
+  }
+  return FALSE;
 }
 
 BOOL SvnIsCheckedOutBy(const SvnInfoRecord& info, LPCWSTR user) {

@@ -57,6 +57,12 @@ BOOL SvnUpdateLeftConflicts(const CString& output);
 int SvnStatusCodeOfOutput(const CString& output);
 // The browser's text of a state code ("Add" ... "Missing"; empty for -1).
 CString SvnStatusText(int code);
+// svn status -v output shows the item without a change of the user's own:
+// its line (after the heading svn prints above an item of a changelist)
+// has blank item and property columns and no tree conflict. FALSE for an
+// error, an empty output or any other line: then the item may hold the
+// user's work.
+BOOL SvnStatusShowsNoLocalChange(const CString& output);
 
 // The item counts as checked out by user: its lock belongs to user (case
 // ignored; an empty owner or user never matches), or it is scheduled for

@@ -318,6 +318,52 @@ TEST_F(SvnAdaptorTest, CheckOutLeavesAnotherUsersLockAndNeverThrowsLocalChangesA
   HostSvn(L"unlock " + ScmQuoteArg(Root() + L"/proj/bobs.txt"), scmpeers::kBob, scmpeers::kBobPassword);
 }
 
+// svn status puts a file of a changelist below the list's heading: the
+// user's changes there are asked about and kept like any others.
+TEST_F(SvnAdaptorTest, CheckOutKeepsTheChangesOfAFileInAChangelist) {
+  CNxdSCMAdpSVN* a = LoadWithProject();
+  CString listed = CommittedFile(L"listed.txt", "repository\n");
+  WriteFileText(listed, "my work in a changelist\n");
+  HostSvn(L"changelist mine " + ScmQuoteArg(listed));
+  ASSERT_NE(-1, HostSvn(L"status " + ScmQuoteArg(listed)).Find(L"'mine'")) << "the file is in the changelist";
+
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  DialogWatchdog watchdog;
+  CStringArray paths;
+  CString message;
+  AnswerFileList(L"Check Out", nullptr);
+  EXPECT_EQ(1, a->CheckOut(&One(paths, listed), &message, 0, 1));
+  EXPECT_EQ(1, boxes.Count()) << "the user is asked";
+  EXPECT_EQ("my work in a changelist\n", FileBytes(listed));
+  EXPECT_FALSE(ScmFileExists(listed + L"_0")) << "No leaves the file where it is";
+  EXPECT_STREQ(L"", InfoField(listed, L"잠금 생성자: "));
+  EXPECT_FALSE(watchdog.Fired());
+}
+
+// A file the user deleted while it lags behind holds nothing to keep: nobody
+// is asked, and svn's words on the file it cannot read are the answer.
+TEST_F(SvnAdaptorTest, CheckOutOfAMissingFileThatLagsBehindAsksNothing) {
+  CNxdSCMAdpSVN* a = LoadWithProject();
+  CString gone = CommittedFile(L"gone.txt", "old\n");
+  CString bobs = CheckOutProject(work + L"bob", scmpeers::kBob);
+  WriteFileText(bobs + L"\\gone.txt", "new\n");
+  HostSvn(L"commit -m newer " + ScmQuoteArg(bobs + L"\\gone.txt"), scmpeers::kBob, scmpeers::kBobPassword);
+  DeleteFileW(gone);
+  ASSERT_EQ(0, HostSvn(L"status " + ScmQuoteArg(gone)).Find(L'!')) << "svn sees the file missing";
+
+  vqtest::MessageBoxAnswerer boxes(IDNO);
+  DialogWatchdog watchdog;
+  CStringArray paths;
+  CString message;
+  AnswerFileList(L"Check Out", nullptr);
+  EXPECT_EQ(2, a->CheckOut(&One(paths, gone), &message, 0, 1));
+  EXPECT_EQ(0, boxes.Count()) << "no question";
+  EXPECT_EQ(0, message.Find(L"lock error : ")) << message.GetString();
+  EXPECT_FALSE(ScmFileExists(gone + L"_0"));
+  EXPECT_STREQ(L"", InfoField(gone, L"잠금 생성자: "));
+  EXPECT_FALSE(watchdog.Fired());
+}
+
 TEST_F(SvnAdaptorTest, AddPutsTheUnversionedFoldersAboveFirstOutermostFirst) {
   CNxdSCMAdpSVN* a = LoadWithProject();
   CString top = Unique(L"a");

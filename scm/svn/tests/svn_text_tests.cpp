@@ -118,6 +118,29 @@ TEST(SvnText, StatusCodesComeFromTheFirstCharacter) {
   EXPECT_STREQ(L"", SvnStatusText(-1));
 }
 
+// A check-out replaces a file without asking only when its status line shows
+// no change of the user's own, also below a changelist's heading.
+TEST(SvnText, OnlyABlankStatusLineShowsNoLocalChange) {
+  struct Case {
+    const wchar_t* output;
+    BOOL unchanged;
+  } cases[] = {
+      {L"                 5        4 alice        C:\\wc\\behind.txt\r\n", TRUE},  // lags behind only
+      {L"     K           4        4 alice        x\r\n", TRUE},
+      {L"M                5        5 alice        C:\\wc\\a.txt\r\n", FALSE},
+      {L" M               4        4 alice        x\r\n", FALSE},  // its properties changed
+      {L"C                4        4 alice        x\r\n", FALSE},
+      {L"      C          4        4 alice        x\r\n      >   local file edit, incoming file delete\r\n", FALSE},
+      {L"\r\n--- 변경목록 'mine':\r\nM                5        5 alice        C:\\wc\\a.txt\r\n", FALSE},
+      {L"\r\n--- 변경목록 'mine':\r\n                 5        4 alice        C:\\wc\\a.txt\r\n", TRUE},
+      {L"\r\n--- 변경목록 'mine':\r\n", FALSE},
+      {L"?       C:\\wc\\stray.txt\r\n", FALSE},
+      {L"svn: E155007: 'C:\\x' is not a working copy\r\n", FALSE},
+      {L"", FALSE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.unchanged, SvnStatusShowsNoLocalChange(c.output)) << c.output;
+}
+
 TEST(SvnText, OnlyTheOwnersLockOrAnAdditionCountsAsCheckedOut) {
   struct Case {
     const wchar_t* owner;
