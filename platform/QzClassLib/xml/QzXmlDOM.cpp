@@ -599,6 +599,15 @@ class CharTest {
     unsigned char* m_tab = nullptr;
 };
 
+// The length of a short literal (a reference): counted here, where the C
+// library's count would cost a call for a few units.
+inline size_t ShortLength(const wchar_t* s)
+{
+    size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
 inline int IsWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 // ASCII that a text, an attribute value and an attribute name all write as
@@ -771,7 +780,7 @@ void XmlWriter::Text(const Qz_WString& text, int mode, int from)
             continue;
         }
         if (i > run) m_out.Put(s + run, static_cast<size_t>(i - run));
-        if (rep) m_out.Put(rep);
+        if (rep) m_out.Put(rep, ShortLength(rep));
         else if (escape) m_out.PutEscape(c);
         else m_out.PutRef(ref);
         if (ref > 0xFFFF) ++i;
@@ -928,7 +937,8 @@ void XmlWriter::TagStart(const Qz_WString& tag, int depth, int line, int end)
 void XmlWriter::Element(const Qz_DOMElement& e, int depth, int line)
 {
     const Qz_DOMElemList* kids = e.GetChildList();
-    int nKids = kids ? kids->Count() : 0;
+    int nKids = 0;
+    if (kids) QzListItems::Of(*kids, &nKids);
     int kind = e.GetType();
     TagStart(e.GetTag(), depth, line, 0);
     Attrs(e, 0);
