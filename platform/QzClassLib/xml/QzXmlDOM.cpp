@@ -490,8 +490,9 @@ class WideOut {
     // that stands as it is (as Standing decides), eight at a time, the last
     // eight (or the two fours of a shorter text) overlapping those before.
     // Answers the units written: n, or up to where the first eight that
-    // hold another unit begin (0 for a text of fewer than four, left to the
-    // caller's loop).
+    // hold another unit begin; 0 for a text of fewer than four units, or of
+    // four to seven with another unit among them (the caller's loop writes
+    // those).
     __attribute__((always_inline)) static size_t AsciiRun(unsigned char* o, const wchar_t* s, size_t n,
                                                           const unsigned char* plain, unsigned char least)
     {
