@@ -7,6 +7,21 @@
 #include <string.h>
 #include <wchar.h>
 
+// All items of a list for reading, as PeekItem answers them one by one:
+// *count slots (an empty one null), or null and 0 for an empty list. For a
+// writer that reads every item of many lists, without two calls for each.
+class QzListItems : private Qz_ObjList {
+ public:
+    static const void* const* Of(const Qz_ObjList& list, int* count)
+    {
+        // Items() is the list's own, read through a member pointer of this
+        // class (a protected member is reached only that way from outside).
+        void* const* items = (list.*&QzListItems::Items)();
+        *count = items ? QzBlockHeader(items)->length / static_cast<int>(sizeof(void*)) : 0;
+        return items;
+    }
+};
+
 // Sets out to the text, sharing the block of an equal text kept in table
 // (slots entries, texts up to 32 characters), so that the many equal names of
 // a document take one block each.

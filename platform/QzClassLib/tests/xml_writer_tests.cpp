@@ -522,3 +522,42 @@ TEST(XmlWriter, EveryPieceInEveryCodePageIsWrittenAsRecorded)
                                 << ::testing::PrintToString(bytes);
     }
 }
+
+TEST(XmlWriter, EveryAsciiUnitAnywhereInAPieceIsWrittenAsTheTextFormWritesIt)
+{
+    // Plain ASCII pieces go to the bytes several units at a time: each ASCII
+    // unit, at the start, inside and at the end of tags, attribute names,
+    // values and texts of lengths around those steps, is written in UTF-8
+    // and in euc-kr as the text form (written unit by unit) converted.
+    const int lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24};
+    const UINT cps[] = {65001, 949};
+    int differ = 0;
+    for (int c = 1; c < 0x80; ++c) {
+        for (int n : lengths) {
+            const int places[] = {0, n / 2, n - 1};
+            for (int at : places) {
+                std::wstring piece(static_cast<size_t>(n), L'k');
+                piece[static_cast<size_t>(at)] = static_cast<wchar_t>(c);
+                Qz_XmlDOM doc;
+                Qz_DOMElement e(QZ_NODE_ELEMENT, (L"t" + piece).c_str());
+                e.AddAttrStr((L"a" + piece).c_str(), piece.c_str());
+                e.AddAttrStr(L"v", piece.c_str());
+                e.AddChildElement(QZ_NODE_ELEMENT, piece.c_str())->SetText((L"x" + piece + L"y").c_str());
+                doc.GetRootList().Add(e);
+                Qz_WString text;
+                ASSERT_GT(doc.SaveXML(text, 1), 0);
+                for (UINT cp : cps) {
+                    Qz_Buffer out;
+                    ASSERT_GT(doc.SaveXML(out, 1, cp), 0);
+                    Qz_AString expect;
+                    text.ToAString(expect, cp);
+                    const std::string got = Bytes(out);
+                    if (got != std::string(expect.GetString(), expect.GetLength()) && ++differ <= 5)
+                        ADD_FAILURE() << "unit " << c << " at " << at << " of " << n << ", cp " << cp << ": "
+                                      << ::testing::PrintToString(got);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}

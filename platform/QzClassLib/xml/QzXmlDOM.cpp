@@ -412,7 +412,12 @@ class WideOut {
                                                          const unsigned char* plain, unsigned char least)
     {
         unsigned char* w = o;
-        size_t k = 0;
+        size_t k = AsciiRun(w, s, n, plain, least);
+        if (k == n) {
+            o = w + n;
+            return n;
+        }
+        w += k;
         for (; k < n; ++k) {
             unsigned c = s[k];
             if (c < 0x80 ? plain[c] < least : c >= 0xD800) break;
@@ -429,7 +434,12 @@ class WideOut {
     {
         const int unicode = test.Unicode();
         unsigned char* w = o;
-        size_t k = 0;
+        size_t k = m_asciiAsIs ? AsciiRun(w, s, n, plain, least) : 0;
+        if (k == n) {
+            o = w + n;
+            return n;
+        }
+        w += k;
         for (; k < n; ++k) {
             unsigned c = s[k];
             if (c < 0x80) {
@@ -447,6 +457,69 @@ class WideOut {
         return k;
     }
     static int IsLowUnit(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
+    // The units among eight (or four) that lie in lo..hi (both below
+    // 0x8000): all bits of a unit set. Units from 0x8000 on compare as
+    // negative and lie in no such range.
+    static __m128i InRange(__m128i v, short lo, short hi)
+    {
+        return _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(lo - 1))),
+                             _mm_cmplt_epi16(v, _mm_set1_epi16(static_cast<short>(hi + 1))));
+    }
+    // The units of v that are ASCII standing as they are, as plain (marks
+    // at least least) says: names by the name table, texts by the plain one
+    // (printable, but not & < > " ' = \, the blank where least is 1).
+    static __m128i Standing(__m128i v, const unsigned char* plain, unsigned char least)
+    {
+        if (plain == kNameUnit) {
+            // - . 0-9 : A-Z _ a-z
+            __m128i ok = _mm_or_si128(InRange(v, 0x2D, 0x2E), InRange(v, 0x30, 0x3A));
+            ok = _mm_or_si128(ok, InRange(v, 0x41, 0x5A));
+            ok = _mm_or_si128(ok, InRange(v, 0x61, 0x7A));
+            return _mm_or_si128(ok, _mm_cmpeq_epi16(v, _mm_set1_epi16(0x5F)));
+        }
+        const __m128i one = _mm_set1_epi16(1);
+        // " & ' < = > \ (the pairs & ' and < = are one test each with the low bit set).
+        __m128i markup = _mm_cmpeq_epi16(v, _mm_set1_epi16(0x22));
+        markup = _mm_or_si128(markup, _mm_cmpeq_epi16(_mm_or_si128(v, one), _mm_set1_epi16(0x27)));
+        markup = _mm_or_si128(markup, _mm_cmpeq_epi16(_mm_or_si128(v, one), _mm_set1_epi16(0x3D)));
+        markup = _mm_or_si128(markup, _mm_cmpeq_epi16(v, _mm_set1_epi16(0x3E)));
+        markup = _mm_or_si128(markup, _mm_cmpeq_epi16(v, _mm_set1_epi16(0x5C)));
+        return _mm_andnot_si128(markup, InRange(v, least >= 2 ? 0x21 : 0x20, 0x7E));
+    }
+    // Writes the n units of s as bytes at o where all of them are ASCII
+    // that stands as it is (as Standing decides), eight at a time, the last
+    // eight (or the two fours of a shorter text) overlapping those before.
+    // Answers the units written: n, or up to where the first eight that
+    // hold another unit begin; 0 for a text of fewer than four units, or of
+    // four to seven with another unit among them (the caller's loop writes
+    // those).
+    __attribute__((always_inline)) static size_t AsciiRun(unsigned char* o, const wchar_t* s, size_t n,
+                                                          const unsigned char* plain, unsigned char least)
+    {
+        // Only the marks Standing knows: names (1) and texts (1 or 2).
+        if (plain == kNameUnit ? least != 1 : plain != kPlainUnit || least < 1 || least > 2) return 0;
+        if (n < 8) {
+            if (n < 4) return 0;
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 4));
+            const __m128i v = _mm_unpacklo_epi64(a, b);
+            if ((_mm_movemask_epi8(Standing(v, plain, least)) & 0xFFFF) != 0xFFFF) return 0;
+            const __m128i bytes = _mm_packus_epi16(v, v);
+            const int lo = _mm_cvtsi128_si32(bytes), hi = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 4));
+            memcpy(o, &lo, 4);
+            memcpy(o + n - 4, &hi, 4);
+            return n;
+        }
+        size_t k = 0;
+        for (;;) {
+            const size_t at = k + 8 <= n ? k : n - 8;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+            if (_mm_movemask_epi8(Standing(v, plain, least)) != 0xFFFF) return k;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + at), _mm_packus_epi16(v, v));
+            if (at + 8 == n) return n;
+            k = at + 8;
+        }
+    }
     // The one to three UTF-8 bytes of a unit that is no surrogate.
     __attribute__((always_inline)) static unsigned char* Utf8Unit(unsigned char* o, unsigned c)
     {
@@ -526,6 +599,15 @@ class CharTest {
     int m_all;
     unsigned char* m_tab = nullptr;
 };
+
+// The length of a short literal (a reference): counted here, where the C
+// library's count would cost a call for a few units.
+inline size_t ShortLength(const wchar_t* s)
+{
+    size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
 
 inline int IsWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
@@ -699,7 +781,7 @@ void XmlWriter::Text(const Qz_WString& text, int mode, int from)
             continue;
         }
         if (i > run) m_out.Put(s + run, static_cast<size_t>(i - run));
-        if (rep) m_out.Put(rep);
+        if (rep) m_out.Put(rep, ShortLength(rep));
         else if (escape) m_out.PutEscape(c);
         else m_out.PutRef(ref);
         if (ref > 0xFFFF) ++i;
@@ -772,10 +854,11 @@ void XmlWriter::Comment(const Qz_WString& text)
 void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
 {
     const Qz_NamedStrList* attrs = e.GetAttrList();
-    int n = attrs ? attrs->Count() : 0;
+    int n = 0;
+    const void* const* items = attrs ? QzListItems::Of(*attrs, &n) : nullptr;
     int wroteEncoding = 0;
     for (int i = 0; i < n; ++i) {
-        const Qz_NamedStr* a = attrs->GetItem(i);
+        const Qz_NamedStr* a = static_cast<const Qz_NamedStr*>(items[i]);
         if (!a) continue;
         int isEncoding = declTop && qz_stricmp2W(a->name, L"encoding") == 0;
         if (declTop && !wroteEncoding && !isEncoding && qz_stricmp2W(a->name, L"version") != 0) {
@@ -855,7 +938,8 @@ void XmlWriter::TagStart(const Qz_WString& tag, int depth, int line, int end)
 void XmlWriter::Element(const Qz_DOMElement& e, int depth, int line)
 {
     const Qz_DOMElemList* kids = e.GetChildList();
-    int nKids = kids ? kids->Count() : 0;
+    int nKids = 0;
+    if (kids) QzListItems::Of(*kids, &nKids);
     int kind = e.GetType();
     TagStart(e.GetTag(), depth, line, 0);
     Attrs(e, 0);
@@ -912,9 +996,10 @@ void XmlWriter::Node(const Qz_DOMElement& e, int depth, int top, int line)
 
 void XmlWriter::List(const Qz_DOMElemList& list, int depth, int noDecl)
 {
-    int prevKind = -1, onlyText = 1;
-    for (int i = 0, n = list.Count(); i < n; ++i) {
-        const Qz_DOMElement* e = list.GetItem(i);
+    int prevKind = -1, onlyText = 1, n = 0;
+    const void* const* items = QzListItems::Of(list, &n);
+    for (int i = 0; i < n; ++i) {
+        const Qz_DOMElement* e = static_cast<const Qz_DOMElement*>(items[i]);
         if (!e) continue;
         int kind = e->GetType();
         if (noDecl && kind == QZ_NODE_PI && e->GetChildCount() == 0) continue;
