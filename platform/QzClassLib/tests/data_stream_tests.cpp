@@ -16,6 +16,17 @@
 
 namespace {
 
+// The document with its declaration, in UTF-8 (65001) or euc-kr (949) bytes.
+std::string DeclaredBytes(UINT cp, const std::wstring& doc)
+{
+    const std::wstring whole = std::wstring(L"<?xml version=\"1.0\" encoding=\"") +
+                               (cp == 65001 ? L"utf-8" : L"euc-kr") + L"\"?>\r\n" + doc;
+    int n = WideCharToMultiByte(cp, 0, whole.data(), (int)whole.size(), nullptr, 0, nullptr, nullptr);
+    std::string bytes(n, '\0');
+    WideCharToMultiByte(cp, 0, whole.data(), (int)whole.size(), &bytes[0], n, nullptr, nullptr);
+    return bytes;
+}
+
 Qz_Buffer ReadFixture(const char* name)
 {
     std::string path = std::string(QZ_DATA_FIXTURES) + "/" + name;
@@ -547,11 +558,7 @@ TEST(DataStream, EachStraightRecordKeepsItsOwnCells)
     doc += L"</dataset></root>";
     for (UINT cp : {65001u, 949u}) {
         SCOPED_TRACE(cp);
-        const std::wstring whole = std::wstring(L"<?xml version=\"1.0\" encoding=\"") +
-                                   (cp == 65001 ? L"utf-8" : L"euc-kr") + L"\"?>\r\n" + doc;
-        int n = WideCharToMultiByte(cp, 0, whole.data(), (int)whole.size(), nullptr, 0, nullptr, nullptr);
-        std::string bytes(n, '\0');
-        WideCharToMultiByte(cp, 0, whole.data(), (int)whole.size(), &bytes[0], n, nullptr, nullptr);
+        const std::string bytes = DeclaredBytes(cp, doc);
 
         Qz_DatasetList read;
         ASSERT_EQ(QzXmlStreamLoad(bytes.data(), (int)bytes.size(), nullptr, &read, nullptr), 1);
@@ -634,11 +641,7 @@ TEST(DataStream, RecordsReadAsTheTreeOfTheirDocumentReadsThem)
     for (UINT cp : {65001u, 949u}) {
         for (const std::wstring& doc : docs) {
             SCOPED_TRACE(testing::Message() << cp << " " << Qz_WString(doc.substr(head.size(), 80).c_str()).GetString());
-            const std::wstring whole = std::wstring(L"<?xml version=\"1.0\" encoding=\"") +
-                                       (cp == 65001 ? L"utf-8" : L"euc-kr") + L"\"?>\r\n" + doc;
-            int n = WideCharToMultiByte(cp, 0, whole.data(), (int)whole.size(), nullptr, 0, nullptr, nullptr);
-            std::string bytes(n, '\0');
-            WideCharToMultiByte(cp, 0, whole.data(), (int)whole.size(), &bytes[0], n, nullptr, nullptr);
+            const std::string bytes = DeclaredBytes(cp, doc);
 
             Qz_DatasetList read;
             const int result = QzXmlStreamLoad(bytes.data(), (int)bytes.size(), nullptr, &read, nullptr);
