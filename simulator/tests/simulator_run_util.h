@@ -41,8 +41,14 @@ class SimulatorProcess {
     buf.push_back(0);
     if (!log_.empty()) DeleteFileW(log_.c_str()), SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", log_.c_str());
     for (const auto& e : env) SetEnvironmentVariableW(e.first.c_str(), e.second.c_str());
-    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
-                             &pi) != 0;
+    // A start the system refuses now and then on a busy machine is tried
+    // again, three times at most; the last refusal's error stays in startError.
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+      if (attempt > 0) Sleep(500);
+      started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                               &pi) != 0;
+      if (!started) startError = GetLastError();
+    }
     if (!log_.empty()) SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
     for (const auto& e : env) SetEnvironmentVariableW(e.first.c_str(), nullptr);
   }
@@ -64,6 +70,7 @@ class SimulatorProcess {
     return code;
   }
   bool started = false;
+  DWORD startError = 0;
   PROCESS_INFORMATION pi{};
 
  private:

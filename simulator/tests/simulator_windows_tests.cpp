@@ -209,7 +209,7 @@ TEST_F(SimulatorWindows, TheStartFormOpensAsAChildAndTheShortcutsFollowTheirAlig
     std::wstring start = MdiProject(c.align);
     ASSERT_FALSE(start.empty());
     Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
-    ASSERT_TRUE(sim.started);
+    ASSERT_TRUE(sim.started) << "the start was refused, error " << sim.startError;
     HWND view = nullptr;
     HWND frame = StartOn(sim, view);
     ASSERT_NE(nullptr, frame) << c.align << ": no frame with the start form's child in its caption";
