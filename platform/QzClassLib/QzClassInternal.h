@@ -205,6 +205,26 @@ inline const char* QzFindByte(const char* s, char c, int n)
     return nullptr;
 }
 
+// The first of the bytes a, b and c at or after pos (before end), or -1:
+// sixteen bytes compared at a time.
+inline int QzFindOneOfBytes(const char* s, int pos, int end, unsigned a, unsigned b, unsigned c)
+{
+    const __m128i ka = _mm_set1_epi8(static_cast<char>(a)), kb = _mm_set1_epi8(static_cast<char>(b)),
+                  kc = _mm_set1_epi8(static_cast<char>(c));
+    int i = pos;
+    for (; i + 16 <= end; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, ka), _mm_cmpeq_epi8(v, kb)), _mm_cmpeq_epi8(v, kc));
+        int bits = _mm_movemask_epi8(hit);
+        if (bits) return i + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+    for (; i < end; ++i) {
+        unsigned u = static_cast<unsigned char>(s[i]);
+        if (u == a || u == b || u == c) return i;
+    }
+    return -1;
+}
+
 inline const wchar_t* QzFindUnit(const wchar_t* s, wchar_t c, int n)
 {
     int i = 0;

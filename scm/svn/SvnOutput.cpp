@@ -47,6 +47,17 @@ void AppendLine(CString& joined, const CString& line) {
   joined += line;
 }
 
+// The line of output at start (without its "\n"), start moved past it;
+// FALSE at the end of the output.
+BOOL NextLine(const CString& output, int& start, CString& line) {
+  if (start >= output.GetLength()) return FALSE;
+  int end = output.Find(L'\n', start);
+  if (end < 0) end = output.GetLength();
+  line = output.Mid(start, end - start);
+  start = end + 1;
+  return TRUE;
+}
+
 }  // namespace
 
 int SvnSplitText(LPCWSTR text, CStringArray* parts, LPCWSTR separator, int keepRest) {
@@ -86,11 +97,8 @@ int SvnParseInfo(LPCWSTR text, SvnInfoRecord* record) {
 BOOL SvnReportsError(const CString& output) { return output.Find(kSvnErrorMark) >= 0; }
 
 BOOL SvnUpdateLeftConflicts(const CString& output) {
-  for (int start = 0; start < output.GetLength();) {
-    int end = output.Find(L'\n', start);
-    if (end < 0) end = output.GetLength();
-    CString line = output.Mid(start, end - start);
-    start = end + 1;
+  CString line;
+  for (int start = 0; NextLine(output, start, line);) {
     if (line.GetLength() < 6 || line[4] != L' ') continue;
     BOOL states = TRUE, conflict = FALSE;
     for (int k = 0; k < 4 && states; ++k) {
@@ -129,11 +137,8 @@ CString SvnStatusText(int code) {
 
 BOOL SvnStatusShowsNoLocalChange(const CString& output) {
   if (SvnReportsError(output)) return FALSE;
-  for (int start = 0; start < output.GetLength();) {
-    int end = output.Find(L'\n', start);
-    if (end < 0) end = output.GetLength();
-    CString line = output.Mid(start, end - start);
-    start = end + 1;
+  CString line;
+  for (int start = 0; NextLine(output, start, line);) {
     line.TrimRight(L"\r");
     // An item of a changelist comes below a "--- " heading that names the list.
     if (line.IsEmpty() || line.Find(kChangelistHeading) == 0) continue;

@@ -228,19 +228,6 @@ bool SameBytes(const char* a, const char* b, int n)
   return true;
 }
 
-// The first "<" or "&" at or after i, or end: sixteen bytes at a time.
-int MarkupOrReference(const char* s, int i, int end)
-{
-  const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&');
-  for (; i + 16 <= end; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)));
-    if (bits) return i + __builtin_ctz(static_cast<unsigned>(bits));
-  }
-  while (i < end && s[i] != '<' && s[i] != '&') ++i;
-  return i;
-}
-
 // A cell's name as the record before had it, with the column it names.
 struct SeenName {
   const char* bytes;
@@ -332,8 +319,8 @@ int ScanPlainRecord(const char* s, int from, int end, const char* name, int name
     if (s[q] != '>') return -1;
     int t = q + 1, lt = t;
     for (;;) {
-      lt = MarkupOrReference(s, lt, end);
-      if (lt >= end) return -1;
+      lt = QzFindOneOfBytes(s, lt, end, '<', '&', '&');
+      if (lt < 0) return -1;
       if (s[lt] == '<') break;
       lt = SimpleReferenceEnd(s, lt, end);
       if (lt < 0) return -1;

@@ -635,14 +635,7 @@ class XmlWriter {
     // writer that has no tree.
     void LinePiece(int depth) { Line(depth); }
     void NamePiece(const Qz_WString& name) { Name(name); }
-    void AttrPiece(const Qz_WString& name, const Qz_WString& value)
-    {
-        m_out.Put(L' ');
-        Text(name, kAttrName);
-        m_out.PutLiteral(L"=\"");
-        Text(value, kValue);
-        m_out.Put(L'"');
-    }
+    void AttrPiece(const Qz_WString& name, const Qz_WString& value) { Attr(name, value); }
     void TextPiece(const Qz_WString& text) { Text(text, kText); }
     void Literal(const wchar_t* s) { m_out.Put(s); }
 
@@ -660,6 +653,9 @@ class XmlWriter {
     void TagStart(const Qz_WString& tag, int depth, int line, int end);
     void Declaration(const Qz_DOMElement& e, int top);
     void Attrs(const Qz_DOMElement& e, int declTop);
+    // ` name="value"`: in one pass where the output takes bytes, unit by
+    // unit from the first unit that must be escaped.
+    void Attr(const Qz_WString& name, const Qz_WString& value);
     // from: the units before it are written already.
     void Name(const Qz_WString& name, int from = 0);
     // from: the units before it are written already.
@@ -851,6 +847,23 @@ void XmlWriter::Comment(const Qz_WString& text)
     m_out.Put(L"-->");
 }
 
+void XmlWriter::Attr(const Qz_WString& name, const Qz_WString& value)
+{
+    // Most attributes are written whole in one pass; where a unit must be
+    // escaped, the rest goes unit by unit from there.
+    size_t stop = 0;
+    const int got = m_out.PutAttr(name, value, m_test, &stop);
+    if (got == 2) return;
+    if (got < 0) m_out.Put(L' ');
+    if (got <= 0) {
+        Text(name, kAttrName, static_cast<int>(stop));
+        m_out.PutLiteral(L"=\"");
+        stop = 0;
+    }
+    Text(value, kValue, static_cast<int>(stop));
+    m_out.Put(L'"');
+}
+
 void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
 {
     const Qz_NamedStrList* attrs = e.GetAttrList();
@@ -870,19 +883,7 @@ void XmlWriter::Attrs(const Qz_DOMElement& e, int declTop)
         }
         if (isEncoding && wroteEncoding) continue;
         if (!declTop) {
-            // Most attributes are written whole in one pass; where a unit
-            // must be escaped, the rest goes unit by unit from there.
-            size_t stop = 0;
-            const int got = m_out.PutAttr(a->name, a->value, m_test, &stop);
-            if (got == 2) continue;
-            if (got < 0) m_out.Put(L' ');
-            if (got <= 0) {
-                Text(a->name, kAttrName, static_cast<int>(stop));
-                m_out.PutLiteral(L"=\"");
-                stop = 0;
-            }
-            Text(a->value, kValue, static_cast<int>(stop));
-            m_out.Put(L'"');
+            Attr(a->name, a->value);
             continue;
         }
         m_out.Put(L' ');

@@ -77,20 +77,7 @@ int FindChar(const C* s, int pos, int end, unsigned c)
 // units compared at a time.
 inline int FindOneOf(const char* s, int pos, int end, unsigned a, unsigned b, unsigned c)
 {
-    const __m128i ka = _mm_set1_epi8(static_cast<char>(a)), kb = _mm_set1_epi8(static_cast<char>(b)),
-                  kc = _mm_set1_epi8(static_cast<char>(c));
-    int i = pos;
-    for (; i + 16 <= end; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, ka), _mm_cmpeq_epi8(v, kb)), _mm_cmpeq_epi8(v, kc));
-        int bits = _mm_movemask_epi8(hit);
-        if (bits) return i + __builtin_ctz(static_cast<unsigned>(bits));
-    }
-    for (; i < end; ++i) {
-        unsigned u = static_cast<unsigned char>(s[i]);
-        if (u == a || u == b || u == c) return i;
-    }
-    return -1;
+    return QzFindOneOfBytes(s, pos, end, a, b, c);
 }
 inline int FindOneOf(const wchar_t* s, int pos, int end, unsigned a, unsigned b, unsigned c)
 {
