@@ -322,11 +322,13 @@ TEST_F(InterpFixture, SlowStatementsStillGiveTheHostItsIdleChecks)
 {
     // Few statements, each joining texts of megabytes: far fewer than the
     // statements between two counted idle checks, yet the host is asked
-    // along the way, and may stop the run there.
+    // along the way, and may stop the run there. The joins are many enough
+    // that a run lasts well past two idle periods also where memory given
+    // back is reused at once.
     in.SetLimits(QZ_SCRIPT_MAX_STEPS, 1 << 30, QZ_SCRIPT_MAX_DEPTH);
     const wchar_t* script =
         L"function main() {\n  var s = 'x';\n  for (var i = 0; i < 22; i += 1) s += s;\n"
-        L"  var t = '';\n  for (var k = 0; k < 30; k += 1) t = s + s;\n  return t.length;\n}";
+        L"  var t = '';\n  for (var k = 0; k < 90; k += 1) t = s + s;\n  return t.length;\n}";
     Qz_Variant r;
     ASSERT_EQ(RunMain(script, r), 0) << Narrow(in.GetErrorText());
     EXPECT_EQ(r.ToInteger(), 2 * 4194304);
