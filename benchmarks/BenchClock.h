@@ -32,3 +32,34 @@ struct BenchBest {
     double t = 1e30;
     void Take(double v) { if (v < t) t = v; }
 };
+
+// Rounds of a timed piece of work: at least `least` of them, and more until
+// `seconds` have passed since the first began (at most `most`). This
+// machine's processors each run at about half speed for spells of up to
+// several seconds (a fixed loop pinned to one processor shows it, with the
+// load average low); the best of rounds spread over some seconds is the
+// work's time at the processor's full speed, where the best of a few rounds
+// in a row often is not.
+//   for (BenchRounds r(rounds); r.Next();) { ... r.Index() ... }
+class BenchRounds {
+public:
+    static constexpr double kSpreadSeconds = 5.0;
+    explicit BenchRounds(int least, double seconds = kSpreadSeconds, int most = 1000)
+        : least_(least), most_(most), seconds_(seconds) {}
+    // Starts the next round; false when the rounds are done.
+    bool Next()
+    {
+        if (done_ == 0) start_ = Now();
+        if (done_ >= most_ || (done_ >= least_ && Now() - start_ >= seconds_)) return false;
+        ++done_;
+        return true;
+    }
+    int Index() const { return done_ - 1; }  // the running round, from 0
+    int Done() const { return done_; }       // the rounds begun so far
+
+private:
+    int least_, most_;
+    double seconds_;
+    int done_ = 0;
+    double start_ = 0;
+};

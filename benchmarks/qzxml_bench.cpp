@@ -3,6 +3,8 @@
 //
 //   qzxml_bench [megabytes] [rounds] [saves]
 // "saves" runs the two saves alone, "loads" the loads of the bytes alone.
+// Our loads and saves of the bytes and pugixml's load run at least `rounds`
+// rounds and go on until their rounds span some seconds (BenchRounds).
 #include <initguid.h>
 #include <windows.h>
 #include <ole2.h>
@@ -153,6 +155,7 @@ struct Result {
     int nodes = 0;
     double cpu = 0;  // the mean CPU time of the thread over the rounds (our loads)
     double first = 0;  // the first round's time (our saves: into memory not written before)
+    int rounds = 0;  // the rounds run (ours and pugixml's: spread over some seconds)
 };
 
 int CountNodes(const Qz_DOMElemList& list)
@@ -177,10 +180,12 @@ void SampleStop(const char* part)
     if (g_sampler) g_sampler->Stop(part);
 }
 
-Result OursLoad(const std::string& bytes, int rounds, const char* part)
+Result OursLoad(const std::string& bytes, int least, const char* part)
 {
     Result r;
-    for (int i = 0; i < rounds; ++i) {
+    BenchRounds rounds(least);
+    while (rounds.Next()) {
+        const int i = rounds.Index();
         Qz_XmlDOM doc;
         double c = ThreadSeconds();
         double t = Now();
@@ -188,20 +193,24 @@ Result OursLoad(const std::string& bytes, int rounds, const char* part)
         r.ok = doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
         SampleStop(part);
         t = Now() - t;
-        r.cpu += (ThreadSeconds() - c) / rounds;
+        r.cpu += ThreadSeconds() - c;
         if (i == 0 || t < r.seconds) r.seconds = t;
         if (i == 0) r.nodes = CountNodes(doc.GetRootList());
     }
+    r.rounds = rounds.Done();
+    r.cpu /= r.rounds;
     return r;
 }
 
 // The baseline: pugixml (built here with the same compiler and options)
 // in its UTF-16 mode, so that its tree holds the same UTF-16 texts as ours;
 // it reads the same bytes (encoding detected from them).
-Result PugiLoad(const std::string& bytes, int rounds)
+Result PugiLoad(const std::string& bytes, int least)
 {
     Result r;
-    for (int i = 0; i < rounds; ++i) {
+    BenchRounds rounds(least);
+    while (rounds.Next()) {
+        const int i = rounds.Index();
         pugi::xml_document doc;
         double t = Now();
         pugi::xml_parse_result res = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
@@ -225,13 +234,15 @@ Result OursLoadText(const std::wstring& text, int rounds)
     return r;
 }
 
-Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes, const char* part, double* cpu)
+Result OursSave(const std::string& bytes, UINT cp, int least, size_t* outBytes, const char* part, double* cpu)
 {
     Result r;
     *cpu = 0;
     Qz_XmlDOM doc;
     doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
-    for (int i = 0; i < rounds; ++i) {
+    BenchRounds rounds(least);
+    while (rounds.Next()) {
+        const int i = rounds.Index();
         Qz_Buffer out;
         double c = ThreadSeconds();
         double t = Now();
@@ -239,12 +250,14 @@ Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes,
         int n = doc.SaveXML(out, 1, cp);
         SampleStop(part);
         t = Now() - t;
-        *cpu += (ThreadSeconds() - c) / rounds;
+        *cpu += ThreadSeconds() - c;
         r.ok = n > 0;
         *outBytes = static_cast<size_t>(n);
         if (i == 0) r.first = t;
         if (i == 0 || t < r.seconds) r.seconds = t;
     }
+    r.rounds = rounds.Done();
+    *cpu /= r.rounds;
     return r;
 }
 
@@ -449,7 +462,7 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
     Result save = OursSave(bytes, cp, rounds, &outBytes, cp == 65001 ? "save_utf8" : "save_949", &saveCpu);
     wprintf(L"  Qz_XmlDOM::SaveXML (%5u)   %8.3f s  %8.1f MB/s  %ls, %zu bytes\n", cp, save.seconds,
             Mbps(outBytes, save.seconds), save.ok ? L"ok" : L"FAILED", outBytes);
-    wprintf(L"  SaveXML thread CPU time     %8.3f s  (mean of %d)\n", saveCpu, rounds);
+    wprintf(L"  SaveXML thread CPU time     %8.3f s  (mean of %d)\n", saveCpu, save.rounds);
     if (ms.ok) wprintf(L"  MSXML xml property          %8.3f s\n", msSave);
     Result saveUnindented;
     {
@@ -491,7 +504,9 @@ int wmain(int argc, wchar_t** argv)
     CoInitialize(nullptr);
     BenchSampler sampler;
     g_sampler = &sampler;
-    wprintf(L"XML load/save benchmark: form-like document of about %zu MB, best of %d rounds\n", mb, rounds);
+    wprintf(L"XML load/save benchmark: form-like document of about %zu MB, best of %d rounds (of the loads of bytes "
+            L"and the saves: at least %d, over %.0f s)\n",
+            mb, rounds, rounds, BenchRounds::kSpreadSeconds);
     if (argc > 3 && wcscmp(argv[3], L"saves") == 0) {
         RunSaves(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
         RunSaves(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);

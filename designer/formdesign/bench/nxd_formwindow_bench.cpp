@@ -10,11 +10,13 @@
 //              in design mode
 //   select_all the same trackers made straight, one per component
 //   bar_multi  the values of the shown rows read straight from each object
-//   save       the write of the same bytes to another file
+//   save       the write of the same bytes to another file (the save's
+//              figure and its baseline: the best of rounds that span some
+//              seconds, BenchRounds, the saves each of a title change)
 //   create_100 the same 100 creations in a form window of a small form
 //   nxd_formwindow_bench.exe [count] [saves]     (default 1000, 0)
-// Prints "name: figure baseline ratio" lines (seconds). With saves, that
-// many saves more follow the first, each of a title change, and a line
+// Prints "name: figure baseline ratio" lines (seconds). With saves, at
+// least that many saves more follow the first, and a line
 // gives their shortest, lower quartile and median time, the saving thread's
 // mean CPU time (the thread clock ticks coarsely, hence a mean) and the
 // shortest of as many builds of the form's XML alone: for comparing two
@@ -285,21 +287,25 @@ int wmain(int argc, wchar_t** argv)
     sampler.StartHere();
     t = Now();
     const int saved = view->SaveForm();
-    const double save = Now() - t;
+    BenchBest save;
+    save.Take(Now() - t);
     if (!saved || view->IsModified()) return Fail("the form was not saved");
+    // More saves, until the saves span some seconds: the figure is the best.
     std::vector<double> saves;
     double cpu = 0;
-    for (int i = 0; i < moreSaves; ++i) {
+    for (BenchRounds more(moreSaves); more.Next();) {
+      const int i = more.Index();
       Qz_WString next(i % 2 ? L"Saved" : L"Saved again");
       if (view->SetObjectProperty(L"Title", next, 0, NXD_OBJ_FORM, 1) != 1) return Fail("the title was refused");
       const double cpuBefore = ThreadSeconds();
       t = Now();
       const int again = view->SaveForm();
       saves.push_back(Now() - t);
+      save.Take(saves.back());
       cpu += ThreadSeconds() - cpuBefore;
       if (!again || view->IsModified()) return Fail("a later save failed");
     }
-    const double cpuPerSave = moreSaves ? cpu / moreSaves : 0;
+    const double cpuPerSave = saves.empty() ? 0 : cpu / saves.size();
     // The first step of a save alone: the form's XML built from the live form.
     BenchBest build;
     for (int i = 0; i < moreSaves; ++i) {
@@ -311,14 +317,14 @@ int wmain(int argc, wchar_t** argv)
       if (!built) return Fail("the XML of the form was not built");
     }
     sampler.Stop("save");
-    if (moreSaves % 2) {  // the file ends as the first save wrote it
+    if (saves.size() % 2) {  // the file ends as the first save wrote it
       if (view->SetObjectProperty(L"Title", title, 0, NXD_OBJ_FORM, 1) != 1 || !view->SaveForm())
         return Fail("the last save failed");
     }
     std::string bytes = ReadBytes(formFile);
     fs::path copy = folder / L"copy.xml";
     BenchBest write;
-    for (int i = 0; i < 3; ++i) {
+    for (BenchRounds writes(3); writes.Next();) {
       Qz_Buffer buffer(bytes.data(), (int)bytes.size());
       t = Now();
       int ok = Qz_File::WriteFile(copy.c_str(), buffer) >= 0;
@@ -337,7 +343,7 @@ int wmain(int argc, wchar_t** argv)
     Line("open", open, plain.t);
     Line("select_all", selectAll, trackers);
     Line("bar_multi", barMulti, barRows);
-    Line("save", save, write.t);
+    Line("save", save.t, write.t);
     if (!saves.empty()) {
       std::sort(saves.begin(), saves.end());
       std::printf("# %d saves more: shortest %.4f, lower quartile %.4f, median %.4f, thread CPU time %.4f; "
