@@ -3,8 +3,9 @@
 //
 //   qzxml_bench [megabytes] [rounds] [saves]
 // "saves" runs the two saves alone, "loads" the loads of the bytes alone.
-// Our loads and saves of the bytes and pugixml's load run at least `rounds`
-// rounds and go on until their rounds span some seconds (BenchRounds).
+// Our loads of the bytes and indented saves, pugixml's load and MSXML's
+// load of the bytes run at least `rounds` rounds and go on until their
+// rounds span some seconds (BenchRounds).
 #include <initguid.h>
 #include <windows.h>
 #include <ole2.h>
@@ -320,8 +321,9 @@ Result MsxmlLoad(const std::wstring& text, int rounds, double* saveSeconds)
 }
 
 // MSXML's load of the bytes themselves (a byte array), which reads the
-// declared encoding.
-Result MsxmlLoadBytes(const std::string& bytes, int rounds)
+// declared encoding: the baseline of our loads of the bytes, so its rounds
+// span as many seconds as theirs.
+Result MsxmlLoadBytes(const std::string& bytes, int least)
 {
     Result r;
     SAFEARRAY* sa = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
@@ -334,7 +336,8 @@ Result MsxmlLoadBytes(const std::string& bytes, int rounds)
     VariantInit(&v);
     v.vt = VT_ARRAY | VT_UI1;
     v.parray = sa;
-    for (int i = 0; i < rounds; ++i) {
+    for (BenchRounds rounds(least); rounds.Next();) {
+        const int i = rounds.Index();
         IXMLDOMDocument* doc = NewMsxml();
         if (!doc) break;
         VARIANT_BOOL ok = VARIANT_FALSE;
@@ -505,7 +508,7 @@ int wmain(int argc, wchar_t** argv)
     BenchSampler sampler;
     g_sampler = &sampler;
     wprintf(L"XML load/save benchmark: form-like document of about %zu MB, best of %d rounds (of the loads of bytes "
-            L"and the saves: at least %d, over %.0f s)\n",
+            L"and the indented saves: at least %d, over %.0f s)\n",
             mb, rounds, rounds, BenchRounds::kSpreadSeconds);
     if (argc > 3 && wcscmp(argv[3], L"saves") == 0) {
         RunSaves(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);

@@ -214,7 +214,8 @@ int wmain(int argc, wchar_t** argv)
   HWND window = MakeHost(1280, 1000);
 
   // The creations and their baseline in turn; the last round's page stays
-  // for the rest.
+  // for the rest, and the plain form's move of that round is the baseline
+  // of the page's one move (one of each).
   BenchSampler sampler;
   Baseline base;
   BenchBest plainCreate, create;
@@ -227,7 +228,7 @@ int wmain(int argc, wchar_t** argv)
       return 1;
     }
     plainCreate.Take(b.create);
-    if (rounds.Index() == 0 || b.move < base.move) base.move = b.move;
+    base.move = b.move;
     round.reset(new DesignRound(&group));
     if (!round->Open(project, registry, window)) return 1;
     const double seconds = round->Create(count, sampler);
@@ -237,10 +238,9 @@ int wmain(int argc, wchar_t** argv)
   base.create = plainCreate.t;
   NxdPageHost& host = round->host;
   Qz_NxdFormDlg& page = round->page;
-  double t = 0;
 
   Qz_TrackerCanvas& canvas = page.GetTrackerCanvas();
-  t = Now();
+  double t = Now();
   page.SelectAll();
   double selectAll = Now() - t;
   Pump();

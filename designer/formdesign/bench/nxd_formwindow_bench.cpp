@@ -15,11 +15,11 @@
 //              seconds, BenchRounds, the saves each of a title change)
 //   create_100 the same 100 creations in a form window of a small form
 //   nxd_formwindow_bench.exe [count] [saves]     (default 1000, 0)
-// Prints "name: figure baseline ratio" lines (seconds). With saves, at
-// least that many saves more follow the first, and a line
-// gives their shortest, lower quartile and median time, the saving thread's
-// mean CPU time (the thread clock ticks coarsely, hence a mean) and the
-// shortest of as many builds of the form's XML alone: for comparing two
+// Prints "name: figure baseline ratio" lines (seconds). At least `saves`
+// saves more follow the first, and more until they span some seconds; a
+// line gives their shortest, lower quartile and median time, the saving
+// thread's mean CPU time (the thread clock ticks coarsely, hence a mean) and
+// the shortest of as many builds of the form's XML alone: for comparing two
 // builds run in turn; the sampler covers the saves.
 #include <VqTestSupport.h>
 #include <qz/QzFile.h>
@@ -308,7 +308,7 @@ int wmain(int argc, wchar_t** argv)
     const double cpuPerSave = saves.empty() ? 0 : cpu / saves.size();
     // The first step of a save alone: the form's XML built from the live form.
     BenchBest build;
-    for (int i = 0; i < moreSaves; ++i) {
+    for (size_t i = 0; i < saves.size(); ++i) {
       Qz_Buffer xml;
       CString script;
       t = Now();
@@ -323,8 +323,10 @@ int wmain(int argc, wchar_t** argv)
     }
     std::string bytes = ReadBytes(formFile);
     fs::path copy = folder / L"copy.xml";
+    // As many seconds of writes as of saves: a write takes about a
+    // millisecond, so the rounds are not held to BenchRounds' usual most.
     BenchBest write;
-    for (BenchRounds writes(3); writes.Next();) {
+    for (BenchRounds writes(3, BenchRounds::kSpreadSeconds, 1 << 20); writes.Next();) {
       Qz_Buffer buffer(bytes.data(), (int)bytes.size());
       t = Now();
       int ok = Qz_File::WriteFile(copy.c_str(), buffer) >= 0;
