@@ -13,7 +13,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -181,45 +183,62 @@ void SampleStop(const char* part)
     if (g_sampler) g_sampler->Stop(part);
 }
 
+// One round of our load of the bytes into r (its best, its nodes from the
+// first round, the CPU time summed): the round's seconds.
+double OursLoadRound(const std::string& bytes, const char* part, Result& r)
+{
+    Qz_XmlDOM doc;
+    double c = ThreadSeconds();
+    double t = Now();
+    SampleStart();
+    r.ok = doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
+    SampleStop(part);
+    t = Now() - t;
+    r.cpu += ThreadSeconds() - c;
+    if (r.rounds == 0 || t < r.seconds) r.seconds = t;
+    if (r.rounds == 0) r.nodes = CountNodes(doc.GetRootList());
+    ++r.rounds;
+    return t;
+}
+
 Result OursLoad(const std::string& bytes, int least, const char* part)
 {
     Result r;
-    BenchRounds rounds(least);
-    while (rounds.Next()) {
-        const int i = rounds.Index();
-        Qz_XmlDOM doc;
-        double c = ThreadSeconds();
-        double t = Now();
-        SampleStart();
-        r.ok = doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
-        SampleStop(part);
-        t = Now() - t;
-        r.cpu += ThreadSeconds() - c;
-        if (i == 0 || t < r.seconds) r.seconds = t;
-        if (i == 0) r.nodes = CountNodes(doc.GetRootList());
-    }
-    r.rounds = rounds.Done();
+    for (BenchRounds rounds(least); rounds.Next();) OursLoadRound(bytes, part, r);
     r.cpu /= r.rounds;
     return r;
 }
 
 // The baseline: pugixml (built here with the same compiler and options)
 // in its UTF-16 mode, so that its tree holds the same UTF-16 texts as ours;
-// it reads the same bytes (encoding detected from them).
-Result PugiLoad(const std::string& bytes, int least)
+// it reads the same bytes (encoding detected from them). One round into r.
+double PugiLoadRound(const std::string& bytes, Result& r)
 {
-    Result r;
-    BenchRounds rounds(least);
-    while (rounds.Next()) {
-        const int i = rounds.Index();
-        pugi::xml_document doc;
-        double t = Now();
-        pugi::xml_parse_result res = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
-        t = Now() - t;
-        r.ok = static_cast<bool>(res);
-        if (i == 0 || t < r.seconds) r.seconds = t;
+    pugi::xml_document doc;
+    double t = Now();
+    pugi::xml_parse_result res = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    t = Now() - t;
+    r.ok = static_cast<bool>(res);
+    if (r.rounds == 0 || t < r.seconds) r.seconds = t;
+    ++r.rounds;
+    return t;
+}
+
+// Our load and pugixml's of the same bytes in turn, a round of each at a
+// time, so that both run in the same spell of the processor's speed: the
+// median of the rounds' ratios of our speed to pugixml's.
+double LoadsInTurn(const std::string& bytes, int least, Result& ours, Result& pugi)
+{
+    std::vector<double> ratios;
+    for (BenchRounds rounds(least); rounds.Next();) {
+        const double a = OursLoadRound(bytes, "load_utf8", ours);
+        const double b = PugiLoadRound(bytes, pugi);
+        if (a > 0) ratios.push_back(b / a);
     }
-    return r;
+    ours.cpu /= ours.rounds;
+    if (ratios.empty()) return 0;
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 Result OursLoadText(const std::wstring& text, int rounds)
@@ -398,14 +417,15 @@ void RunSaves(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t siz
 void RunLoads(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, int rounds)
 {
     std::string bytes = Encode(MakeForm(encoding, size), cp);
-    Result ours = OursLoad(bytes, rounds, cp == 65001 ? "load_utf8" : "load_949");
+    Result ours, pugi;
+    double ratio = 0;
+    if (cp == 65001) ratio = LoadsInTurn(bytes, rounds, ours, pugi);
+    else ours = OursLoad(bytes, rounds, "load_949");
     wprintf(L"%ls LoadXML: %.4f s wall, %.4f s thread CPU, %d nodes %ls", label, ours.seconds, ours.cpu, ours.nodes,
             ours.ok ? L"ok" : L"FAILED");
-    if (cp == 65001) {
-        Result pugi = PugiLoad(bytes, rounds);
-        wprintf(L", pugixml %.4f s %ls, ratio %.3f", pugi.seconds, pugi.ok ? L"ok" : L"FAILED",
-                ours.seconds > 0 ? pugi.seconds / ours.seconds : 0);
-    }
+    if (cp == 65001)
+        wprintf(L", pugixml %.4f s %ls, median ratio of the rounds in turn %.3f", pugi.seconds,
+                pugi.ok ? L"ok" : L"FAILED", ratio);
     wprintf(L"\n");
 }
 
@@ -416,16 +436,16 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
     wprintf(L"\n%ls: %.2f MB (%zu bytes), %zu characters\n", label, bytes.size() / 1048576.0, bytes.size(),
             text.size());
 
-    Result ours = OursLoad(bytes, rounds, cp == 65001 ? "load_utf8" : "load_949");
+    // In UTF-8 ours and pugixml's in turn.
+    Result ours, pugi;
+    double pugiRatio = 0;
+    if (cp == 65001) pugiRatio = LoadsInTurn(bytes, rounds, ours, pugi);
+    else ours = OursLoad(bytes, rounds, "load_949");
     wprintf(L"  Qz_XmlDOM::LoadXML (bytes)  %8.3f s  %8.1f MB/s  %ls, %d nodes\n", ours.seconds,
             Mbps(bytes.size(), ours.seconds), ours.ok ? L"ok" : L"FAILED", ours.nodes);
-
-    Result pugi;
-    if (cp == 65001) {
-        pugi = PugiLoad(bytes, rounds);
+    if (cp == 65001)
         wprintf(L"  pugixml load_buffer (same bytes) %6.3f s  %8.1f MB/s  %ls\n", pugi.seconds,
                 Mbps(bytes.size(), pugi.seconds), pugi.ok ? L"ok" : L"FAILED");
-    }
 
     Result oursText = OursLoadText(text, rounds);
     wprintf(L"  Qz_XmlDOM::LoadXML (text)   %8.3f s  %8.1f MB/s  %ls\n", oursText.seconds,
@@ -489,10 +509,11 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
             Mbps(binBytes, binSave.seconds), binSave.ok ? L"ok" : L"FAILED", binBytes);
     wprintf(L"  Qz_XmlDOM::LoadBin          %8.3f s  %8.1f MB/s  %ls, %d nodes\n", binLoad.seconds,
             Mbps(binBytes, binLoad.seconds), binLoad.ok ? L"ok" : L"FAILED", binLoad.nodes);
-    // The summary: "name: figure baseline ratio" (MB/s, ratio figure / baseline).
+    // The summary: "name: figure baseline ratio" (the best MB/s of each; the
+    // ratio is the median of the rounds run in turn, ours against pugixml's).
     if (pugi.ok && ours.ok) {
         double a = Mbps(bytes.size(), ours.seconds), b = Mbps(bytes.size(), pugi.seconds);
-        wprintf(L"LoadXML %ls vs pugixml: %.1f %.1f %.2f\n", label, a, b, b > 0 ? a / b : 0);
+        wprintf(L"LoadXML %ls vs pugixml: %.1f %.1f %.2f\n", label, a, b, pugiRatio);
     }
 }
 
