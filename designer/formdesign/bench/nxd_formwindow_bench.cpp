@@ -10,9 +10,10 @@
 //              in design mode
 //   select_all the same trackers made straight, one per component
 //   bar_multi  the values of the shown rows read straight from each object
-//   save       the write of the same bytes to another file (the save's
-//              figure and its baseline: the best of rounds that span some
-//              seconds, BenchRounds, the saves each of a title change)
+//   save       the write of the same bytes to another file, after each
+//              save (each of a title change) in rounds that span some
+//              seconds (BenchRounds): the best save, the best write and
+//              the median of the rounds' ratios
 //   create_100 the same 100 creations in a form window of a small form
 //   nxd_formwindow_bench.exe [count] [saves]     (default 1000, 0)
 // Prints "name: figure baseline ratio" lines (seconds). At least `saves`
@@ -290,8 +291,13 @@ int wmain(int argc, wchar_t** argv)
     BenchBest save;
     save.Take(Now() - t);
     if (!saved || view->IsModified()) return Fail("the form was not saved");
-    // More saves, until the saves span some seconds: the figure is the best.
-    std::vector<double> saves;
+    // More saves, until the saves span some seconds, each followed by the
+    // write of the first save's bytes to another file, so that a save and
+    // its baseline run in the same spell of the processor's speed.
+    const std::string bytes = ReadBytes(formFile);
+    const fs::path copy = folder / L"copy.xml";
+    BenchBest write;
+    std::vector<double> saves, ratios;
     double cpu = 0;
     for (BenchRounds more(moreSaves); more.Next();) {
       const int i = more.Index();
@@ -304,6 +310,13 @@ int wmain(int argc, wchar_t** argv)
       save.Take(saves.back());
       cpu += ThreadSeconds() - cpuBefore;
       if (!again || view->IsModified()) return Fail("a later save failed");
+      Qz_Buffer buffer(bytes.data(), (int)bytes.size());
+      t = Now();
+      const int copied = Qz_File::WriteFile(copy.c_str(), buffer) >= 0;
+      const double w = Now() - t;
+      if (!copied) return Fail("the copy was not written");
+      write.Take(w);
+      if (w > 0) ratios.push_back(saves.back() / w);
     }
     const double cpuPerSave = saves.empty() ? 0 : cpu / saves.size();
     // The first step of a save alone: the form's XML built from the live form.
@@ -321,17 +334,17 @@ int wmain(int argc, wchar_t** argv)
       if (view->SetObjectProperty(L"Title", title, 0, NXD_OBJ_FORM, 1) != 1 || !view->SaveForm())
         return Fail("the last save failed");
     }
-    std::string bytes = ReadBytes(formFile);
-    fs::path copy = folder / L"copy.xml";
-    // As many seconds of writes as of saves: a write takes about a
-    // millisecond, so the rounds are not held to BenchRounds' usual most.
-    BenchBest write;
-    for (BenchRounds writes(3, BenchRounds::kSpreadSeconds, 1 << 20); writes.Next();) {
+    std::sort(ratios.begin(), ratios.end());
+    const double saveRatio = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    // The same writes one after another (the file and its buffers warm),
+    // for the record.
+    BenchBest writesInARow;
+    for (int i = 0; i < 20; ++i) {
       Qz_Buffer buffer(bytes.data(), (int)bytes.size());
       t = Now();
-      int ok = Qz_File::WriteFile(copy.c_str(), buffer) >= 0;
-      write.Take(Now() - t);
-      if (!ok) return Fail("the copy was not written");
+      const int copied = Qz_File::WriteFile(copy.c_str(), buffer) >= 0;
+      writesInARow.Take(Now() - t);
+      if (!copied) return Fail("the copy was not written");
     }
 
     const double create = CreateButtons(view);
@@ -345,13 +358,15 @@ int wmain(int argc, wchar_t** argv)
     Line("open", open, plain.t);
     Line("select_all", selectAll, trackers);
     Line("bar_multi", barMulti, barRows);
-    Line("save", save.t, write.t);
+    Line("save", save.t, write.t, saveRatio);
     if (!saves.empty()) {
       std::sort(saves.begin(), saves.end());
       std::printf("# %d saves more: shortest %.4f, lower quartile %.4f, median %.4f, thread CPU time %.4f; "
                   "the XML build alone: shortest %.4f\n",
                   (int)saves.size(), saves[0], saves[saves.size() / 4], saves[saves.size() / 2], cpuPerSave, build.t);
     }
+    std::printf("# the write of the save's bytes 20 times in a row: shortest %.4f (the best save %.1f times it)\n",
+                writesInARow.t, writesInARow.t > 0 ? save.t / writesInARow.t : 0.0);
     Line("create_100", create, createSmall);
   }
   projects.CloseProject();
