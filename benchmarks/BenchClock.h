@@ -2,6 +2,9 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 inline double Now()
 {
     static LARGE_INTEGER freq = [] {
@@ -31,6 +34,30 @@ inline double ThreadSeconds()
 struct BenchBest {
     double t = 1e30;
     void Take(double v) { if (v < t) t = v; }
+};
+
+// The ratios of pairs of times taken in turn (a figure and its baseline in
+// the same spell of the processor's speed, see BenchRounds) and their
+// median. A pair with a time of zero or less is left out.
+class BenchRatios {
+public:
+    void Take(double numerator, double denominator)
+    {
+        if (numerator > 0 && denominator > 0) ratios_.push_back(numerator / denominator);
+    }
+    // The middle ratio, or the mean of the two middle ones of an even
+    // count; 0 without any.
+    double Median() const
+    {
+        if (ratios_.empty()) return 0;
+        std::vector<double> sorted = ratios_;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t half = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+    }
+
+private:
+    std::vector<double> ratios_;
 };
 
 // Rounds of a timed piece of work: at least `least` of them, and more until

@@ -5,7 +5,8 @@
 // "saves" runs the two saves alone, "loads" the loads of the bytes alone.
 // Our loads of the bytes and indented saves, pugixml's load and MSXML's
 // load of the bytes run at least `rounds` rounds and go on until their
-// rounds span some seconds (BenchRounds).
+// rounds span some seconds (BenchRounds). In UTF-8 our load and pugixml's
+// run in turn, and their ratio is the median of the pairs' ratios.
 #include <initguid.h>
 #include <windows.h>
 #include <ole2.h>
@@ -13,9 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include <pugixml.hpp>
 
@@ -226,19 +225,25 @@ double PugiLoadRound(const std::string& bytes, Result& r)
 
 // Our load and pugixml's of the same bytes in turn, a round of each at a
 // time, so that both run in the same spell of the processor's speed: the
-// median of the rounds' ratios of our speed to pugixml's.
+// median of the rounds' ratios of our speed to pugixml's. Which of the two
+// goes first changes every round, so that neither is always the one that
+// meets the end of a spell or the heap the other has just given back.
 double LoadsInTurn(const std::string& bytes, int least, Result& ours, Result& pugi)
 {
-    std::vector<double> ratios;
+    BenchRatios ratios;
     for (BenchRounds rounds(least); rounds.Next();) {
-        const double a = OursLoadRound(bytes, "load_utf8", ours);
-        const double b = PugiLoadRound(bytes, pugi);
-        if (a > 0) ratios.push_back(b / a);
+        double a, b;
+        if (rounds.Index() % 2 == 0) {
+            a = OursLoadRound(bytes, "load_utf8", ours);
+            b = PugiLoadRound(bytes, pugi);
+        } else {
+            b = PugiLoadRound(bytes, pugi);
+            a = OursLoadRound(bytes, "load_utf8", ours);
+        }
+        ratios.Take(b, a);
     }
     ours.cpu /= ours.rounds;
-    if (ratios.empty()) return 0;
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+    return ratios.Median();
 }
 
 Result OursLoadText(const std::wstring& text, int rounds)

@@ -21,7 +21,9 @@
 // line gives their shortest, lower quartile and median time, the saving
 // thread's mean CPU time (the thread clock ticks coarsely, hence a mean) and
 // the shortest of as many builds of the form's XML alone: for comparing two
-// builds run in turn; the sampler covers the saves.
+// builds run in turn; the sampler covers the saves (with the writes after
+// them and the builds). A comment line gives the shortest of the same write
+// twenty times in a row, for the record.
 #include <VqTestSupport.h>
 #include <qz/QzFile.h>
 #include <qz/QzProject.h>
@@ -140,6 +142,17 @@ RECT CreatePlace(int i)
 {
   RECT r{16 + (i % 10) * 40, 16 + (i / 10) * 24, 16 + (i % 10) * 40 + 36, 16 + (i / 10) * 24 + 20};
   return r;
+}
+
+// The baseline of a save: the write of its bytes to another file; the
+// seconds, or -1 when the file was not written.
+double WriteCopy(const fs::path& copy, const std::string& bytes)
+{
+  Qz_Buffer buffer(bytes.data(), (int)bytes.size());
+  const double t = Now();
+  const int written = Qz_File::WriteFile(copy.c_str(), buffer) >= 0;
+  const double seconds = Now() - t;
+  return written ? seconds : -1;
 }
 
 // kCreated buttons through the toolbox's tool; the seconds, or -1 when one
@@ -297,7 +310,8 @@ int wmain(int argc, wchar_t** argv)
     const std::string bytes = ReadBytes(formFile);
     const fs::path copy = folder / L"copy.xml";
     BenchBest write;
-    std::vector<double> saves, ratios;
+    std::vector<double> saves;
+    BenchRatios ratios;
     double cpu = 0;
     for (BenchRounds more(moreSaves); more.Next();) {
       const int i = more.Index();
@@ -310,13 +324,10 @@ int wmain(int argc, wchar_t** argv)
       save.Take(saves.back());
       cpu += ThreadSeconds() - cpuBefore;
       if (!again || view->IsModified()) return Fail("a later save failed");
-      Qz_Buffer buffer(bytes.data(), (int)bytes.size());
-      t = Now();
-      const int copied = Qz_File::WriteFile(copy.c_str(), buffer) >= 0;
-      const double w = Now() - t;
-      if (!copied) return Fail("the copy was not written");
+      const double w = WriteCopy(copy, bytes);
+      if (w < 0) return Fail("the copy was not written");
       write.Take(w);
-      if (w > 0) ratios.push_back(saves.back() / w);
+      ratios.Take(saves.back(), w);
     }
     const double cpuPerSave = saves.empty() ? 0 : cpu / saves.size();
     // The first step of a save alone: the form's XML built from the live form.
@@ -334,17 +345,14 @@ int wmain(int argc, wchar_t** argv)
       if (view->SetObjectProperty(L"Title", title, 0, NXD_OBJ_FORM, 1) != 1 || !view->SaveForm())
         return Fail("the last save failed");
     }
-    std::sort(ratios.begin(), ratios.end());
-    const double saveRatio = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    const double saveRatio = ratios.Median();
     // The same writes one after another (the file and its buffers warm),
     // for the record.
     BenchBest writesInARow;
     for (int i = 0; i < 20; ++i) {
-      Qz_Buffer buffer(bytes.data(), (int)bytes.size());
-      t = Now();
-      const int copied = Qz_File::WriteFile(copy.c_str(), buffer) >= 0;
-      writesInARow.Take(Now() - t);
-      if (!copied) return Fail("the copy was not written");
+      const double w = WriteCopy(copy, bytes);
+      if (w < 0) return Fail("the copy was not written");
+      writesInARow.Take(w);
     }
 
     const double create = CreateButtons(view);
