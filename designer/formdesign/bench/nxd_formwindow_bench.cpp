@@ -11,7 +11,8 @@
 //   select_all the same trackers made straight, one per component
 //   bar_multi  the values of the shown rows read straight from each object
 //   save       the write of the same bytes to another file, after each
-//              save (each of a title change) in rounds that span some
+//              save (each of a title change) and an untimed write that
+//              takes what the save left to flush, in rounds that span some
 //              seconds (BenchRounds): the best save, the best write and
 //              the median of the rounds' ratios
 //   create_100 the same 100 creations in a form window of a small form
@@ -324,6 +325,10 @@ int wmain(int argc, wchar_t** argv)
       save.Take(saves.back());
       cpu += ThreadSeconds() - cpuBefore;
       if (!again || view->IsModified()) return Fail("a later save failed");
+      // The save leaves changes of its own (its file renamed into place,
+      // the session's file) for the next flush to the disk to commit: an
+      // untimed write takes them, so that the timed one is the plain write.
+      if (WriteCopy(copy, bytes) < 0) return Fail("the copy was not written");
       const double w = WriteCopy(copy, bytes);
       if (w < 0) return Fail("the copy was not written");
       write.Take(w);
