@@ -9,7 +9,8 @@
 // read, as a program replaces its last answer): the median and best wall
 // time and the mean CPU time of the loading thread, for comparing two builds
 // run in turn and for the sampler (VQ_BENCH_PROFILE), whose samples then
-// come from one load repeated.
+// come from one load repeated. Otherwise the rounds go on, past `rounds`,
+// until they span some seconds (BenchRounds).
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -138,7 +139,8 @@ int wmain(int argc, wchar_t** argv)
         Result xmlSave, xmlLoad, binSave, binLoad, zipSave, zipLoad, plainLoad;
         Qz_Buffer xml, bin, zip, unzip;
         bool ok = true;
-        for (int i = 0; i < rounds; ++i) {
+        BenchRounds round(rounds);
+        while (round.Next()) {
             double t0 = Now();
             sampler.StartHere();
             ok &= QzXmlStreamSave(xml, &vars, &dss, cp) > 0;
@@ -191,7 +193,8 @@ int wmain(int argc, wchar_t** argv)
         wprintf(L"\n%d rows, code page %u: XML stream %.2f MB, binary stream %.2f MB, compressed %.2f MB%ls\n",
                 rows, cp, mb, bin.GetLength() / 1048576.0, zip.GetLength() / 1048576.0,
                 ok ? L"" : L"  (A ROUND TRIP FAILED)");
-        wprintf(L"  (MB/s counts the XML stream's size for every row, best of %d)\n", rounds);
+        wprintf(L"  (MB/s counts the XML stream's size for every row, best of %d rounds over %.0f s)\n", round.Done(),
+                BenchRounds::kSpreadSeconds);
         Line(L"QzXmlStreamSave", xmlSave.best, mb);
         Line(L"QzXmlStreamLoad", xmlLoad.best, mb);
         Line(L"QzBinStreamSave", binSave.best, mb);

@@ -3,6 +3,10 @@
 //
 //   qzxml_bench [megabytes] [rounds] [saves]
 // "saves" runs the two saves alone, "loads" the loads of the bytes alone.
+// Our loads of the bytes and indented saves, pugixml's load and MSXML's
+// load of the bytes run at least `rounds` rounds and go on until their
+// rounds span some seconds (BenchRounds). In UTF-8 our load and pugixml's
+// run in turn, and their ratio is the median of the pairs' ratios.
 #include <initguid.h>
 #include <windows.h>
 #include <ole2.h>
@@ -153,6 +157,7 @@ struct Result {
     int nodes = 0;
     double cpu = 0;  // the mean CPU time of the thread over the rounds (our loads)
     double first = 0;  // the first round's time (our saves: into memory not written before)
+    int rounds = 0;  // the rounds run (ours and pugixml's: spread over some seconds)
 };
 
 int CountNodes(const Qz_DOMElemList& list)
@@ -177,39 +182,68 @@ void SampleStop(const char* part)
     if (g_sampler) g_sampler->Stop(part);
 }
 
-Result OursLoad(const std::string& bytes, int rounds, const char* part)
+// One round of our load of the bytes into r (its best, its nodes from the
+// first round, the CPU time summed): the round's seconds.
+double OursLoadRound(const std::string& bytes, const char* part, Result& r)
+{
+    Qz_XmlDOM doc;
+    double c = ThreadSeconds();
+    double t = Now();
+    SampleStart();
+    r.ok = doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
+    SampleStop(part);
+    t = Now() - t;
+    r.cpu += ThreadSeconds() - c;
+    if (r.rounds == 0 || t < r.seconds) r.seconds = t;
+    if (r.rounds == 0) r.nodes = CountNodes(doc.GetRootList());
+    ++r.rounds;
+    return t;
+}
+
+Result OursLoad(const std::string& bytes, int least, const char* part)
 {
     Result r;
-    for (int i = 0; i < rounds; ++i) {
-        Qz_XmlDOM doc;
-        double c = ThreadSeconds();
-        double t = Now();
-        SampleStart();
-        r.ok = doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
-        SampleStop(part);
-        t = Now() - t;
-        r.cpu += (ThreadSeconds() - c) / rounds;
-        if (i == 0 || t < r.seconds) r.seconds = t;
-        if (i == 0) r.nodes = CountNodes(doc.GetRootList());
-    }
+    for (BenchRounds rounds(least); rounds.Next();) OursLoadRound(bytes, part, r);
+    r.cpu /= r.rounds;
     return r;
 }
 
 // The baseline: pugixml (built here with the same compiler and options)
 // in its UTF-16 mode, so that its tree holds the same UTF-16 texts as ours;
-// it reads the same bytes (encoding detected from them).
-Result PugiLoad(const std::string& bytes, int rounds)
+// it reads the same bytes (encoding detected from them). One round into r.
+double PugiLoadRound(const std::string& bytes, Result& r)
 {
-    Result r;
-    for (int i = 0; i < rounds; ++i) {
-        pugi::xml_document doc;
-        double t = Now();
-        pugi::xml_parse_result res = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
-        t = Now() - t;
-        r.ok = static_cast<bool>(res);
-        if (i == 0 || t < r.seconds) r.seconds = t;
+    pugi::xml_document doc;
+    double t = Now();
+    pugi::xml_parse_result res = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    t = Now() - t;
+    r.ok = static_cast<bool>(res);
+    if (r.rounds == 0 || t < r.seconds) r.seconds = t;
+    ++r.rounds;
+    return t;
+}
+
+// Our load and pugixml's of the same bytes in turn, a round of each at a
+// time, so that both run in the same spell of the processor's speed: the
+// median of the rounds' ratios of our speed to pugixml's. Which of the two
+// goes first changes every round, so that neither is always the one that
+// meets the end of a spell or the heap the other has just given back.
+double LoadsInTurn(const std::string& bytes, int least, Result& ours, Result& pugi)
+{
+    BenchRatios ratios;
+    for (BenchRounds rounds(least); rounds.Next();) {
+        double a, b;
+        if (rounds.Index() % 2 == 0) {
+            a = OursLoadRound(bytes, "load_utf8", ours);
+            b = PugiLoadRound(bytes, pugi);
+        } else {
+            b = PugiLoadRound(bytes, pugi);
+            a = OursLoadRound(bytes, "load_utf8", ours);
+        }
+        ratios.Take(b, a);
     }
-    return r;
+    ours.cpu /= ours.rounds;
+    return ratios.Median();
 }
 
 Result OursLoadText(const std::wstring& text, int rounds)
@@ -225,13 +259,15 @@ Result OursLoadText(const std::wstring& text, int rounds)
     return r;
 }
 
-Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes, const char* part, double* cpu)
+Result OursSave(const std::string& bytes, UINT cp, int least, size_t* outBytes, const char* part, double* cpu)
 {
     Result r;
     *cpu = 0;
     Qz_XmlDOM doc;
     doc.LoadXML(bytes.data(), static_cast<int>(bytes.size()));
-    for (int i = 0; i < rounds; ++i) {
+    BenchRounds rounds(least);
+    while (rounds.Next()) {
+        const int i = rounds.Index();
         Qz_Buffer out;
         double c = ThreadSeconds();
         double t = Now();
@@ -239,12 +275,14 @@ Result OursSave(const std::string& bytes, UINT cp, int rounds, size_t* outBytes,
         int n = doc.SaveXML(out, 1, cp);
         SampleStop(part);
         t = Now() - t;
-        *cpu += (ThreadSeconds() - c) / rounds;
+        *cpu += ThreadSeconds() - c;
         r.ok = n > 0;
         *outBytes = static_cast<size_t>(n);
         if (i == 0) r.first = t;
         if (i == 0 || t < r.seconds) r.seconds = t;
     }
+    r.rounds = rounds.Done();
+    *cpu /= r.rounds;
     return r;
 }
 
@@ -307,8 +345,9 @@ Result MsxmlLoad(const std::wstring& text, int rounds, double* saveSeconds)
 }
 
 // MSXML's load of the bytes themselves (a byte array), which reads the
-// declared encoding.
-Result MsxmlLoadBytes(const std::string& bytes, int rounds)
+// declared encoding: the baseline of our loads of the bytes, so its rounds
+// span as many seconds as theirs.
+Result MsxmlLoadBytes(const std::string& bytes, int least)
 {
     Result r;
     SAFEARRAY* sa = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
@@ -321,7 +360,8 @@ Result MsxmlLoadBytes(const std::string& bytes, int rounds)
     VariantInit(&v);
     v.vt = VT_ARRAY | VT_UI1;
     v.parray = sa;
-    for (int i = 0; i < rounds; ++i) {
+    for (BenchRounds rounds(least); rounds.Next();) {
+        const int i = rounds.Index();
         IXMLDOMDocument* doc = NewMsxml();
         if (!doc) break;
         VARIANT_BOOL ok = VARIANT_FALSE;
@@ -382,14 +422,15 @@ void RunSaves(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t siz
 void RunLoads(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, int rounds)
 {
     std::string bytes = Encode(MakeForm(encoding, size), cp);
-    Result ours = OursLoad(bytes, rounds, cp == 65001 ? "load_utf8" : "load_949");
+    Result ours, pugi;
+    double ratio = 0;
+    if (cp == 65001) ratio = LoadsInTurn(bytes, rounds, ours, pugi);
+    else ours = OursLoad(bytes, rounds, "load_949");
     wprintf(L"%ls LoadXML: %.4f s wall, %.4f s thread CPU, %d nodes %ls", label, ours.seconds, ours.cpu, ours.nodes,
             ours.ok ? L"ok" : L"FAILED");
-    if (cp == 65001) {
-        Result pugi = PugiLoad(bytes, rounds);
-        wprintf(L", pugixml %.4f s %ls, ratio %.3f", pugi.seconds, pugi.ok ? L"ok" : L"FAILED",
-                ours.seconds > 0 ? pugi.seconds / ours.seconds : 0);
-    }
+    if (cp == 65001)
+        wprintf(L", pugixml %.4f s %ls, median ratio of the rounds in turn %.3f", pugi.seconds,
+                pugi.ok ? L"ok" : L"FAILED", ratio);
     wprintf(L"\n");
 }
 
@@ -400,16 +441,16 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
     wprintf(L"\n%ls: %.2f MB (%zu bytes), %zu characters\n", label, bytes.size() / 1048576.0, bytes.size(),
             text.size());
 
-    Result ours = OursLoad(bytes, rounds, cp == 65001 ? "load_utf8" : "load_949");
+    // In UTF-8 ours and pugixml's in turn.
+    Result ours, pugi;
+    double pugiRatio = 0;
+    if (cp == 65001) pugiRatio = LoadsInTurn(bytes, rounds, ours, pugi);
+    else ours = OursLoad(bytes, rounds, "load_949");
     wprintf(L"  Qz_XmlDOM::LoadXML (bytes)  %8.3f s  %8.1f MB/s  %ls, %d nodes\n", ours.seconds,
             Mbps(bytes.size(), ours.seconds), ours.ok ? L"ok" : L"FAILED", ours.nodes);
-
-    Result pugi;
-    if (cp == 65001) {
-        pugi = PugiLoad(bytes, rounds);
+    if (cp == 65001)
         wprintf(L"  pugixml load_buffer (same bytes) %6.3f s  %8.1f MB/s  %ls\n", pugi.seconds,
                 Mbps(bytes.size(), pugi.seconds), pugi.ok ? L"ok" : L"FAILED");
-    }
 
     Result oursText = OursLoadText(text, rounds);
     wprintf(L"  Qz_XmlDOM::LoadXML (text)   %8.3f s  %8.1f MB/s  %ls\n", oursText.seconds,
@@ -449,7 +490,7 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
     Result save = OursSave(bytes, cp, rounds, &outBytes, cp == 65001 ? "save_utf8" : "save_949", &saveCpu);
     wprintf(L"  Qz_XmlDOM::SaveXML (%5u)   %8.3f s  %8.1f MB/s  %ls, %zu bytes\n", cp, save.seconds,
             Mbps(outBytes, save.seconds), save.ok ? L"ok" : L"FAILED", outBytes);
-    wprintf(L"  SaveXML thread CPU time     %8.3f s  (mean of %d)\n", saveCpu, rounds);
+    wprintf(L"  SaveXML thread CPU time     %8.3f s  (mean of %d)\n", saveCpu, save.rounds);
     if (ms.ok) wprintf(L"  MSXML xml property          %8.3f s\n", msSave);
     Result saveUnindented;
     {
@@ -473,10 +514,11 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
             Mbps(binBytes, binSave.seconds), binSave.ok ? L"ok" : L"FAILED", binBytes);
     wprintf(L"  Qz_XmlDOM::LoadBin          %8.3f s  %8.1f MB/s  %ls, %d nodes\n", binLoad.seconds,
             Mbps(binBytes, binLoad.seconds), binLoad.ok ? L"ok" : L"FAILED", binLoad.nodes);
-    // The summary: "name: figure baseline ratio" (MB/s, ratio figure / baseline).
+    // The summary: "name: figure baseline ratio" (the best MB/s of each; the
+    // ratio is the median of the rounds run in turn, ours against pugixml's).
     if (pugi.ok && ours.ok) {
         double a = Mbps(bytes.size(), ours.seconds), b = Mbps(bytes.size(), pugi.seconds);
-        wprintf(L"LoadXML %ls vs pugixml: %.1f %.1f %.2f\n", label, a, b, b > 0 ? a / b : 0);
+        wprintf(L"LoadXML %ls vs pugixml: %.1f %.1f %.2f\n", label, a, b, pugiRatio);
     }
 }
 
@@ -491,7 +533,9 @@ int wmain(int argc, wchar_t** argv)
     CoInitialize(nullptr);
     BenchSampler sampler;
     g_sampler = &sampler;
-    wprintf(L"XML load/save benchmark: form-like document of about %zu MB, best of %d rounds\n", mb, rounds);
+    wprintf(L"XML load/save benchmark: form-like document of about %zu MB, best of %d rounds (of the loads of bytes "
+            L"and the indented saves: at least %d, over %.0f s)\n",
+            mb, rounds, rounds, BenchRounds::kSpreadSeconds);
     if (argc > 3 && wcscmp(argv[3], L"saves") == 0) {
         RunSaves(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
         RunSaves(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);

@@ -58,7 +58,8 @@ cd "$VQ_BUILD/bin"
 # every 5 s (and one at the start), for the table, and the CPU times of
 # /proc/stat, whose "steal" is the time a virtual machine's host kept its
 # CPUs (the load average does not show it). The sampler ends with this
-# script, however it ends.
+# script, however it ends; so does the probe, which times a fixed piece of
+# work every 2 s (a processor running at part speed, which neither shows).
 : >"$out/loadavg.txt"
 : >"$out/cpustat.txt"
 sample_load() {
@@ -70,6 +71,9 @@ sample_load() {
 }
 sample_load &
 sampler=$!
+: >"$out/probe.txt"
+python3 "$repo/tools/bench_probe.py" "$out/probe.txt" $$ &
+probe=$!
 for name in "${names[@]}"; do
   [ -f "$name.exe" ] || { echo "bench: $name.exe is not in the program folder" >&2; echo 127 >"$out/$name.rc"; continue; }
   start=$(date +%s)
@@ -80,8 +84,8 @@ for name in "${names[@]}"; do
   echo "$rc" >"$out/$name.rc"
   echo "bench: $name ${args[*]} (exit $rc, $(( $(date +%s) - start )) s)" >&2
 done
-kill "$sampler" 2>/dev/null || true
-wait "$sampler" 2>/dev/null || true
+kill "$sampler" "$probe" 2>/dev/null || true
+wait "$sampler" "$probe" 2>/dev/null || true
 cat /proc/loadavg >>"$out/loadavg.txt" 2>/dev/null || true
 echo
 python3 "$repo/tools/bench_table.py" "$out" "${names[@]}"

@@ -8,7 +8,9 @@ FOLDER holds NAME.txt (what the program printed) and NAME.rc (its exit code)
 for each benchmark run, loadavg.txt: lines of /proc/loadavg sampled
 during the run, of which the table prints the 1-minute load average, and
 cpustat.txt: the "cpu" lines of /proc/stat sampled with them, of which it
-prints the share of CPU time the host took (steal). Rows come from lines of the agreed form
+prints the share of CPU time the host took (steal), and probe.txt: the
+seconds of one fixed piece of work timed every 2 s, of which it prints the
+share that took half as long again as the fastest. Rows come from lines of the agreed form
 
     name: figure baseline ratio [goal]
 
@@ -309,6 +311,9 @@ def main(argv):
     steal = steal_line(folder)
     if steal:
         print(steal)
+    probe = probe_line(folder)
+    if probe:
+        print(probe)
     if missed:
         print("\n%d goal(s) not met in this run" % missed)
     return 0
@@ -345,6 +350,21 @@ def steal_line(folder):
     highest = max(share(a, b) for a, b in zip(rows, rows[1:]))
     return "CPU time taken by the host (steal) during the run: %.1f %%, highest %.1f %% over 5 s" % (
         share(rows[0], rows[-1]), highest)
+
+
+def probe_line(folder):
+    """How many of the probe's timings of one fixed piece of work took 1.5
+    times the fastest or more: the processors' slow spells during the run."""
+    path = os.path.join(folder, "probe.txt")
+    if not os.path.exists(path):
+        return ""
+    times = [v for v in (num(line.strip()) for line in open(path, errors="replace")) if v]
+    if len(times) < 2:
+        return ""
+    fastest = min(times)
+    slow = sum(1 for v in times if v >= 1.5 * fastest)
+    return "fixed work timed every 2 s: %d of %d timings at 1.5 x the fastest (%.1f ms) or slower" % (
+        slow, len(times), fastest * 1e3)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,8 @@
 // next to a baseline of the same run: parsing the same form files with the
 // class library's XML reader.
 //   nxd_open_bench.exe [rounds [kind [forms]]]
-// rounds: default 3, the best round of each; kind: only the rows whose name
+// rounds: default 3, the best round of each (more rounds run until a size's
+// rounds span kSpreadSeconds, BenchRounds); kind: only the rows whose name
 // holds this text (e.g. "8 KB"); forms: only projects of this many forms.
 // Each size runs with the designer's default options (forms listed and read
 // when first opened) and with "showforminfo" on (every form read and its
@@ -30,6 +31,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A whole process of 1,000 forms takes some seconds, so its rounds are
+// spread over more than the other benchmarks' rounds.
+constexpr double kSpreadSeconds = 15.0;
 
 void WriteText(const fs::path& path, const std::string& text) {
   Qz_File::WriteFile(path.wstring().c_str(), Qz_Buffer(text.data(), (int)text.size()));
@@ -195,7 +200,7 @@ int wmain(int argc, wchar_t** argv) {
   wchar_t self[MAX_PATH];
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   fs::path programs = fs::path(self).parent_path();
-  std::printf("best of %d rounds     forms  start to idle  open to filled  whole process  per form  parse forms (baseline)  open/parse\n",
+  std::printf("best of %d+ rounds    forms  start to idle  open to filled  whole process  per form  parse forms (baseline)  open/parse\n",
               rounds);
   int failed = 0;
   struct Kind {
@@ -213,7 +218,8 @@ int wmain(int argc, wchar_t** argv) {
       std::snprintf(title, sizeof title, "%s, %d forms", kind.name, count);
       RunOnce(folder, nullptr);  // first start: the start files, the system's caches
       BenchBest start, open, parse;
-      for (int i = 0; i < rounds; ++i) {
+      for (BenchRounds round(rounds, kSpreadSeconds); round.Next();) {
+        const int i = round.Index();
         Round r = RunOnce(folder, title);
         double p = ParseForms(folder);
         if (r.start < 0 || r.open < 0 || p < 0) {

@@ -17,9 +17,14 @@
 namespace benchframe {
 
 // The line of one figure next to its baseline and their ratio.
+inline void Line(const char* name, double figure, double baseline, double ratio)
+{
+  std::printf("%s: %.4f %.4f %.2f\n", name, figure, baseline, ratio);
+}
+
 inline void Line(const char* name, double figure, double baseline)
 {
-  std::printf("%s: %.4f %.4f %.2f\n", name, figure, baseline, baseline > 0 ? figure / baseline : 0.0);
+  Line(name, figure, baseline, baseline > 0 ? figure / baseline : 0.0);
 }
 
 // Starts the frame and copies the fixture project to a temporary folder

@@ -4,7 +4,9 @@
 // the move undone and redone. The baseline of each line is measured in the
 // same run without the page: the same creations straight through a plain
 // platform form, the same trackers made straight (one per component), and
-// the same moves of the plain form's component windows.
+// the same moves of the plain form's component windows. The creations and
+// their baseline run in turn, each round on a fresh page and a fresh plain
+// form, until the rounds span some seconds (BenchRounds): the best of each.
 //   nxd_design_bench.exe [count]     (default 2000)
 // Prints "name: figure baseline ratio" lines (seconds).
 #include "NxdFormDlg.h"
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "BenchClock.h"
@@ -122,6 +125,65 @@ Baseline RunBaseline(FixtureGlobal& global, HWND window, int count)
   return seen == count ? b : Baseline{};
 }
 
+// A design page of its own over an empty form, in window.
+struct DesignRound {
+  ProjectFormItem item;
+  NxdPageHost host;
+  Qz_NxdFormDlg page;
+
+  explicit DesignRound(ProjectGroupItem* group) : item(group) {}
+  ~DesignRound()
+  {
+    if (page.GetSafeHwnd()) page.DestroyWindow();
+    host.objects.RemoveAll();
+  }
+  // The page made and its design loaded; false where it could not be.
+  bool Open(ProjectRecord& project, Qz_RegCompList& registry, HWND window)
+  {
+    item.m_strName = L"bench";
+    item.m_pDoc = new Qz_XmlDOM(65001);
+    const char* empty = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Window><Form Id=\"bench\" Width=\"1200\" "
+                        "Height=\"2000\"/></Window>";
+    if (!item.m_pDoc->LoadXML(Qz_Buffer(empty, (int)strlen(empty)))) {
+      std::fprintf(stderr, "the form does not parse\n");
+      return false;
+    }
+    host.project = &project;
+    host.registry = &registry;
+    host.propertyBarAttached = 1;
+    host.options.undoMax = 16;
+    host.page = &page;
+    page.SetOwnerView(&host);
+    page.SetFormItem(&item);
+    if (!page.Create(CWnd::FromHandle(window))) {
+      std::fprintf(stderr, "the page could not be made\n");
+      return false;
+    }
+    page.MoveWindow(0, 0, 1260, 960);
+    page.LoadDesign(1);
+    Pump();
+    host.toolboxCommand = CommandOf(registry, L"Button");
+    return true;
+  }
+  // The creations with the toolbox's tool: seconds, or -1 where some failed.
+  double Create(int count, BenchSampler& sampler)
+  {
+    sampler.StartHere();
+    double t = Now();
+    int made = 0;
+    for (int i = 0; i < count; i++) {
+      RECT r = Place(i);
+      made += page.CreateComponentAt(r.left, r.top, r.right, r.bottom, nullptr) != nullptr;
+    }
+    t = Now() - t;
+    sampler.Stop("create");
+    Pump();
+    if (made == count) return t;
+    std::fprintf(stderr, "%d of %d components made\n", made, count);
+    return -1;
+  }
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -147,61 +209,38 @@ int wmain(int argc, wchar_t** argv)
   project.m_pGlobal = &global;
   ProjectGroupItem group;
   group.m_pProject = &project;
-  ProjectFormItem item(&group);
-  item.m_strName = L"bench";
-  item.m_pDoc = new Qz_XmlDOM(65001);
-  const char* empty = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Window><Form Id=\"bench\" Width=\"1200\" "
-                      "Height=\"2000\"/></Window>";
-  if (!item.m_pDoc->LoadXML(Qz_Buffer(empty, (int)strlen(empty)))) {
-    std::fprintf(stderr, "the form does not parse\n");
-    return 1;
-  }
   Qz_RegCompList registry;
   registry.LoadFromStartXml(global.doc, Fixture(L"start.xml").c_str());
   HWND window = MakeHost(1280, 1000);
 
-  Baseline base = RunBaseline(global, window, count);
-  if (base.create <= 0) {
-    std::fprintf(stderr, "the baseline form could not be made\n");
-    return 1;
-  }
-
-  NxdPageHost host;
-  host.project = &project;
-  host.registry = &registry;
-  host.propertyBarAttached = 1;
-  host.options.undoMax = 16;
-  Qz_NxdFormDlg page;
-  host.page = &page;
-  page.SetOwnerView(&host);
-  page.SetFormItem(&item);
-  if (!page.Create(CWnd::FromHandle(window))) {
-    std::fprintf(stderr, "the page could not be made\n");
-    return 1;
-  }
-  page.MoveWindow(0, 0, 1260, 960);
-  page.LoadDesign(1);
-  Pump();
-  host.toolboxCommand = CommandOf(registry, L"Button");
-
+  // The creations and their baseline in turn; the last round's page stays
+  // for the rest, and the plain form's move of that round is the baseline
+  // of the page's one move (one of each).
   BenchSampler sampler;
-  sampler.StartHere();
-  double t = Now();
-  int made = 0;
-  for (int i = 0; i < count; i++) {
-    RECT r = Place(i);
-    made += page.CreateComponentAt(r.left, r.top, r.right, r.bottom, nullptr) != nullptr;
+  Baseline base;
+  BenchBest plainCreate, create;
+  std::unique_ptr<DesignRound> round;
+  for (BenchRounds rounds(3); rounds.Next();) {
+    round.reset();  // the last round's page gone before the next round
+    Baseline b = RunBaseline(global, window, count);
+    if (b.create <= 0) {
+      std::fprintf(stderr, "the baseline form could not be made\n");
+      return 1;
+    }
+    plainCreate.Take(b.create);
+    base.move = b.move;
+    round.reset(new DesignRound(&group));
+    if (!round->Open(project, registry, window)) return 1;
+    const double seconds = round->Create(count, sampler);
+    if (seconds < 0) return 1;
+    create.Take(seconds);
   }
-  double create = Now() - t;
-  sampler.Stop("create");
-  Pump();
-  if (made != count) {
-    std::fprintf(stderr, "%d of %d components made\n", made, count);
-    return 1;
-  }
+  base.create = plainCreate.t;
+  NxdPageHost& host = round->host;
+  Qz_NxdFormDlg& page = round->page;
 
   Qz_TrackerCanvas& canvas = page.GetTrackerCanvas();
-  t = Now();
+  double t = Now();
   page.SelectAll();
   double selectAll = Now() - t;
   Pump();
@@ -257,13 +296,12 @@ int wmain(int argc, wchar_t** argv)
   }
 
   std::printf("# %d components; seconds; baselines: a plain platform form, trackers made straight\n", count);
-  Line("create", create, base.create);
+  Line("create", create.t, base.create);
   Line("select_all", selectAll, base.trackers);
   Line("move_by_8", move, base.move);
   Line("undo_move", undo, base.move);
   Line("redo_move", redo, base.move);
-  page.DestroyWindow();
-  host.objects.RemoveAll();
+  round.reset();
   DestroyWindow(window);
   return 0;
 }

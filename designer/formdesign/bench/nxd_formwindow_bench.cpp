@@ -10,15 +10,21 @@
 //              in design mode
 //   select_all the same trackers made straight, one per component
 //   bar_multi  the values of the shown rows read straight from each object
-//   save       the write of the same bytes to another file
+//   save       the write of the same bytes to another file, after each
+//              save (each of a title change) and an untimed write that
+//              takes what the save left to flush, in rounds that span some
+//              seconds (BenchRounds): the best save, the best write and
+//              the median of the rounds' ratios
 //   create_100 the same 100 creations in a form window of a small form
 //   nxd_formwindow_bench.exe [count] [saves]     (default 1000, 0)
-// Prints "name: figure baseline ratio" lines (seconds). With saves, that
-// many saves more follow the first, each of a title change, and a line
-// gives their shortest, lower quartile and median time, the saving thread's
-// mean CPU time (the thread clock ticks coarsely, hence a mean) and the
-// shortest of as many builds of the form's XML alone: for comparing two
-// builds run in turn; the sampler covers the saves.
+// Prints "name: figure baseline ratio" lines (seconds). At least `saves`
+// saves more follow the first, and more until they span some seconds; a
+// line gives their shortest, lower quartile and median time, the saving
+// thread's mean CPU time (the thread clock ticks coarsely, hence a mean) and
+// the shortest of as many builds of the form's XML alone: for comparing two
+// builds run in turn; the sampler covers the saves (with the writes after
+// them and the builds). A comment line gives the shortest of the same write
+// twenty times in a row, for the record.
 #include <VqTestSupport.h>
 #include <qz/QzFile.h>
 #include <qz/QzProject.h>
@@ -137,6 +143,17 @@ RECT CreatePlace(int i)
 {
   RECT r{16 + (i % 10) * 40, 16 + (i / 10) * 24, 16 + (i % 10) * 40 + 36, 16 + (i / 10) * 24 + 20};
   return r;
+}
+
+// The baseline of a save: the write of its bytes to another file; the
+// seconds, or -1 when the file was not written.
+double WriteCopy(const fs::path& copy, const std::string& bytes)
+{
+  Qz_Buffer buffer(bytes.data(), (int)bytes.size());
+  const double t = Now();
+  const int written = Qz_File::WriteFile(copy.c_str(), buffer) >= 0;
+  const double seconds = Now() - t;
+  return written ? seconds : -1;
 }
 
 // kCreated buttons through the toolbox's tool; the seconds, or -1 when one
@@ -285,24 +302,42 @@ int wmain(int argc, wchar_t** argv)
     sampler.StartHere();
     t = Now();
     const int saved = view->SaveForm();
-    const double save = Now() - t;
+    BenchBest save;
+    save.Take(Now() - t);
     if (!saved || view->IsModified()) return Fail("the form was not saved");
+    // More saves, until the saves span some seconds, each followed by the
+    // write of the first save's bytes to another file, so that a save and
+    // its baseline run in the same spell of the processor's speed.
+    const std::string bytes = ReadBytes(formFile);
+    const fs::path copy = folder / L"copy.xml";
+    BenchBest write;
     std::vector<double> saves;
+    BenchRatios ratios;
     double cpu = 0;
-    for (int i = 0; i < moreSaves; ++i) {
+    for (BenchRounds more(moreSaves); more.Next();) {
+      const int i = more.Index();
       Qz_WString next(i % 2 ? L"Saved" : L"Saved again");
       if (view->SetObjectProperty(L"Title", next, 0, NXD_OBJ_FORM, 1) != 1) return Fail("the title was refused");
       const double cpuBefore = ThreadSeconds();
       t = Now();
       const int again = view->SaveForm();
       saves.push_back(Now() - t);
+      save.Take(saves.back());
       cpu += ThreadSeconds() - cpuBefore;
       if (!again || view->IsModified()) return Fail("a later save failed");
+      // The save leaves changes of its own (its file renamed into place,
+      // the session's file) for the next flush to the disk to commit: an
+      // untimed write takes them, so that the timed one is the plain write.
+      if (WriteCopy(copy, bytes) < 0) return Fail("the copy was not written");
+      const double w = WriteCopy(copy, bytes);
+      if (w < 0) return Fail("the copy was not written");
+      write.Take(w);
+      ratios.Take(saves.back(), w);
     }
-    const double cpuPerSave = moreSaves ? cpu / moreSaves : 0;
+    const double cpuPerSave = saves.empty() ? 0 : cpu / saves.size();
     // The first step of a save alone: the form's XML built from the live form.
     BenchBest build;
-    for (int i = 0; i < moreSaves; ++i) {
+    for (size_t i = 0; i < saves.size(); ++i) {
       Qz_Buffer xml;
       CString script;
       t = Now();
@@ -311,19 +346,18 @@ int wmain(int argc, wchar_t** argv)
       if (!built) return Fail("the XML of the form was not built");
     }
     sampler.Stop("save");
-    if (moreSaves % 2) {  // the file ends as the first save wrote it
+    if (saves.size() % 2) {  // the file ends as the first save wrote it
       if (view->SetObjectProperty(L"Title", title, 0, NXD_OBJ_FORM, 1) != 1 || !view->SaveForm())
         return Fail("the last save failed");
     }
-    std::string bytes = ReadBytes(formFile);
-    fs::path copy = folder / L"copy.xml";
-    BenchBest write;
-    for (int i = 0; i < 3; ++i) {
-      Qz_Buffer buffer(bytes.data(), (int)bytes.size());
-      t = Now();
-      int ok = Qz_File::WriteFile(copy.c_str(), buffer) >= 0;
-      write.Take(Now() - t);
-      if (!ok) return Fail("the copy was not written");
+    const double saveRatio = ratios.Median();
+    // The same writes one after another (the file and its buffers warm),
+    // for the record.
+    BenchBest writesInARow;
+    for (int i = 0; i < 20; ++i) {
+      const double w = WriteCopy(copy, bytes);
+      if (w < 0) return Fail("the copy was not written");
+      writesInARow.Take(w);
     }
 
     const double create = CreateButtons(view);
@@ -337,13 +371,15 @@ int wmain(int argc, wchar_t** argv)
     Line("open", open, plain.t);
     Line("select_all", selectAll, trackers);
     Line("bar_multi", barMulti, barRows);
-    Line("save", save, write.t);
+    Line("save", save.t, write.t, saveRatio);
     if (!saves.empty()) {
       std::sort(saves.begin(), saves.end());
       std::printf("# %d saves more: shortest %.4f, lower quartile %.4f, median %.4f, thread CPU time %.4f; "
                   "the XML build alone: shortest %.4f\n",
                   (int)saves.size(), saves[0], saves[saves.size() / 4], saves[saves.size() / 2], cpuPerSave, build.t);
     }
+    std::printf("# the write of the save's bytes 20 times in a row: shortest %.4f (the best save %.1f times it)\n",
+                writesInARow.t, writesInARow.t > 0 ? save.t / writesInARow.t : 0.0);
     Line("create_100", create, createSmall);
   }
   projects.CloseProject();
