@@ -246,6 +246,15 @@ double LoadsInTurn(const std::string& bytes, int least, Result& ours, Result& pu
     return ratios.Median();
 }
 
+// Our loads of the bytes, in UTF-8 in turn with pugixml's: the median ratio
+// of the rounds in turn, or 0 in another code page (pugixml not run).
+double LoadBytes(const std::string& bytes, UINT cp, int least, Result& ours, Result& pugi)
+{
+    if (cp == 65001) return LoadsInTurn(bytes, least, ours, pugi);
+    ours = OursLoad(bytes, least, "load_949");
+    return 0;
+}
+
 Result OursLoadText(const std::wstring& text, int rounds)
 {
     Result r;
@@ -423,9 +432,7 @@ void RunLoads(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t siz
 {
     std::string bytes = Encode(MakeForm(encoding, size), cp);
     Result ours, pugi;
-    double ratio = 0;
-    if (cp == 65001) ratio = LoadsInTurn(bytes, rounds, ours, pugi);
-    else ours = OursLoad(bytes, rounds, "load_949");
+    const double ratio = LoadBytes(bytes, cp, rounds, ours, pugi);
     wprintf(L"%ls LoadXML: %.4f s wall, %.4f s thread CPU, %d nodes %ls", label, ours.seconds, ours.cpu, ours.nodes,
             ours.ok ? L"ok" : L"FAILED");
     if (cp == 65001)
@@ -441,11 +448,8 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
     wprintf(L"\n%ls: %.2f MB (%zu bytes), %zu characters\n", label, bytes.size() / 1048576.0, bytes.size(),
             text.size());
 
-    // In UTF-8 ours and pugixml's in turn.
     Result ours, pugi;
-    double pugiRatio = 0;
-    if (cp == 65001) pugiRatio = LoadsInTurn(bytes, rounds, ours, pugi);
-    else ours = OursLoad(bytes, rounds, "load_949");
+    const double pugiRatio = LoadBytes(bytes, cp, rounds, ours, pugi);
     wprintf(L"  Qz_XmlDOM::LoadXML (bytes)  %8.3f s  %8.1f MB/s  %ls, %d nodes\n", ours.seconds,
             Mbps(bytes.size(), ours.seconds), ours.ok ? L"ok" : L"FAILED", ours.nodes);
     if (cp == 65001)
