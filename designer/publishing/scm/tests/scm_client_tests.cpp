@@ -413,10 +413,16 @@ struct CvsStand {
     scmtest::RemoveTree(work);
     RegDeleteTreeW(HKEY_CURRENT_USER, kCvsKey);
   }
-  CString Head(LPCWSTR name) {
-    CString log = cvstest::RunHostCvs(CString(L"-q log -h ") + name, project);
-    int at = log.Find(L"head: ");
-    return at < 0 ? CString() : log.Mid(at, log.Find(L'\n', at) - at);
+  // The form's history file in the repository, read where the server keeps it.
+  std::string History() {
+    return scmtest::ReadText(scmtest::WineFolder(scmpeers::RepositoryPath().c_str()) + L"\\proj\\forms\\main.xml,v");
+  }
+  // The form's head revision in the repository ("1.3"); empty when the file has none.
+  std::string Head() {
+    std::string history = History();
+    if (history.compare(0, 4, "head") != 0) return std::string();
+    size_t from = history.find_first_not_of(" \t\r\n", 4), end = history.find(';', 4);
+    return from < end && end != std::string::npos ? history.substr(from, end - from) : std::string();
   }
   void AnswerCommit(const std::wstring& comment) {
     scmtest::OnWindow(L"Commit", [comment](HWND dialog) {
@@ -439,7 +445,8 @@ TEST(ScmClientCvs, StatesFollowTheRepositoryThroughRefusedAndDoneCommits) {
   EXPECT_EQ(0, s.client.IsItemCheckedOut(s.Tree(), s.aItem));
   scmtest::WriteFileText(s.a.m_strPath, "<Form id=\"changed\"/>\n");
   EXPECT_EQ(1, s.client.IsItemCheckedOut(s.Tree(), s.aItem));
-  const CString before = c.Head(L"forms/main.xml");
+  const std::string before = c.Head();
+  ASSERT_FALSE(before.empty()) << c.History();
 
   c.AnswerCommit(L"please refuse this");
   EXPECT_EQ(SCM_FAILED, s.client.CheckIn(s.Tree(), s.aItem));
@@ -448,16 +455,16 @@ TEST(ScmClientCvs, StatesFollowTheRepositoryThroughRefusedAndDoneCommits) {
   EXPECT_EQ(std::vector<int>{0}, s.host.reloads);
   ASSERT_FALSE(s.host.printed.empty());
   EXPECT_NE(-1, s.host.printed.back().Find(L"Refused by the repository")) << s.host.printed.back().GetString();
-  EXPECT_STREQ(before.GetString(), c.Head(L"forms/main.xml").GetString());
+  EXPECT_EQ(before, c.Head());
+  EXPECT_EQ(std::string::npos, c.History().find("please refuse"));
 
   c.AnswerCommit(L"the form changed");
   EXPECT_EQ(SCM_DONE, s.client.CheckIn(s.Tree(), s.aItem));
   EXPECT_EQ(kScmKindForm, s.Image(s.aItem));
   EXPECT_EQ(0, s.a.m_nScmState);
   EXPECT_EQ((std::vector<int>{0, 1}), s.host.reloads);
-  EXPECT_STRNE(before.GetString(), c.Head(L"forms/main.xml").GetString());
-  CString log = cvstest::RunHostCvs(L"-q log forms/main.xml", c.project);
-  EXPECT_NE(-1, log.Find(L"the form changed")) << log.GetString();
+  EXPECT_NE(before, c.Head());
+  EXPECT_NE(std::string::npos, c.History().find("@the form changed")) << c.History();
   EXPECT_FALSE(watchdog.Fired());
   EXPECT_EQ(L"", scmtest::Missed());
 }
