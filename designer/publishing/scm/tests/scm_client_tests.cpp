@@ -455,7 +455,7 @@ TEST(ScmClientCvs, StatesFollowTheRepositoryThroughRefusedAndDoneCommits) {
   EXPECT_EQ(std::vector<int>{0}, s.host.reloads);
   ASSERT_FALSE(s.host.printed.empty());
   EXPECT_NE(-1, s.host.printed.back().Find(L"Refused by the repository")) << s.host.printed.back().GetString();
-  EXPECT_EQ(before, c.Head());
+  EXPECT_EQ(before, c.Head()) << c.History();
   EXPECT_EQ(std::string::npos, c.History().find("please refuse"));
 
   c.AnswerCommit(L"the form changed");
@@ -463,7 +463,9 @@ TEST(ScmClientCvs, StatesFollowTheRepositoryThroughRefusedAndDoneCommits) {
   EXPECT_EQ(kScmKindForm, s.Image(s.aItem));
   EXPECT_EQ(0, s.a.m_nScmState);
   EXPECT_EQ((std::vector<int>{0, 1}), s.host.reloads);
-  EXPECT_NE(before, c.Head());
+  const std::string after = c.Head();
+  EXPECT_FALSE(after.empty()) << c.History();
+  EXPECT_NE(before, after);
   EXPECT_NE(std::string::npos, c.History().find("@the form changed")) << c.History();
   EXPECT_FALSE(watchdog.Fired());
   EXPECT_EQ(L"", scmtest::Missed());
