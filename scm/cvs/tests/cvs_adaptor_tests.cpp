@@ -603,8 +603,7 @@ TEST_F(CvsAdaptorTest, NamesWithBlanksKoreanLettersAndALeadingDashGoThroughEvery
   }
   // The repository's own files hold the comment's bytes as typed (UTF-8).
   for (const CString& name : names) {
-    std::string rcs = FileBytes(scmtest::WineFolder(scmpeers::RepositoryPath().c_str()).c_str() +
-                                CString(L"\\proj\\forms\\") + name + L",v");
+    std::string rcs = cvstest::RepositoryHistory(L"proj\\forms\\" + name);
     EXPECT_NE(std::string::npos, rcs.find("\xEA\xB2\x80\xED\x86\xA0 \xEC\x99\x84\xEB\xA3\x8C review"))
         << CStringA(name).GetString() << ": " << rcs;
   }

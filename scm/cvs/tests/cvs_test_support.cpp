@@ -15,6 +15,10 @@ CString AliceRoot(bool withPassword) {
 
 CString CvsExePath() { return ProgramFolder() + L"cvs.exe"; }
 
+std::string RepositoryHistory(const CString& relative) {
+  return ReadText(WineFolder(scmpeers::RepositoryPath().c_str()) + L"\\" + relative.GetString() + L",v");
+}
+
 CString RunHostCvs(const CString& arguments, LPCWSTR folder, const CString& root) {
   CString output;
   CString line = ScmQuoteArg(CvsExePath()) + L" -d " + ScmQuoteArgIfNeeded(root) + L" " + arguments;

@@ -25,4 +25,9 @@ CString CheckOutModule(LPCWSTR module, const CString& folder);
 
 CString CvsExePath();  // cvs.exe of the program folder
 
+// The bytes of a file's history (its ",v" file) in the fixture repository,
+// read where the server keeps it; relative names the file below the
+// repository ("proj\\forms\\main.xml"). Empty when there is none.
+std::string RepositoryHistory(const CString& relative);
+
 }  // namespace cvstest

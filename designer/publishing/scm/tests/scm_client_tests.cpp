@@ -413,10 +413,7 @@ struct CvsStand {
     scmtest::RemoveTree(work);
     RegDeleteTreeW(HKEY_CURRENT_USER, kCvsKey);
   }
-  // The form's history file in the repository, read where the server keeps it.
-  std::string History() {
-    return scmtest::ReadText(scmtest::WineFolder(scmpeers::RepositoryPath().c_str()) + L"\\proj\\forms\\main.xml,v");
-  }
+  std::string History() { return cvstest::RepositoryHistory(L"proj\\forms\\main.xml"); }
   // The form's head revision in the repository ("1.3"); empty when the file has none.
   std::string Head() {
     std::string history = History();
