@@ -28,6 +28,21 @@ Qz_WString ServiceFilePath(const wchar_t* folder, const wchar_t* name)
   return path;
 }
 
+// A service file's name: a plain name, without an extension or with ".xml"
+// (the database and other files of the folder are never service files).
+bool IsServiceFileName(const Qz_WString& name)
+{
+  const int dot = name.ReverseFind(L'.');
+  return Qz_Cradlow::IsPlainServiceName(name) && (dot < 0 || name.Mid(dot).CompareNoCase(L".xml") == 0);
+}
+
+// The environment values a service file may not hand out as outputs: the
+// database's password and the connection text, which may hold one.
+bool IsSecretEnv(const Qz_WString& env)
+{
+  return env.CompareNoCase(L"DBPass") == 0 || env.CompareNoCase(L"ConnectionString") == 0;
+}
+
 bool IsBuiltIn(const wchar_t* name)
 {
   for (const wchar_t* b : kBuiltIns)
@@ -132,7 +147,7 @@ int Qz_Cradlow::ReadServiceFile(const wchar_t*, const wchar_t*, Qz_Buffer& out)
 int Qz_Cradlow::ReadFolderServiceFile(const wchar_t* folder, const wchar_t* name, Qz_Buffer& out)
 {
   out.Empty();
-  if (!folder || !*folder || !IsPlainServiceName(name)) return -1;
+  if (!folder || !*folder || !name || !IsServiceFileName(name)) return -1;
   return Qz_File::ReadFile(ServiceFilePath(folder, name), out) >= 0 ? 0 : -1;
 }
 
@@ -203,7 +218,7 @@ int Qz_Cradlow::RunSystem()
   } else if (m_jobService.Compare(L"dbm_svc_load_svc") == 0) {
     const Qz_WString name = InputValue(GetSafeVarList(), GetDatasetList(), L"name").ToString();
     if (name.IsEmpty()) return Fail(QZ_CRADLOW_ERR_INPUT, L"No service name was given.");
-    if (!IsPlainServiceName(name)) return Fail(QZ_CRADLOW_ERR_JOB, L"The service name is refused.", name);
+    if (!IsServiceFileName(name)) return Fail(QZ_CRADLOW_ERR_JOB, L"The service name is refused.", name);
     Qz_Buffer bytes;
     if (int code = ReadThroughParent(name, bytes)) return code;
     out.AddColumn(L"value", QZ_COL_BLOB, bytes.GetLength());
@@ -248,9 +263,7 @@ int Qz_Cradlow::SaveService()
 {
   const Qz_WString name = InputValue(GetSafeVarList(), GetDatasetList(), L"name").ToString();
   if (name.IsEmpty()) return Fail(QZ_CRADLOW_ERR_INPUT, L"No service name was given.");
-  // Only service files: a plain name, without an extension or with ".xml".
-  const int dot = name.ReverseFind(L'.');
-  if (!IsPlainServiceName(name) || (dot >= 0 && name.Mid(dot).CompareNoCase(L".xml") != 0))
+  if (!IsServiceFileName(name))
     return Fail(QZ_CRADLOW_ERR_JOB, L"The service name is refused.", name);
   if (m_servicePath.IsEmpty()) return Fail(QZ_CRADLOW_ERR_JOB, L"The job has no service folder.");
   const Qz_Variant value = InputValue(GetSafeVarList(), GetDatasetList(), L"value");
@@ -334,8 +347,12 @@ int Qz_Cradlow::RunServiceFile()
         if (vars.FindId(id) < 0) {
           const Qz_WString env = var->GetAttrStr(L"env");
           Qz_WString value = var->GetText();
+          // A secret is never handed out: the password only as whether it
+          // equals the variable's text, the connection text not at all.
           if (env.CompareNoCase(L"DBPass") == 0)
             value = GetEnv(env).Compare(value) == 0 ? L"1" : L"0";
+          else if (IsSecretEnv(env))
+            value.Empty();
           else if (!env.IsEmpty())
             value = GetEnv(env);
           vars.AddStr(id, value);
@@ -422,6 +439,15 @@ Qz_DbConnection* Qz_Cradlow::OpenDatabase()
   Qz_WString target = connection;
   target.Trim();
   if (QzIsFileConnection(target)) {
+    // A text without "=" that names no file (no folder, no extension) is
+    // a mistyped data source, not a new database to make.
+    if (!QzIsDatabaseFileName(target)) {
+      Fail(QZ_CRADLOW_ERR_CONNECT,
+           L"The connection string is neither a database file (a name with its extension or a path) nor an ODBC "
+           L"connection text (DSN=name;...).",
+           target);
+      return nullptr;
+    }
     // A relative database file lies in the service folder.
     const bool absolute = target.GetAt(0) == L'\\' || target.GetAt(0) == L'/' ||
                           (target.GetLength() > 1 && target.GetAt(1) == L':');

@@ -64,6 +64,10 @@ Qz_DbConnection* QzNewOdbcConnection();
 // 1 when the connection text names a database file (the embedded back end):
 // a text without "=" that is not empty.
 int QzIsFileConnection(const Qz_WString& connection);
+// A file connection that names a file: a path (a folder, a drive or
+// ":memory:") or a name with an extension. A bare word ("Sales") is no
+// database file but a data source name without its "DSN=".
+int QzIsDatabaseFileName(const Qz_WString& connection);
 
 // The SQL text with every ":name" outside quotes and comments turned into
 // "?", and the names in order ("::" stays as it is). The values are never

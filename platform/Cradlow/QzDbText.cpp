@@ -58,6 +58,16 @@ int QzIsFileConnection(const Qz_WString& connection)
   return !text.IsEmpty() && text.Find(L'=') < 0;
 }
 
+int QzIsDatabaseFileName(const Qz_WString& connection)
+{
+  Qz_WString text = connection;
+  text.Trim();
+  if (text.IsEmpty() || text.Find(L'=') >= 0) return 0;
+  if (wcspbrk(text.GetString(), L"\\/:")) return 1;
+  const int dot = text.ReverseFind(L'.');
+  return dot > 0 && dot < text.GetLength() - 1;
+}
+
 void QzSplitNamedParams(const Qz_WString& sql, Qz_WString& out, Qz_WStrList& names)
 {
   out.Empty();

@@ -168,6 +168,9 @@ TEST_F(WqAdaptMdbTest, FailuresAnswerMinusOneWithTheirMessage) {
       {L"..\\fill", L"data.db", L"", "refused"},
       {L"fill", L"", L"", "no connection string"},
       {L"fill", L"data.db", L"{DPAPI}bm90IGEgYmxvYg==", "cannot be unprotected"},
+      // A data source name typed without "DSN=": no empty database is made.
+      {L"fill", L"Sales", L"", "neither a database file"},
+      {L"fill", L" Sales ", L"", "neither a database file"},
   };
   for (const Case& c : cases) {
     entry.connection_str = c.connection;
@@ -180,6 +183,57 @@ TEST_F(WqAdaptMdbTest, FailuresAnswerMinusOneWithTheirMessage) {
     const std::string message = Utf8(vars.GetSafeItem(L"ErrorMsg").ToString());
     EXPECT_NE(std::string::npos, message.find(c.message)) << message;
   }
+  EXPECT_FALSE(std::filesystem::exists(folder / L"Sales"));
+}
+
+// A load hands out service files only, whatever else the folder holds (its
+// database above all).
+TEST_F(WqAdaptMdbTest, ALoadReadsOnlyServiceFiles) {
+  std::ofstream(folder / L"db.sqlite", std::ios::binary) << "SQLite format 3";
+  struct Case { const wchar_t* name; int result; };
+  const Case cases[] = {{L"fill", 0}, {L"fill.xml", 0}, {L"FILL.XML", 0}, {L"db.sqlite", -1}, {L"notes.txt", -1},
+                        {L"db", -1}, {L"..\\fill", -1}};
+  for (const Case& c : cases) {
+    vars.RemoveAll();
+    dss.RemoveAll();
+    Address(c.name);
+    EXPECT_EQ(c.result, Fixed("GetSvcLoad")) << Utf8(c.name);
+    const Qz_Dataset* out = dss.GetSafeItem(L"output");
+    if (c.result == 0) {
+      ASSERT_NE(nullptr, out) << Utf8(c.name);
+      Qz_Variant value;
+      out->GetColumn(0, L"value", value);
+      EXPECT_EQ(std::string(kService), std::string(value.ToBuffer().GetData(), value.ToBuffer().GetLength()));
+    } else {
+      EXPECT_EQ(nullptr, out) << Utf8(c.name);
+    }
+  }
+}
+
+// Output variables that take their value from the run's environment: the
+// user, but never the connection text (it may hold PWD=) and the password
+// only as whether it equals the variable's text.
+TEST_F(WqAdaptMdbTest, EnvironmentOutputsHandOutNoSecret) {
+  std::ofstream(folder / L"who.xml", std::ios::binary)
+      << "<?xml version=\"1.0\"?>\n<class2 classname=\"Qz_Service\"><member_var>\n"
+         "<var id=\"user\" type=\"string\" io=\"OUTPUT\" env=\"DBUser\"></var>\n"
+         "<var id=\"conn\" type=\"string\" io=\"OUTPUT\" env=\"ConnectionString\">kept</var>\n"
+         "<var id=\"conn2\" type=\"string\" io=\"OUTPUT\" env=\"connectionstring\"></var>\n"
+         "<var id=\"pass\" type=\"string\" io=\"OUTPUT\" env=\"DBPass\"></var>\n"
+         "<var id=\"same\" type=\"string\" io=\"OUTPUT\" env=\"dbpass\">Pw-71x</var>\n"
+         "</member_var></class2>\n";
+  entry.connection_str = L"Driver={PostgreSQL Unicode};Server=127.0.0.1;UID=wb;PWD=Pw-71x";
+  entry.DBUser = L"wb";
+  entry.DBPass = L"Pw-71x";
+  ASSERT_EQ(0, Call(L"who")) << Utf8(vars.GetSafeItem(L"ErrorMsg").ToString());
+  struct Case { const wchar_t* id; const wchar_t* value; };
+  const Case cases[] = {{L"user", L"wb"}, {L"conn", L""}, {L"conn2", L""}, {L"pass", L"0"}, {L"same", L"1"}};
+  for (const Case& c : cases) {
+    ASSERT_GE(vars.FindId(c.id), 0) << Utf8(c.id);
+    EXPECT_EQ(std::wstring(c.value), vars.GetSafeItem(c.id).ToString().GetString()) << Utf8(c.id);
+  }
+  for (int i = 0; i < vars.Count(); ++i)
+    EXPECT_LT(vars.GetSafeItem(i).ToString().Find(L"Pw-71x"), 0) << Utf8(vars.Id(i));
 }
 
 #ifdef QZ_PGTEST_DIR
