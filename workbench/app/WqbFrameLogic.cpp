@@ -7,13 +7,19 @@ CString FindHistoryKey(LPCWSTR listName) {
   return CString(L"Software\\AppDataLow\\Software\\Orvantek\\WQB320U\\Settings\\") + listName;
 }
 
+void LimitFindHistory(CStringArray& list) {
+  for (INT_PTR i = 0; i < list.GetSize(); ++i)
+    for (INT_PTR k = list.GetSize() - 1; k > i; --k)
+      if (list[k].CompareNoCase(list[i]) == 0) list.RemoveAt(k);
+  if (list.GetSize() > kFindHistoryLimit) list.RemoveAt(0, list.GetSize() - kFindHistoryLimit);
+}
+
 // The values are read by their names, "String0", "String1", ... until one
 // is missing: the registry's own enumeration order is not the list order
 // (Wine enumerates by name, so "String10" would come before "String2").
 int LoadFindHistory(LPCWSTR listName, CStringArray& list) {
   HKEY key = nullptr;
   if (::RegOpenKeyExW(HKEY_CURRENT_USER, FindHistoryKey(listName), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
-  int read = 0;
   for (int index = 0;; ++index) {
     CString name;
     name.Format(L"String%d", index);
@@ -23,13 +29,14 @@ int LoadFindHistory(LPCWSTR listName, CStringArray& list) {
     DWORD size = (DWORD)(data.size() * sizeof(wchar_t));
     if (::RegQueryValueExW(key, name, nullptr, &type, (BYTE*)data.data(), &size) != ERROR_SUCCESS) break;
     list.Add(CString(data.data()));
-    ++read;
   }
   ::RegCloseKey(key);
-  return read;
+  LimitFindHistory(list);
+  return (int)list.GetSize();
 }
 
-int SaveFindHistory(LPCWSTR listName, const CStringArray& list) {
+int SaveFindHistory(LPCWSTR listName, CStringArray& list) {
+  LimitFindHistory(list);
   HKEY key = nullptr;
   if (::RegCreateKeyExW(HKEY_CURRENT_USER, FindHistoryKey(listName), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)

@@ -7,16 +7,22 @@
 // "Software\AppDataLow\Software\Orvantek\WQB320U\Settings\<list>".
 CString FindHistoryKey(LPCWSTR listName);
 
+// The most texts a history keeps: the newest, the oldest go first.
+const int kFindHistoryLimit = 16;
+// Keeps each text once whatever its case (where it first stands) and at
+// most the newest kFindHistoryLimit texts (the list's last ones).
+void LimitFindHistory(CStringArray& list);
+
 // Appends the key's string values "String0", "String1", ... in that order
-// to list, up to the first that is missing. A missing key adds nothing.
-// Answers the number of values read.
+// to list, up to the first that is missing, then limits the list. A missing
+// key adds nothing. Answers the number of texts the list holds then.
 int LoadFindHistory(LPCWSTR listName, CStringArray& list);
-// Writes the whole list as the values "String0", "String1", ... in list
-// order, creating the key when needed; values beyond them from an earlier,
-// longer list are removed. 1 when written, 0 when the key could not be
-// opened or a value not written. (The editors add to the lists, each text
-// once whatever its case.)
-int SaveFindHistory(LPCWSTR listName, const CStringArray& list);
+// Limits the list, then writes it whole as the values "String0",
+// "String1", ... in list order, creating the key when needed; values beyond
+// them from an earlier, longer list are removed. 1 when written, 0 when the
+// key could not be opened or a value not written. (The editors add to the
+// lists.)
+int SaveFindHistory(LPCWSTR listName, CStringArray& list);
 
 // The line the message bar shows for a text: every "(null)" removed.
 CString MessageBarLine(LPCWSTR text);

@@ -2,6 +2,9 @@
 // the registry, the message bar's line and the frame's caption.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "WqbFrameLogic.h"
 
 namespace {
@@ -57,21 +60,41 @@ TEST(WqbFindHistory, AShorterListLeavesNoStaleValuesBehind) {
   EXPECT_EQ(1, LoadFindHistory(kList, back));
 }
 
-// The histories only grow: a long one is written and read back whole.
-TEST(WqbFindHistory, ALongHistoryIsKeptWhole) {
+// A history keeps each text once whatever its case and only its newest
+// 16 texts, in the registry and in the list the editors add to.
+TEST(WqbFindHistory, AHistoryKeepsItsNewestTextsOnceEach) {
   CleanKey clean;
   CStringArray list;
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < 40; ++i) {
     CString t;
     t.Format(L"text%d", i);
     list.Add(t);
+    if (i % 3 == 0) list.Add(t.MakeUpper());  // the replace dialog adds again
   }
   ASSERT_EQ(1, SaveFindHistory(kList, list));
-  EXPECT_EQ(L"text0", Value(L"String0"));
-  EXPECT_EQ(L"text119", Value(L"String119"));
+  ASSERT_EQ(kFindHistoryLimit, (int)list.GetSize());
+  EXPECT_EQ(L"text24", Value(L"String0"));
+  EXPECT_EQ(L"text39", Value(L"String15"));
+  EXPECT_EQ(L"<none>", Value(L"String16"));
+  for (int i = 0; i < kFindHistoryLimit; ++i) EXPECT_EQ(L"text" + std::to_wstring(24 + i), std::wstring(list[i]));
+
+  // A key written by an earlier program, long and with repeats, loads
+  // limited the same way.
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, FindHistoryKey(kList), 0, nullptr, 0, KEY_WRITE,
+                                             nullptr, &key, nullptr));
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < 20; ++i) texts.push_back(L"a" + std::to_wstring(i));
+  for (const wchar_t* t : {L"Same", L"A19", L"same"}) texts.push_back(t);
+  for (size_t i = 0; i < texts.size(); ++i)
+    ::RegSetValueExW(key, (L"String" + std::to_wstring(i)).c_str(), 0, REG_SZ, (const BYTE*)texts[i].c_str(),
+                     (DWORD)((texts[i].size() + 1) * sizeof(wchar_t)));
+  ::RegCloseKey(key);
   CStringArray back;
-  ASSERT_EQ(120, LoadFindHistory(kList, back));
-  for (int i = 0; i < 120; ++i) EXPECT_EQ(std::wstring(list[i]), std::wstring(back[i]));
+  ASSERT_EQ(kFindHistoryLimit, LoadFindHistory(kList, back));
+  EXPECT_EQ(L"a5", std::wstring(back[0]));
+  EXPECT_EQ(L"a19", std::wstring(back[14]));  // once, where it first stood
+  EXPECT_EQ(L"Same", std::wstring(back[15]));
 }
 
 TEST(WqbMessageBar, LinesLoseEveryNullMarker) {
