@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <QzLinkwire.h>
+#include <qz/QzResult.h>
 #include <qzwqinfo/WQConfig.h>
 
 #include <memory>
@@ -22,6 +23,8 @@ namespace {
 
 // Seconds a connection may take to open.
 const int kConnectWait = 5;
+// Seconds the answers may take when the entry gives no time-out.
+const int kAnswerWait = 30;
 
 void Refuse(Qz_VariableList& vars, Qz_DatasetList& dss, const wchar_t* message, const Qz_WString& detail)
 {
@@ -59,6 +62,55 @@ bool IsFailAnswer(const Qz_VariableList& vars)
 {
   return (vars.FindId(L"__ListenerNo__") >= 0 || vars.FindId(L"__ReqNo__") >= 0) &&
          vars.GetSafeItem(L"ErrorCode").ToInteger() != 0;
+}
+
+// The exchange with the server: connect, send, then every answer up to the
+// last, all within the entry's time-out (a server that keeps saying more is
+// to come is given up as one that stops answering). 0, or the failure's
+// code with ErrorCode and ErrorMsg as the only variables.
+int Exchange(Qz_AdapterCom& link, const SERVER_INFO& entry, int port, Qz_VariableList& vars, Qz_DatasetList& dss)
+{
+  const int wait = entry.TimeOut.ToInteger() > 0 ? entry.TimeOut.ToInteger() : kAnswerWait;
+  const ULONGLONG deadline = GetTickCount64() + (ULONGLONG)wait * 1000;
+  link.ClearFailText();
+  int code = link.Connect(entry.ip, port, kConnectWait);
+  if (!code) code = link.SendReq(vars, dss, 0);
+  vars.RemoveAll();
+  dss.RemoveAll();
+  bool late = false;
+  for (int more = 1, first = 1; !code && more; first = 0) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) {
+      late = true;
+      break;
+    }
+    const int seconds = (int)((deadline - now + 999) / 1000);
+    Qz_VariableList v;
+    Qz_DatasetList d;
+    int size = 0;
+    code = link.RecvAns(first ? vars : v, first ? dss : d, size, more, seconds);
+    if (code || first) continue;
+    for (int i = 0; i < v.Count(); ++i) vars.Add(v.Id(i), v.GetSafeItem(i));
+    for (int i = 0; i < d.Count(); ++i)
+      if (const Qz_Dataset* ds = d.GetItem(i)) dss.AddDataset(*ds);
+  }
+  link.DestroyConnection();
+  if (!code && !late) return 0;
+  if (late) {
+    Qz_WString detail;
+    detail.Format(L"%s:%d, %d s", entry.ip.GetString(), port, wait);
+    Refuse(vars, dss, L"The server did not send its last answer in time.", detail);
+    return -1;
+  }
+  vars.RemoveAll();
+  dss.RemoveAll();
+  // As the library's own call answers a failure: its messages, else the
+  // code's text.
+  Qz_WString text = link.GetFailText();
+  if (text.IsEmpty()) text = Qz_ErrorMsg((UINT)code);
+  vars.AddInt(L"ErrorCode", code);
+  vars.AddStr(L"ErrorMsg", text);
+  return code;
 }
 
 int ServerCall(SERVER_INFO* entry, UINT cp, const Qz_WString& serviceId, Qz_VariableList& vars, Qz_DatasetList& dss,
@@ -101,7 +153,7 @@ int ServerCall(SERVER_INFO* entry, UINT cp, const Qz_WString& serviceId, Qz_Vari
   link->InitObject(&provider);
   link->SetCP(cp);
   link->SetStreamType(streamType && !streamType->IsEmpty() ? streamType->GetString() : L"XML");
-  const int code = link->SendReq(vars, dss, entry->ip, port, entry->TimeOut.ToInteger(), kConnectWait, 0);
+  const int code = Exchange(*link, *entry, port, vars, dss);
   link->FreeObject();
   if (code != 0 || IsFailAnswer(vars)) return -1;
   return 0;

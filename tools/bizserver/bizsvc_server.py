@@ -217,6 +217,11 @@ class Store:
             source = self.services.get(name, "")
         return source.lstrip().split(" ", 1)[0].upper() in ("SELECT", "INSERT", "UPDATE", "DELETE")
 
+    def is_cpp_service(self, name):
+        with self.lock:
+            source = self.services.get(name, "")
+        return "DECLARE_SERVICE_DLL_ENTRY(" in source
+
     def run_sql_service(self, name, variables):
         # ":name" markers are bound parameters, never text put into the SQL.
         with self.lock:
@@ -291,6 +296,49 @@ def compile_source(source):
         except (OSError, subprocess.TimeoutExpired) as e:
             return False, str(e)
     return run.returncode == 0, run.stderr.replace(path, "service.cpp").strip()
+
+
+COLUMN_TYPES = {1: "STRING", 2: "INT", 4: "DECIMAL", 8: "DATE", 9: "BLOB", 10: "URL", 11: "LONG", 12: "CHAR"}
+
+
+def run_cpp_source(source):
+    """Builds a stored C++ service with the host's g++ and the run of
+    service/QzServiceRun.cpp, and runs it: (error code, message, output
+    datasets as the service declared them, without rows)."""
+    import shutil
+    import subprocess
+    import tempfile
+    compiler = shutil.which("g++")
+    if not compiler:
+        return -1, "No compiler to build the service with.", []
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "service.cpp")
+        program = os.path.join(folder, "service_run")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(source)
+        try:
+            build = subprocess.run([compiler, "-I", SERVICE_INCLUDE, "-x", "c++", path, "-x", "c++",
+                                    os.path.join(SERVICE_INCLUDE, "QzServiceRun.cpp"), "-o", program],
+                                   capture_output=True, text=True, timeout=60)
+            if build.returncode != 0:
+                return -1, "The service does not build: " + build.stderr.replace(path, "service.cpp").strip(), []
+            run = subprocess.run([program], capture_output=True, text=True, timeout=20)
+        except (OSError, subprocess.TimeoutExpired) as e:
+            return -1, str(e), []
+    outputs, columns, result = [], {}, None
+    for line in run.stdout.splitlines():
+        parts = line.split(" ")
+        if parts[0] == "OUTPUT" and len(parts) > 1:
+            outputs = [p for p in parts[1].split(",") if p]
+        elif parts[0] == "COLUMN" and len(parts) == 5:
+            columns.setdefault(parts[1], []).append((parts[2], COLUMN_TYPES.get(int(parts[3]), "STRING"),
+                                                     int(parts[4])))
+        elif parts[0] == "RESULT" and len(parts) == 2:
+            result = int(parts[1])
+    if result is None:
+        return -1, "The service ended without a result (exit code %d)." % run.returncode, []
+    datasets = [Dataset(ds_id, columns.get(ds_id, []), []) for ds_id in outputs]
+    return result, "" if result == 0 else "The service answered %d." % result, datasets
 
 
 CANNED = {
@@ -424,6 +472,13 @@ def run_service(service_id, variables, datasets, gateway):
             out.append(STORE.run_sql_service(service_id, variables))
         except sqlite3.Error as e:
             answer.update(ErrorCode=-1, ErrorMsg=str(e))
+    elif STORE.is_cpp_service(service_id):
+        # A stored C++ service is built and run: its declared outputs answer.
+        with STORE.lock:
+            source = STORE.services[service_id]
+        code, message, declared = run_cpp_source(source)
+        answer.update(ErrorCode=code, ErrorMsg=message)
+        out.extend(declared)
     elif service_id == "echo":
         answer.update({k: v for k, v in variables.items() if k not in answer})
         out.extend(datasets)
@@ -844,6 +899,9 @@ class TcpFace:
                 except OSError:
                     pass
                 return
+            if parts[1] == "fx_endless":
+                endless_answers(conn, route, stype)
+                return
             answers = tcp_answers(stype, parts, variables, datasets)
             if answers is None:
                 return
@@ -852,6 +910,20 @@ class TcpFace:
                     send_message(conn, answer_message(route, stype, body, 1 if i + 1 < len(answers) else 0))
             except OSError:
                 pass
+
+
+def endless_answers(conn, route, stype):
+    """A server that never sends its last answer: one that says more is to
+    come every quarter second, until the client goes or TCP_TIMEOUT ends."""
+    end = time.time() + TCP_TIMEOUT
+    part = 0
+    while time.time() < end:
+        part += 1
+        try:
+            send_message(conn, answer_message(route, stype, write_stream({"part": part}), 1))
+        except OSError:
+            return
+        time.sleep(0.25)
 
 
 def answer_message(route, stype, body, more):

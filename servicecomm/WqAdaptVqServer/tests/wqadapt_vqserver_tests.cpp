@@ -252,6 +252,12 @@ TEST_F(WqAdaptVqServerTest, WhatDoesNotReachTheServiceAnswersMinusOneWithItsMess
       {L"nobody there", L"127.0.0.1", closed.c_str(), L"Grp1", L"TCP", L"20", L"add", L"XML", nullptr},
       // A server that never answers is given up after the entry's time-out.
       {L"silent", L"127.0.0.1", nullptr, L"Grp1", L"TCP", L"2", L"fx_silent", L"XML", nullptr},
+      // One that answers "more to come" again and again: the time-out bounds
+      // the whole exchange, not each answer.
+      {L"no last answer", L"127.0.0.1", nullptr, L"Grp1", L"TCP", L"2", L"fx_endless", L"XML",
+       L"did not send its last answer"},
+      {L"no last answer bin", L"127.0.0.1", nullptr, L"Grp1", L"TCP", L"1", L"fx_endless", L"BIN",
+       L"did not send its last answer"},
   };
   for (const Case& c : cases) {
     ResetEntry();
