@@ -246,10 +246,13 @@ int LoadNewServiceModel(const wchar_t* programFolder, SERVER_INFO* entry, Servic
   const Qz_WString name = model.serviceName, description = model.description, className = model.className;
   Qz_WString source;
   int hasSource = 0;
+  model.className.Empty();
   int read = text.IsEmpty() ? 0 : ReadServiceXml(model, text, codePage, source, hasSource);
   model.serviceName = name;
   model.description = description;
-  model.className = className;
+  // The service derives from the class its template names: the name the
+  // template is listed under is no class. A template naming none keeps it.
+  if (model.className.IsEmpty()) model.className = className;
   if (read < 0) return -1;
   editorText.Empty();
   GenerateNewServiceSource(model, entry, editorText);

@@ -40,7 +40,9 @@ void FillNewServiceModel(ServiceModel& model, const SERVER_INFO& group, const wc
                          const wchar_t* description, const TemplateEntry& chosen, const SYSTEMTIME& now);
 // A new service: the model read from its template file (named in its
 // header, which is emptied) and the generated source for the editor. The
-// name, description and class name given by New stay. 0, or -1 when the
+// name and description given by New stay; the class name becomes the one
+// the template file names ("classname"), the one New gave only when the
+// template names none. 0, or -1 when the
 // template does not read as a service model (the model keeps its texts).
 int LoadNewServiceModel(const wchar_t* programFolder, SERVER_INFO* entry, ServiceModel& model, int codePage,
                         Qz_WString& editorText);

@@ -9,6 +9,7 @@
 #include <qz/QzFile.h>
 #include <qzwqinfo/WQConfig.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ HWND ChildTitled(HWND frame, const std::wstring& prefix) {
 
 std::string FileText(const std::wstring& path) { return nxdprogram::ReadBytes(path); }
 
+std::string Ascii(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
 // The centre of a value cell of a grid with a header row and rows of 20
 // pixels: field row k from 1, the value column right of the 130-pixel one.
 POINT ValueCell(HWND grid, int k) {
@@ -74,6 +77,46 @@ void StartOnTheGateway(const std::wstring& folder, Workbench& wqb, HWND& frame) 
   frame = wqb.WaitTop(nullptr, L"Web - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
   ASSERT_TRUE(frame) << "the group did not open";
   wqb.SetFrame(frame);
+}
+
+// The test server's application server over TCP as the last group, opened
+// at start (the C++ entry "App" of the group "Grp").
+void StartOnTheAppServer(const std::wstring& folder, Workbench& wqb, HWND& frame) {
+  std::wstring program = ProgramFolder();
+  for (const wchar_t* file : {L"orvan_template.xml", L"basic_service.xml"})
+    ASSERT_TRUE(::CopyFileW((program + L"\\template\\" + file).c_str(), (folder + L"\\template\\" + file).c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW((program + L"\\WqAdaptVqServer320U.dll").c_str(), (folder + L"\\WqAdaptVqServer320U.DLL").c_str(),
+                          FALSE));
+  WriteText(folder + L"\\wqb_options.xml",
+            "<options><appinfo autoopen=\"1\" access=\"0\" error=\"0\" general=\"0\" sendpacket=\"0\" recvpacket=\"0\" "
+            "servicelog=\"0\" lastsvcgroup=\"App\" lastsvcgroupprop=\"1\"/></options>");
+  const std::string port = std::to_string(bizsvc::TcpPort());
+  WriteText(folder + L"\\wqb_serverenv.xml",
+            ("<environments><server><s name=\"App\" grpname=\"Grp\" ip=\"127.0.0.1\" port=\"" + port +
+             "\" adaptor=\"TCP\" PrgmType=\"C++\" TimeOut=\"30\"/></server></environments>").c_str());
+  WriteText(folder + L"\\wqb_environment.xml", "<adaptors><item name=\"Server\" module=\"WqAdaptVqServer\"/></adaptors>");
+  ASSERT_TRUE(wqb.Launch());
+  HWND splash = wqb.WaitTop(L"#32770", L"", kStartMs);
+  ASSERT_TRUE(splash);
+  ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  frame = wqb.WaitTop(nullptr, L"App - WQB (Larkspan) V3.2.0 Unicode", kStartMs);
+  ASSERT_TRUE(frame) << "the group did not open: " << Ascii(wqb.MessageText());
+  wqb.SetFrame(frame);
+}
+
+// The names of the templates the shipped list offers application servers
+// (its section "server"), in file order.
+std::vector<std::wstring> ShippedServerTemplates() {
+  const std::string list = FileText(ProgramFolder() + L"\\template\\orvan_template.xml");
+  const size_t from = list.find("<server>"), to = list.find("</server>");
+  std::vector<std::wstring> names;
+  if (from == std::string::npos || to == std::string::npos) return names;
+  const std::string section = list.substr(from, to - from);
+  for (size_t at = section.find(" name=\""); at != std::string::npos; at = section.find(" name=\"", at + 1)) {
+    const size_t start = at + 7, end = section.find('"', start);
+    names.emplace_back(section.begin() + start, section.begin() + end);
+  }
+  return names;
 }
 
 // The test server's answer to a control request.
@@ -615,10 +658,6 @@ TEST_F(WqbProgram, AValueBeingTypedWhenAnotherEntryIsChosenGoesToTheEntryItWasTy
   EXPECT_TRUE(wqb.Close());
 }
 
-namespace {
-std::string Ascii(const std::wstring& w) { return std::string(w.begin(), w.end()); }
-}  // namespace
-
 // The log viewer on an application server reached by the server adaptor over
 // TCP: a service saved, compiled and executed there (its request recorded),
 // then the request's chosen logs fetched as tabs.
@@ -960,5 +999,65 @@ TEST_F(WqbProgram, TheCustomColourDialogsAnswerDecidesTheStylesColour) {
   const std::string sourceFore = AttributeOf(text, "Source", "forecolor");
   EXPECT_EQ(GetColorValue(L"#123456"), GetColorValue(std::wstring(sourceFore.begin(), sourceFore.end()).c_str()))
       << sourceFore;
+  EXPECT_TRUE(wqb.Close());
+}
+
+// A service made with New from each template the shipped list offers an
+// application server derives from the class its template names: it
+// compiles on the test server and runs there (built with the service's own
+// source), answering the output dataset the template declares.
+TEST_F(WqbProgram, ANewServiceFromEachShippedTemplateCompilesAndRunsOnTheServer) {
+  ASSERT_NE(0, bizsvc::TcpPort()) << "the test server did not start";
+  const std::vector<std::wstring> templates = ShippedServerTemplates();
+  ASSERT_FALSE(templates.empty());
+  std::wstring program = ProgramFolder();
+  Workbench wqb(folder_);
+  HWND frame = nullptr;
+  StartOnTheAppServer(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
+  for (size_t t = 0; t < templates.size(); ++t) {
+    const std::wstring name = L"AudSvc" + std::to_wstring(t);
+    SCOPED_TRACE(Ascii(templates[t]));
+    wqb.Command(32772);
+    HWND dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
+    ASSERT_TRUE(dlg);
+    HWND combo = ::GetDlgItem(dlg, 1014);
+    ASSERT_EQ((LRESULT)t, ::SendMessageW(combo, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)templates[t].c_str()));
+    ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(1014, CBN_SELCHANGE), (LPARAM)combo);
+    ::SetWindowTextW(::GetDlgItem(dlg, 1020), name.c_str());
+    ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"App - " + name + L"*") != nullptr; }, 20000))
+        << Ascii(wqb.MessageText());
+    // Compile (F7) of the modified service asks, saves and compiles.
+    wqb.Command(32804);
+    wqb.AnswerBox(IDYES);
+    const std::wstring compiled = L"Compiled " + name + L": 0 error(s).";
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(compiled) != std::wstring::npos; }, 60000))
+        << Ascii(wqb.MessageText());
+    EXPECT_TRUE(ServiceWindow(frame, L"App - " + name) != nullptr) << "the service was not saved";
+    vqtest::PumpFor(300);
+    if (t == 0) {
+      EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_new_service_compiled.png"));
+    }
+
+    wqb.Command(32771);
+    HWND exec = wqb.WaitTop(L"#32770", L"Execute service", 60000);
+    ASSERT_TRUE(exec) << "no execute dialog: " << Ascii(wqb.MessageText());
+    const size_t before = wqb.MessageText().size();
+    ::PostMessageW(exec, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"Success!!", before) != std::wstring::npos; }, 60000))
+        << Ascii(wqb.MessageText());
+    HWND result = nullptr;
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return (result = ChildTitled(frame, L"Result [" + name + L"]")) != nullptr; }, 20000))
+        << "no result window";
+    // The template's output dataset, as the running service declared it.
+    HWND pages = ChildOf(result, 1071, WC_TABCONTROLW);
+    ASSERT_TRUE(pages);
+    EXPECT_TRUE(vqtest::PumpUntil([&] {
+      const std::vector<std::wstring> tabs = RemoteTabTexts(wqb.Process(), pages);
+      return std::find(tabs.begin(), tabs.end(), L"OUTPUT1") != tabs.end();
+    })) << Ascii(wqb.MessageText());
+    ::SendMessageW(::GetParent(result), WM_MDIDESTROY, (WPARAM)result, 0);
+  }
   EXPECT_TRUE(wqb.Close());
 }

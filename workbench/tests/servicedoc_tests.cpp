@@ -127,7 +127,7 @@ TEST(WqbServiceDoc, ANewServiceComesFromItsTemplateAndSavesIntoTheLocalFolder) {
   EXPECT_TRUE(m.header.IsEmpty());
   EXPECT_EQ(L"SvcNew", W(m.serviceName));
   EXPECT_EQ(L"my own", W(m.description));  // the dialog's, not the template's
-  EXPECT_EQ(L"Basic", W(m.className));
+  EXPECT_EQ(L"TemplateClass", W(m.className)) << "the template's class, not the name it is listed under";
   ASSERT_EQ(1u, m.datasets.size());
   EXPECT_EQ(L"IN1", W(m.datasets[0]->id));
   EXPECT_FALSE(code.IsEmpty());
