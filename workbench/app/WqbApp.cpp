@@ -6,6 +6,7 @@
 #include <winspool.h>
 
 #include <functional>
+#include <vector>
 
 #include "WqbBars.h"
 #include "WqbExecDlgs.h"
@@ -83,6 +84,7 @@ BEGIN_MESSAGE_MAP(CWQBApp, CWinApp)
   ON_COMMAND(57670, &CWQBApp::OnHelp)
   ON_COMMAND(57665, &CWinApp::OnAppExit)
   ON_COMMAND(57606, &CWQBApp::PrintSetup)
+  ON_COMMAND(ID_FILE_PAGESETUP, &CWQBApp::PageSetup)
   ON_COMMAND(ID_OPT_PREFERENCES, &CWQBApp::OnPreferences)
   ON_COMMAND(ID_SVC_BATCHCOMPILE, &CWQBApp::OnBatchCompile)
   ON_UPDATE_COMMAND_UI(ID_SVC_BATCHCOMPILE, &CWQBApp::OnUpdateBatchCompile)
@@ -227,6 +229,70 @@ void CWQBApp::PrintSetup() {
   }
   m_printDevMode = pd.hDevMode;
   m_printDevNames = pd.hDevNames;
+}
+
+namespace {
+
+// The page set-up: the four print margins in the user's measurement unit.
+class CPageSetupDlg : public CDialog {
+ public:
+  CPageSetupDlg(CWnd* parent, const PrintMargins& margins, int unitsPerInch)
+      : CDialog(IDD_PAGESETUP, parent), m_margins(margins), m_units(unitsPerInch) {}
+  const PrintMargins& Margins() const { return m_margins; }
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetDlgItemText(IDC_PAGE_UNIT, L"Margins (" + MarginUnitName(m_units) + L")");
+    for (const Field& f : Fields()) {
+      SetDlgItemText(f.id, MarginText(m_margins.*f.member, m_units));
+      if (CEdit* edit = (CEdit*)GetDlgItem(f.id)) edit->LimitText(12);
+    }
+    return TRUE;
+  }
+  void OnOK() override {
+    PrintMargins typed = m_margins;
+    for (const Field& f : Fields()) {
+      CString text;
+      GetDlgItemText(f.id, text);
+      int value = 0;
+      if (!ParseMarginText(text, m_units, value)) {
+        CString message;
+        message.Format(L"A margin is a number from 0 to %s %s. [%s]", (LPCWSTR)MarginText(MarginLimit(m_units), m_units),
+                       (LPCWSTR)MarginUnitName(m_units), (LPCWSTR)text);
+        ::MessageBoxW(m_hWnd, message, WQB_PROFILE_NAME, MB_OK | MB_ICONWARNING);
+        if (CEdit* edit = (CEdit*)GetDlgItem(f.id)) {
+          edit->SetFocus();
+          edit->SetSel(0, -1);
+        }
+        return;
+      }
+      typed.*f.member = value;
+    }
+    m_margins = typed;
+    CDialog::OnOK();
+  }
+
+ private:
+  struct Field {
+    int id;
+    int PrintMargins::*member;
+  };
+  static std::vector<Field> Fields() {
+    return {{IDC_PAGE_LEFT, &PrintMargins::left},
+            {IDC_PAGE_TOP, &PrintMargins::top},
+            {IDC_PAGE_RIGHT, &PrintMargins::right},
+            {IDC_PAGE_BOTTOM, &PrintMargins::bottom}};
+  }
+  PrintMargins m_margins;
+  int m_units;
+};
+
+}  // namespace
+
+void CWQBApp::PageSetup() {
+  CPageSetupDlg dlg(m_pMainWnd, m_printMargins, MarginUnitsPerInch());
+  if (dlg.DoModal() == IDOK) m_printMargins = dlg.Margins();
 }
 
 void CWQBApp::PrintSource(CSciTE* editor, BOOL showDialog) {

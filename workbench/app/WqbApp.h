@@ -18,6 +18,8 @@ class CWQBApp : public CWinApp {
   void PrintSource(CSciTE* editor, BOOL showDialog);
   // Print Setup: the printer and its settings for the next job.
   void PrintSetup();
+  // Page Setup: the four margins of the next jobs, in the locale's unit.
+  void PageSetup();
   void CloseHelpWindows();
   // Restyles every open editor from the style table.
   void ApplyEditorStyles();

@@ -30,6 +30,49 @@ int MarginUnitsPerInch() {
   return measure[0] == L'0' ? 2540 : 1000;
 }
 
+namespace {
+
+bool Metric(int unitsPerInch) { return unitsPerInch == 2540; }
+// Hundredths in a millimetre, thousandths in an inch.
+int UnitsPerShown(int unitsPerInch) { return Metric(unitsPerInch) ? 100 : 1000; }
+
+}  // namespace
+
+CString MarginUnitName(int unitsPerInch) { return Metric(unitsPerInch) ? L"millimetres" : L"inches"; }
+
+int MarginLimit(int unitsPerInch) { return Metric(unitsPerInch) ? 25000 : 10000; }
+
+CString MarginText(int value, int unitsPerInch) {
+  const int per = UnitsPerShown(unitsPerInch);
+  CString text;
+  text.Format(Metric(unitsPerInch) ? L"%d.%02d" : L"%d.%03d", value / per, value % per);
+  text.TrimRight(L'0');
+  text.TrimRight(L'.');
+  return text;
+}
+
+int ParseMarginText(LPCWSTR text, int unitsPerInch, int& value) {
+  CString t(text ? text : L"");
+  t.Trim();
+  t.Replace(L',', L'.');
+  if (t.IsEmpty()) return 0;
+  // Digits with at most one point; no sign, no exponent.
+  int points = 0;
+  for (int i = 0; i < t.GetLength(); ++i) {
+    if (t[i] == L'.') {
+      if (++points > 1) return 0;
+    } else if (t[i] < L'0' || t[i] > L'9') {
+      return 0;
+    }
+  }
+  if (t == L".") return 0;
+  const double shown = _wtof(t);
+  const double units = shown * UnitsPerShown(unitsPerInch) + 0.5;
+  if (units > MarginLimit(unitsPerInch) + 0.5) return 0;
+  value = (int)units;
+  return 1;
+}
+
 RECT PrintBodyRect(const PrintGeometry& g, const PrintMargins& m, int unitsPerInch, int footerBand) {
   // Physical page coordinates first, then moved to the printable area's.
   int left = g.offsetX, top = g.offsetY;

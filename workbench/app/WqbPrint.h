@@ -49,6 +49,20 @@ struct PrintMargins {
 // The measurement unit of the user's locale, per inch: 2540 (hundredths of
 // millimetres) when metric, else 1000 (thousandths of inches).
 int MarginUnitsPerInch();
+// The page set-up's margins as the user types them: millimetres when the
+// unit is 2540 per inch (hundredths of millimetres), else inches
+// (thousandths), with "." or "," before the decimals.
+// The name of the unit shown: "millimetres" or "inches".
+CString MarginUnitName(int unitsPerInch);
+// A margin as text: "25.4" (millimetres, up to two decimals), "1.25"
+// (inches, up to three); trailing zeros dropped.
+CString MarginText(int value, int unitsPerInch);
+// The largest margin: 250 millimetres or 10 inches.
+int MarginLimit(int unitsPerInch);
+// Reads a typed margin into value (rounded to the unit): 1, or 0 for a text
+// that is no number from 0 to the limit (value untouched).
+int ParseMarginText(LPCWSTR text, int unitsPerInch, int& value);
+
 // The body's rectangle in the device's coordinates (the printable area's
 // corner is the origin): the printable area, or, when any margin is set, the
 // margins from the page's edges where they exceed the unprintable border;

@@ -235,3 +235,36 @@ TEST(WqbPrint, TheMarginUnitFollowsTheLocalesMeasurementSystem) {
   ASSERT_GT(::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4), 0);
   EXPECT_EQ(measure[0] == L'0' ? 2540 : 1000, MarginUnitsPerInch());
 }
+
+// The page set-up's margins as typed and shown, in both units: a number
+// from 0 to the limit, "." or "," before the decimals, rounded to the unit.
+TEST(WqbPrint, TypedMarginsReadInTheLocalesUnitAndShowAgainTheSame) {
+  struct Case {
+    int units;
+    const wchar_t* typed;
+    int ok;
+    int value;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {2540, L"25.4", 1, 2540, L"25.4"},   {2540, L" 10 ", 1, 1000, L"10"},    {2540, L"12,5", 1, 1250, L"12.5"},
+      {2540, L"0", 1, 0, L"0"},            {2540, L"0.004", 1, 0, L"0"},       {2540, L"0.005", 1, 1, L"0.01"},
+      {2540, L"250", 1, 25000, L"250"},    {2540, L"250.01", 0, 0, nullptr},   {2540, L"-1", 0, 0, nullptr},
+      {2540, L"", 0, 0, nullptr},          {2540, L"1.2.3", 0, 0, nullptr},    {2540, L"1e3", 0, 0, nullptr},
+      {2540, L"abc", 0, 0, nullptr},       {2540, L".", 0, 0, nullptr},        {1000, L"1", 1, 1000, L"1"},
+      {1000, L"0.75", 1, 750, L"0.75"},    {1000, L"1,125", 1, 1125, L"1.125"}, {1000, L".5", 1, 500, L"0.5"},
+      {1000, L"10", 1, 10000, L"10"},      {1000, L"10.001", 0, 0, nullptr},   {1000, L"2 in", 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    int value = -7;
+    EXPECT_EQ(c.ok, ParseMarginText(c.typed, c.units, value)) << c.units << " " << std::string(c.typed, c.typed + wcslen(c.typed));
+    if (!c.ok) {
+      EXPECT_EQ(-7, value);
+      continue;
+    }
+    EXPECT_EQ(c.value, value) << std::string(c.typed, c.typed + wcslen(c.typed));
+    EXPECT_EQ(std::wstring(c.shown), std::wstring(MarginText(value, c.units))) << std::string(c.typed, c.typed + wcslen(c.typed));
+  }
+  EXPECT_EQ(std::wstring(L"millimetres"), std::wstring(MarginUnitName(2540)));
+  EXPECT_EQ(std::wstring(L"inches"), std::wstring(MarginUnitName(1000)));
+}

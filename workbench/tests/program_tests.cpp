@@ -861,3 +861,70 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   EXPECT_EQ(L"Typed after the close", vqtest::WindowText(description));
   EXPECT_TRUE(wqb.Close());
 }
+
+namespace {
+
+// A click into the edit, its text selected with the keys and replaced by
+// the typed text.
+void TypeInto(HWND edit, const std::wstring& text) {
+  RECT r = ScreenRect(edit);
+  vqtest::SendClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  vqtest::PumpFor(100);
+  vqtest::SendKey(VK_END);
+  vqtest::SendKey(VK_HOME, true);
+  vqtest::SendText(text);
+  vqtest::PumpFor(100);
+}
+
+void ClickButton(HWND button) {
+  RECT r = ScreenRect(button);
+  vqtest::SendClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+}  // namespace
+
+// Page Setup: the margins typed in the locale's unit are kept for the next
+// print jobs (and shown again), a text that is no margin is refused with its
+// message and the dialog stays, Cancel keeps what was kept.
+TEST_F(WqbProgram, PageSetupKeepsTheTypedMarginsAndRefusesWhatIsNoMargin) {
+  wchar_t measure[4] = L"";
+  ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4);
+  const bool metric = measure[0] == L'0';
+  Workbench wqb(folder_);
+  ASSERT_TRUE(wqb.Start(true));
+  const int ids[] = {1141, 1142, 1143, 1144};  // left, top, right, bottom
+  auto open = [&] {
+    wqb.Command(57611);
+    return wqb.WaitTop(L"#32770", L"Page Setup", kStartMs);
+  };
+  HWND dlg = open();
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(metric ? L"Margins (millimetres)" : L"Margins (inches)", vqtest::WindowText(::GetDlgItem(dlg, 1140)));
+  for (int id : ids) EXPECT_EQ(L"0", vqtest::WindowText(::GetDlgItem(dlg, id))) << id;
+  const std::vector<std::wstring> typed = metric ? std::vector<std::wstring>{L"25,4", L"10", L"12.5", L"abc"}
+                                                 : std::vector<std::wstring>{L"1", L"0.5", L"1,25", L"abc"};
+  for (int i = 0; i < 4; ++i) TypeInto(::GetDlgItem(dlg, ids[i]), typed[i]);
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(dlg, ProgramFolder() + L"\\tests\\wqb_page_setup.png"));
+  ClickButton(::GetDlgItem(dlg, IDOK));
+  const std::wstring refused = wqb.AnswerBox(IDOK);
+  EXPECT_NE(std::wstring::npos, refused.find(L"[abc]")) << std::string(refused.begin(), refused.end());
+  EXPECT_NE(std::wstring::npos, refused.find(metric ? L"250 millimetres" : L"10 inches"));
+  ASSERT_TRUE(::IsWindow(dlg)) << "a refused margin keeps the dialog open";
+  TypeInto(::GetDlgItem(dlg, ids[3]), metric ? L"5" : L"0.75");
+  ClickButton(::GetDlgItem(dlg, IDOK));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+
+  // Shown again as kept; a change cancelled is not kept.
+  const std::vector<std::wstring> kept = metric ? std::vector<std::wstring>{L"25.4", L"10", L"12.5", L"5"}
+                                                : std::vector<std::wstring>{L"1", L"0.5", L"1.25", L"0.75"};
+  for (int round = 0; round < 2; ++round) {
+    dlg = open();
+    ASSERT_TRUE(dlg);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(kept[i], vqtest::WindowText(::GetDlgItem(dlg, ids[i]))) << round << " " << i;
+    if (round == 0) TypeInto(::GetDlgItem(dlg, ids[0]), L"3");
+    ClickButton(::GetDlgItem(dlg, IDCANCEL));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg); }));
+  }
+  EXPECT_TRUE(wqb.Close());
+}
