@@ -347,12 +347,11 @@ int Qz_Cradlow::RunServiceFile()
         if (vars.FindId(id) < 0) {
           const Qz_WString env = var->GetAttrStr(L"env");
           Qz_WString value = var->GetText();
-          // A secret is never handed out: the password only as whether it
-          // equals the variable's text, the connection text not at all.
-          if (env.CompareNoCase(L"DBPass") == 0)
+          // A secret is never handed out: the password and the connection
+          // text (which may hold one) only as whether they equal the
+          // variable's text.
+          if (IsSecretEnv(env))
             value = GetEnv(env).Compare(value) == 0 ? L"1" : L"0";
-          else if (IsSecretEnv(env))
-            value.Empty();
           else if (!env.IsEmpty())
             value = GetEnv(env);
           vars.AddStr(id, value);

@@ -40,6 +40,7 @@ const char kLocalService[] =
     "    <var id=\"hidden\" type=\"string\">not an output</var>\n"
     "    <var id=\"pw_ok\" io=\"OUTPUT\" env=\"DBPass\">s3cret</var>\n"
     "    <var id=\"pw_bad\" io=\"OUTPUT\" env=\"DBPass\">guess</var>\n"
+    "    <var id=\"cs_ok\" io=\"OUTPUT\" env=\"ConnectionString\">Driver=SQLite3;Database=x.db</var>\n"
     "    @ENV@"
     "  </member_var>\n"
     "</class2>\n";
@@ -311,18 +312,20 @@ TEST_F(ServiceCallTest, LocalRunHandsTheEnvironmentInputsAndOutputs) {
   EXPECT_EQ(L"hello", Text(vars, L"greeting"));
   EXPECT_EQ(L"1", Text(vars, L"pw_ok"));  // DBPass reached the worker in clear ...
   EXPECT_EQ(L"0", Text(vars, L"pw_bad"));  // ... and is never handed out
+  EXPECT_EQ(L"1", Text(vars, L"cs_ok"));   // the connection text likewise
   EXPECT_LT(vars.FindId(L"b"), 0);
   EXPECT_LT(vars.FindId(L"hidden"), 0);
 
   std::wstring folder = W(Qz_Module::GetProgramFolder());
   folder.pop_back();
+  // The connection text (it may hold a password) only as the comparison.
   const std::wstring expected[] = {L"LOCAL", folder, L"QzAdoAdp", L"ado", L"Ado", L"3", L"Ado adaptor",
-                                   L"Driver=SQLite3;Database=x.db", L"scott", L"Replace"};
+                                   L"0", L"scott", L"Replace"};
   for (int i = 0; i < 10; ++i) {
     std::wstring id = std::wstring(L"env") + kEnvNames[i];
     EXPECT_EQ(0, _wcsicmp(expected[i].c_str(), Text(vars, id.c_str()).c_str())) << Narrow(id) << "=" << Narrow(Text(vars, id.c_str()));
   }
-  EXPECT_EQ(2 + 2 + 10, vars.Count());
+  EXPECT_EQ(2 + 3 + 10, vars.Count());
 
   ASSERT_EQ(2, dss.Count());
   EXPECT_EQ(rows.GetRowCount(), dss.GetSafeItem(L"rows")->GetRowCount());

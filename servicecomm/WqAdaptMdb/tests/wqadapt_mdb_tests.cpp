@@ -211,14 +211,16 @@ TEST_F(WqAdaptMdbTest, ALoadReadsOnlyServiceFiles) {
 }
 
 // Output variables that take their value from the run's environment: the
-// user, but never the connection text (it may hold PWD=) and the password
-// only as whether it equals the variable's text.
+// user, but the password and the connection text (it may hold PWD=) only as
+// whether they equal the variable's text.
 TEST_F(WqAdaptMdbTest, EnvironmentOutputsHandOutNoSecret) {
   std::ofstream(folder / L"who.xml", std::ios::binary)
       << "<?xml version=\"1.0\"?>\n<class2 classname=\"Qz_Service\"><member_var>\n"
          "<var id=\"user\" type=\"string\" io=\"OUTPUT\" env=\"DBUser\"></var>\n"
          "<var id=\"conn\" type=\"string\" io=\"OUTPUT\" env=\"ConnectionString\">kept</var>\n"
          "<var id=\"conn2\" type=\"string\" io=\"OUTPUT\" env=\"connectionstring\"></var>\n"
+         "<var id=\"conn3\" type=\"string\" io=\"OUTPUT\" env=\"ConnectionString\">"
+         "Driver={PostgreSQL Unicode};Server=127.0.0.1;UID=wb;PWD=Pw-71x</var>\n"
          "<var id=\"pass\" type=\"string\" io=\"OUTPUT\" env=\"DBPass\"></var>\n"
          "<var id=\"same\" type=\"string\" io=\"OUTPUT\" env=\"dbpass\">Pw-71x</var>\n"
          "</member_var></class2>\n";
@@ -227,7 +229,8 @@ TEST_F(WqAdaptMdbTest, EnvironmentOutputsHandOutNoSecret) {
   entry.DBPass = L"Pw-71x";
   ASSERT_EQ(0, Call(L"who")) << Utf8(vars.GetSafeItem(L"ErrorMsg").ToString());
   struct Case { const wchar_t* id; const wchar_t* value; };
-  const Case cases[] = {{L"user", L"wb"}, {L"conn", L""}, {L"conn2", L""}, {L"pass", L"0"}, {L"same", L"1"}};
+  const Case cases[] = {{L"user", L"wb"}, {L"conn", L"0"}, {L"conn2", L"0"}, {L"conn3", L"1"},
+                        {L"pass", L"0"},  {L"same", L"1"}};
   for (const Case& c : cases) {
     ASSERT_GE(vars.FindId(c.id), 0) << Utf8(c.id);
     EXPECT_EQ(std::wstring(c.value), vars.GetSafeItem(c.id).ToString().GetString()) << Utf8(c.id);
