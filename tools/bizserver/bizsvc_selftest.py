@@ -282,6 +282,23 @@ class TcpFace(unittest.TestCase):
             self.assertFalse(ok)
             self.assertIn("service.cpp", text)
 
+    def test_stored_cpp_service_is_built_and_run(self):
+        if not shutil.which("g++"):
+            self.skipTest("no host compiler")
+        source = ('#include "QzService.h"\nclass Svc1 : public Qz_Service {\npublic:\n int InitIOData() {\n'
+                  '  InitOutDataList("OUT1");\n  AddColumn("OUT1", "n", QZ_COLTYPE_INT, 10, QZ_COLPROP_NORMAL_COL);\n'
+                  '  return QZ_SUCCESS; }\n int Execute() { return %s; }\n};\n'
+                  'DECLARE_SERVICE_DLL_ENTRY("Tarnhold", Svc1, 1000)\n')
+        code, _, datasets = bz.run_cpp_source(source % "QZ_SUCCESS")
+        self.assertEqual(0, code)
+        self.assertEqual([("OUT1", [("n", "INT", 10)])], [(d.id, d.columns) for d in datasets])
+        code, message, _ = bz.run_cpp_source(source % "QZ_FAIL")
+        self.assertEqual(-1, code)
+        self.assertIn("answered -1", message)
+        code, message, _ = bz.run_cpp_source(source.replace("public Qz_Service", "public Basic") % "0")
+        self.assertEqual(-1, code)
+        self.assertIn("does not build", message)
+
     def test_workbench_database_refuses_a_bad_setting(self):
         for body in (b"not a port\nu\np\n", b"\xff\n", b"5432\n"):
             req = urllib.request.Request("http://127.0.0.1:%d/__pg" % self.server.http, data=body)

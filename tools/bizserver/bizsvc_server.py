@@ -472,13 +472,6 @@ def run_service(service_id, variables, datasets, gateway):
             out.append(STORE.run_sql_service(service_id, variables))
         except sqlite3.Error as e:
             answer.update(ErrorCode=-1, ErrorMsg=str(e))
-    elif STORE.is_cpp_service(service_id):
-        # A stored C++ service is built and run: its declared outputs answer.
-        with STORE.lock:
-            source = STORE.services[service_id]
-        code, message, declared = run_cpp_source(source)
-        answer.update(ErrorCode=code, ErrorMsg=message)
-        out.extend(declared)
     elif service_id == "echo":
         answer.update({k: v for k, v in variables.items() if k not in answer})
         out.extend(datasets)
@@ -487,6 +480,13 @@ def run_service(service_id, variables, datasets, gateway):
             answer["sum"] = int(variables.get("a", "0")) + int(variables.get("b", "0"))
         except ValueError:
             answer.update(ErrorCode=-1, ErrorMsg="a and b must be numbers")
+    elif STORE.is_cpp_service(service_id):
+        # Any other stored C++ service is built and run: its declared outputs answer.
+        with STORE.lock:
+            source = STORE.services[service_id]
+        code, message, declared = run_cpp_source(source)
+        answer.update(ErrorCode=code, ErrorMsg=message)
+        out.extend(declared)
     else:
         answer.update(ErrorCode=-1, ErrorMsg="Unknown service %s" % service_id)
     if gateway == "TCP" and answer["ErrorCode"] == 0 and "__ReqNo__" not in answer and \
