@@ -352,6 +352,7 @@ void CMainFrame::OnUpdateReplace(CCmdUI* ui) {
 void CMainFrame::OnFind() {
   CSciTE* e = GetFocusedEditor();
   if (!e) return;
+  LimitFindHistory(m_findList);  // the dialog offers each text once
   e->SetFindList(&m_findList);
   e->SetEditFind(m_lastSearch);
   SaveFindHistory(L"FindList", m_findList);
@@ -360,6 +361,8 @@ void CMainFrame::OnFind() {
 void CMainFrame::OnReplace() {
   CSciTE* e = GetFocusedEditor();
   if (!e || IsMessageEditor(e)) return;
+  LimitFindHistory(m_findList);
+  LimitFindHistory(m_replaceList);
   e->SetFindList(&m_findList);
   e->SetReplaceList(&m_replaceList);
   e->SetEditReplace(m_lastSearch);
