@@ -219,6 +219,24 @@ int WqbProgram::count_ = 0;
   return r;
 }
 
+// A click into the edit, its text selected with the keys and replaced by
+// the typed text.
+[[maybe_unused]] void TypeInto(HWND edit, const std::wstring& text) {
+  RECT r = ScreenRect(edit);
+  vqtest::SendClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  vqtest::PumpFor(100);
+  vqtest::SendKey(VK_END);
+  vqtest::SendKey(VK_HOME, true);
+  vqtest::SendText(text);
+  vqtest::PumpFor(100);
+}
+
+// A click in the middle of the button.
+[[maybe_unused]] void ClickButton(HWND button) {
+  RECT r = ScreenRect(button);
+  vqtest::SendClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
 // The service window (MDI child) of that title, or null.
 [[maybe_unused]] HWND ServiceWindow(HWND frame, const std::wstring& title) {
   struct Find {

@@ -1021,11 +1021,17 @@ TEST_F(WqbProgram, ANewServiceFromEachShippedTemplateCompilesAndRunsOnTheServer)
     wqb.Command(32772);
     HWND dlg = wqb.WaitTop(L"#32770", L"New", kStartMs);
     ASSERT_TRUE(dlg);
+    // The template picked from the list with the keys, the name typed, OK clicked.
     HWND combo = ::GetDlgItem(dlg, 1014);
-    ASSERT_EQ((LRESULT)t, ::SendMessageW(combo, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)templates[t].c_str()));
-    ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(1014, CBN_SELCHANGE), (LPARAM)combo);
-    ::SetWindowTextW(::GetDlgItem(dlg, 1020), name.c_str());
-    ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    ClickButton(combo);
+    vqtest::PumpFor(200);
+    vqtest::SendKey(VK_HOME);
+    for (size_t k = 0; k < t; ++k) vqtest::SendKey(VK_DOWN);
+    vqtest::SendKey(VK_RETURN);
+    vqtest::PumpFor(200);
+    EXPECT_EQ(templates[t], vqtest::WindowText(combo));
+    TypeInto(::GetDlgItem(dlg, 1020), name);
+    ClickButton(::GetDlgItem(dlg, IDOK));
     ASSERT_TRUE(vqtest::PumpUntil([&] { return ServiceWindow(frame, L"App - " + name + L"*") != nullptr; }, 20000))
         << Ascii(wqb.MessageText());
     // Compile (F7) of the modified service asks, saves and compiles.
@@ -1044,7 +1050,7 @@ TEST_F(WqbProgram, ANewServiceFromEachShippedTemplateCompilesAndRunsOnTheServer)
     HWND exec = wqb.WaitTop(L"#32770", L"Execute service", 60000);
     ASSERT_TRUE(exec) << "no execute dialog: " << Ascii(wqb.MessageText());
     const size_t before = wqb.MessageText().size();
-    ::PostMessageW(exec, WM_COMMAND, IDOK, 0);
+    ClickButton(::GetDlgItem(exec, IDOK));
     ASSERT_TRUE(vqtest::PumpUntil([&] { return wqb.MessageText().find(L"Success!!", before) != std::wstring::npos; }, 60000))
         << Ascii(wqb.MessageText());
     HWND result = nullptr;

@@ -862,27 +862,6 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   EXPECT_TRUE(wqb.Close());
 }
 
-namespace {
-
-// A click into the edit, its text selected with the keys and replaced by
-// the typed text.
-void TypeInto(HWND edit, const std::wstring& text) {
-  RECT r = ScreenRect(edit);
-  vqtest::SendClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  vqtest::PumpFor(100);
-  vqtest::SendKey(VK_END);
-  vqtest::SendKey(VK_HOME, true);
-  vqtest::SendText(text);
-  vqtest::PumpFor(100);
-}
-
-void ClickButton(HWND button) {
-  RECT r = ScreenRect(button);
-  vqtest::SendClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-}
-
-}  // namespace
-
 // Page Setup: the margins typed in the locale's unit are kept for the next
 // print jobs (and shown again), a text that is no margin is refused with its
 // message and the dialog stays, Cancel keeps what was kept.
