@@ -438,15 +438,7 @@ Qz_DbConnection* Qz_Cradlow::OpenDatabase()
   Qz_WString target = connection;
   target.Trim();
   if (QzIsFileConnection(target)) {
-    // A text without "=" that names no file (no folder, no extension) is
-    // a mistyped data source, not a new database to make.
-    if (!QzIsDatabaseFileName(target)) {
-      Fail(QZ_CRADLOW_ERR_CONNECT,
-           L"The connection string is neither a database file (a name with its extension or a path) nor an ODBC "
-           L"connection text (DSN=name;...).",
-           target);
-      return nullptr;
-    }
+    const Qz_WString typed = target;
     // A relative database file lies in the service folder.
     const bool absolute = target.GetAt(0) == L'\\' || target.GetAt(0) == L'/' ||
                           (target.GetLength() > 1 && target.GetAt(1) == L':');
@@ -455,6 +447,16 @@ Qz_DbConnection* Qz_Cradlow::OpenDatabase()
       Qz_WString folder = base;
       if (folder.GetAt(folder.GetLength() - 1) != L'\\') folder += L"\\";
       target = folder + target;
+    }
+    // A text without "=" that names no file (no folder, no extension, and
+    // none of that name there) is a mistyped data source, not a new
+    // database to make.
+    if (!QzIsDatabaseFileName(typed) && GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES) {
+      Fail(QZ_CRADLOW_ERR_CONNECT,
+           L"The connection string is neither a database file (a name with its extension or a path) nor an ODBC "
+           L"connection text (DSN=name;...).",
+           typed);
+      return nullptr;
     }
     db.reset(QzNewSqliteConnection());
   } else {

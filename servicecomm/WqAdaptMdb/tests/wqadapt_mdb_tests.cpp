@@ -184,6 +184,15 @@ TEST_F(WqAdaptMdbTest, FailuresAnswerMinusOneWithTheirMessage) {
     EXPECT_NE(std::string::npos, message.find(c.message)) << message;
   }
   EXPECT_FALSE(std::filesystem::exists(folder / L"Sales"));
+  // A database file of the folder is taken by its bare name.
+  std::ofstream(folder / L"ledger", std::ios::binary).close();
+  entry.connection_str = L"ledger";
+  entry.DBPass = L"";
+  vars.RemoveAll();
+  dss.RemoveAll();
+  vars.AddInt(L"n", 1);
+  vars.AddStr(L"s", L"x");
+  EXPECT_EQ(0, Call(L"fill")) << Utf8(vars.GetSafeItem(L"ErrorMsg").ToString());
 }
 
 // A load hands out service files only, whatever else the folder holds (its
