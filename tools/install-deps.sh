@@ -36,6 +36,8 @@ packages=(
   # The embedded database's single source file is generated from Debian's
   # sqlite3 sources with the host's compiler and Tcl.
   gcc make tcl
+  # The business-service test server builds the services it stores (C++).
+  g++
   # The database worker's ODBC route: Wine's odbc32 reaches unixODBC's driver
   # manager, whose PostgreSQL driver talks to the server the tests start.
   unixodbc odbc-postgresql postgresql
