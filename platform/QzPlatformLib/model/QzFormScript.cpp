@@ -233,12 +233,12 @@ void Qz_MainForm::ReportScriptError(int rc)
     if (rc == QZ_SCRIPT_ERR_STOPPED && static_cast<FormScriptHost*>(m_pScriptHost)->Budget().WasSpent())
         what.Format(L"The script ran longer than its time limit (%d ms) and was stopped",
                     (int)static_cast<FormScriptHost*>(m_pScriptHost)->Budget().GetLimit());
-    Qz_WString text;
-    text.Format(L"%s(%d): %s", m_pInterp->GetErrorSource().GetString(), m_pInterp->GetErrorLine(), what.GetString());
     if (m_pEventHandler) {
-        m_pEventHandler->OnError(rc, text);
+        m_pEventHandler->OnScriptError(rc, what, m_pInterp->GetErrorSource(), m_pInterp->GetErrorLine());
         return;
     }
+    Qz_WString text;
+    text.Format(L"%s(%d): %s", m_pInterp->GetErrorSource().GetString(), m_pInterp->GetErrorLine(), what.GetString());
     Qz_Result r;
     r.AddMsg(QZ_ERR_FORM_NOT_BUILT, kSource, __LINE__, text);
     OnSystemError(r);
@@ -383,14 +383,15 @@ void Qz_MainForm::DeliverURL()
         return;
     }
     m_strPendingPath.Empty();
-    Qz_WString text, cache;
-    int rc = ReadScriptFile(path, text) ? 0 : (int)QZ_ERR_NOT_XML;
+    Qz_WString cache;
+    Qz_Buffer bytes;
+    int rc = Qz_File::ReadFile(path, bytes) >= 0 ? 0 : (int)QZ_ERR_NOT_XML;
     if (!rc) {
         SetSourcePath(path);
         Qz_WString group, file;
         Qz_PlatformGlobal* g = GetPlatformGlobal();
         InitAppGroup(Qz_AppGroup::SeperateAppGroupID(url, group, file) && g ? g->GetAppGroup(group) : nullptr);
-        rc = LoadFormText(text, cache);
+        rc = LoadFormBytes(bytes, FormCodePage(g, GetAppGroup()), cache);
     }
     if (!rc) {
         GetVariableList()->SetStr(args);
@@ -428,11 +429,12 @@ Qz_MainForm* TopFormOf(Qz_Container* c)
 
 // The components of a form file: the children of its "Form" (under a root
 // "Window" or as the root), without its datasets, data and service objects.
-int ReadFormFile(const wchar_t* path, Qz_XmlDOM& doc, Qz_DOMElement*& form)
+int ReadFormFile(const wchar_t* path, UINT cp, Qz_XmlDOM& doc, Qz_DOMElement*& form)
 {
-    Qz_WString text;
+    Qz_Buffer bytes;
     form = nullptr;
-    if (!ReadScriptFile(path, text) || !doc.LoadXML(text)) return (int)QZ_ERR_NOT_XML;
+    doc.SetCodePage(cp);
+    if (Qz_File::ReadFile(path, bytes) < 0 || !doc.LoadXML(bytes)) return (int)QZ_ERR_NOT_XML;
     Qz_DOMElement* root = nullptr;
     for (int i = 0; !root && i < doc.GetRootList().Count(); ++i) {
         Qz_DOMElement* e = doc.GetRootList().GetItem(i);
@@ -507,7 +509,12 @@ int Qz_Form::LoadForm(const wchar_t* url)
     Qz_WString path;
     Qz_XmlDOM doc;
     Qz_DOMElement* form = nullptr;
-    int rc = top->ResolveFormURL(u, path) ? ReadFormFile(path, doc, form) : (int)QZ_ERR_FORM_NOT_BUILT;
+    Qz_WString groupId, file;
+    Qz_PlatformGlobal* g = top->GetPlatformGlobal();
+    Qz_AppGroup* group = Qz_AppGroup::SeperateAppGroupID(u, groupId, file) && g ? g->GetAppGroup(groupId)
+                                                                                : top->GetAppGroup();
+    UINT cp = Qz_MainForm::FormCodePage(g, group);
+    int rc = top->ResolveFormURL(u, path) ? ReadFormFile(path, cp, doc, form) : (int)QZ_ERR_FORM_NOT_BUILT;
     if (!rc && ((int)g_loading.size() >= kMaxLoadDepth || IsLoading(path))) rc = (int)QZ_ERR_FORM_NOT_BUILT;
     if (rc) {
         // Reported, and the load is over: nothing waits for it.
