@@ -1143,6 +1143,7 @@ TEST_F(SimulatorProgram, RunsTheKoreanProjectWithItsTextsEventsAndErrors) {
   EXPECT_GE(at(L"앱 준비"), 0);
   EXPECT_LT(at(L"앱 준비"), at(L"앱 시작: 한글 주문"));
   EXPECT_LT(at(L"앱 시작: 한글 주문"), at(L"화면 열림: "));
+  EXPECT_NE(texts[(size_t)at(L"화면 열림: ")].find(L"main.xml"), std::wstring::npos) << "OnLoadCompleted without the url";
   HWND grid = ChildOfClientSize(frame, 400, 220);
   ASSERT_NE(grid, nullptr);
   vqtest::PumpFor(300);
@@ -1178,6 +1179,10 @@ TEST_F(SimulatorProgram, RunsTheKoreanProjectWithItsTextsEventsAndErrors) {
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(box); }, 5000));
   ASSERT_TRUE(vqtest::PumpUntil([] { return HasTraceWith(L"앱 오류: "); }, 5000));
+  bool appError = false;
+  for (const std::wstring& t : TraceTexts())
+    appError = appError || (t.rfind(L"앱 오류: ", 0) == 0 && t.find(L"noSuchName") != std::wstring::npos);
+  EXPECT_TRUE(appError) << "the application's OnError did not get the error's message";
   EXPECT_TRUE(HasTraceWith(L"오류 전"));
   EXPECT_FALSE(HasTraceWith(L"오류 뒤")) << "the handler went on after its error";
   bool traced = false;

@@ -1125,6 +1125,7 @@ TEST(RuntimeKoreanForm, ReadsTheDeclaredEncodingAndBoundComponentsFollowTheirDat
         EXPECT_EQ(text(L"edName"), s.boundEdit) << Narrow(s.script);
     }
     RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(300);
     EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_korean.png")));
 
     // The script's Korean message, and a handler that fails half-way.

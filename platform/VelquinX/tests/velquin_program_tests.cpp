@@ -290,7 +290,7 @@ TEST_F(RuntimeProgram, TheKoreanProjectShowsItsTextsAndAScriptErrorBox) {
   for (const wchar_t* part : {L"noSuchName", L"Source: ", L"main.xml", L"Line: "})
     EXPECT_NE(shown.find(part), std::wstring::npos) << CStringA(shown.c_str()).GetString();
   vqtest::PumpFor(200);
-  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"velquin_runtime_korean_error.png"));
+  EXPECT_TRUE(vqtest::CaptureWindowPng(box, TestFolder() + L"velquin_runtime_korean_error.png"));
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(box); }, 5000));
   PostMessageW(frame, WM_CLOSE, 0, 0);
