@@ -1050,7 +1050,8 @@ std::wstring Joined(const std::vector<std::wstring>& texts)
 // The Korean fixture project (EUC-KR files, CRLF, the encoding declared in
 // the prolog and the groups' CodePage): its form loaded by URL as the run
 // time loads it shows its Korean texts as written (statics, buttons, the
-// text its script writes, the grid's heads and values); the grid computes
+// text its script writes, the grid's heads and values), and so does the
+// same form without its prolog, read in its group's CodePage; the grid computes
 // its summary expressions; a change of the bound dataset by script redraws
 // the grid and the bound Edit with the new data; a handler that fails is
 // reported with its message, source and line, and stops there.
@@ -1127,6 +1128,36 @@ TEST(RuntimeKoreanForm, ReadsTheDeclaredEncodingAndBoundComponentsFollowTheirDat
     RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     vqtest::PumpFor(300);
     EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_korean.png")));
+
+    // The same form without its prolog is read in its group's CodePage.
+    {
+        const std::wstring main = TestFolder(L"tests\\fixture\\korean\\forms\\main.xml");
+        const std::wstring bare = TestFolder(L"tests\\fixture\\korean\\forms\\bare.xml");
+        Qz_Buffer all;
+        ASSERT_GT(Qz_File::ReadFile(main.c_str(), all), 0);
+        std::string bytes(all.GetData(), (size_t)all.GetLength());
+        ASSERT_EQ(bytes.rfind("<?xml", 0), 0u);
+        bytes.erase(0, bytes.find("<Window>"));
+        {
+            std::ofstream f(Narrow(bare), std::ios::binary);
+            f << bytes;
+        }
+        Qz_MainForm other;
+        Recorder otherRec;
+        other.Init(&global, nullptr);
+        other.SetDesign(0);
+        other.SetEventHandler(&otherRec);
+        ASSERT_EQ(other.Create(host.Get(), r, 101, 0), 0);
+        ASSERT_EQ(other.SetURL(&otherRec, L"Main::bare", L""), 0);
+        ASSERT_TRUE(vqtest::PumpUntil([&] { return !otherRec.log.empty(); }, 5000));
+        DeleteFileW(bare.c_str());
+        ASSERT_EQ(otherRec.log, std::vector<std::wstring>{L"loaded:OrvanForm,main"});
+        Qz_ComponentWrapper* w = other.FindComponent(L"stTitle");
+        wchar_t buf[64] = {};
+        if (w && w->GetComponent()) GetWindowTextW(w->GetComponent()->GetHandle(), buf, 64);
+        EXPECT_EQ(std::wstring(buf), L"고객 주문");
+        other.Destroy();
+    }
 
     // The script's Korean message, and a handler that fails half-way.
     Qz_Variant answer;
