@@ -435,10 +435,13 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   static LRESULT CALLBACK FrameProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
     QzRtP* p = (QzRtP*)self;
     LRESULT r = DefSubclassProc(w, msg, wp, lp);
-    if (msg == WM_ACTIVATE) {
+    // A handler of the application that is running (its box takes the
+    // activation) is not entered again.
+    const bool idle = !p->m_app || !p->m_app->IsRunning();
+    if (idle && msg == WM_ACTIVATE) {
       Qz_VariantList none;
       p->RaiseAppEvent(LOWORD(wp) == WA_INACTIVE ? L"OnDeactivate" : L"OnActivate", none);
-    } else if (msg == WM_MOVE && !IsIconic(w)) {
+    } else if (idle && msg == WM_MOVE && !IsIconic(w)) {
       RECT rc;
       GetWindowRect(w, &rc);
       Qz_VariantList place;
