@@ -1051,7 +1051,8 @@ std::wstring Joined(const std::vector<std::wstring>& texts)
 // the prolog and the groups' CodePage): its form loaded by URL as the run
 // time loads it shows its Korean texts as written (statics, buttons, the
 // text its script writes, the grid's heads and values), and so does the
-// same form without its prolog, read in its group's CodePage; the grid computes
+// same form without its prolog, read in its group's CodePage, and a form
+// whose script is a file of its own in that code page; the grid computes
 // its summary expressions; a change of the bound dataset by script redraws
 // the grid and the bound Edit with the new data; a handler that fails is
 // reported with its message, source and line, and stops there.
@@ -1156,6 +1157,45 @@ TEST(RuntimeKoreanForm, ReadsTheDeclaredEncodingAndBoundComponentsFollowTheirDat
         wchar_t buf[64] = {};
         if (w && w->GetComponent()) GetWindowTextW(w->GetComponent()->GetHandle(), buf, 64);
         EXPECT_EQ(std::wstring(buf), L"고객 주문");
+        other.Destroy();
+    }
+
+    // A form whose script is a file of its own: read in the group's CodePage.
+    {
+        auto euckr = [](const std::wstring& w) {
+            int n = WideCharToMultiByte(949, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+            std::string b((size_t)n, '\0');
+            WideCharToMultiByte(949, 0, w.c_str(), (int)w.size(), &b[0], n, nullptr, nullptr);
+            return b;
+        };
+        const std::wstring formPath = TestFolder(L"tests\\fixture\\korean\\forms\\sep.xml");
+        const std::wstring scripts = TestFolder(L"tests\\fixture\\korean\\scripts");
+        const std::wstring scriptPath = scripts + L"\\sep.js";
+        CreateDirectoryW(scripts.c_str(), nullptr);
+        {
+            std::ofstream f(Narrow(formPath), std::ios::binary);
+            f << euckr(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<Window tml=\"sep.js\">\r\n"
+                       L"\t<Form Id=\"sep\" Title=\"따로\"><Edit Id=\"edSep\" Left=\"4\" Top=\"4\" Width=\"200\" "
+                       L"Height=\"22\"/></Form>\r\n</Window>\r\n");
+            std::ofstream js(Narrow(scriptPath), std::ios::binary);
+            js << euckr(L"// 따로 둔 스크립트\r\nedSep.Text = \"따로 둔 스크립트\";\r\n");
+        }
+        Qz_MainForm other;
+        Recorder otherRec;
+        other.Init(&global, nullptr);
+        other.SetDesign(0);
+        other.SetEventHandler(&otherRec);
+        ASSERT_EQ(other.Create(host.Get(), r, 102, 0), 0);
+        ASSERT_EQ(other.SetURL(&otherRec, L"Main::sep", L""), 0);
+        ASSERT_TRUE(vqtest::PumpUntil([&] { return !otherRec.log.empty(); }, 5000));
+        DeleteFileW(formPath.c_str());
+        DeleteFileW(scriptPath.c_str());
+        RemoveDirectoryW(scripts.c_str());
+        ASSERT_EQ(otherRec.log, std::vector<std::wstring>{L"loaded:OrvanForm,sep"});
+        Qz_ComponentWrapper* w = other.FindComponent(L"edSep");
+        wchar_t buf[64] = {};
+        if (w && w->GetComponent()) GetWindowTextW(w->GetComponent()->GetHandle(), buf, 64);
+        EXPECT_EQ(std::wstring(buf), L"따로 둔 스크립트");
         other.Destroy();
     }
 

@@ -39,6 +39,22 @@ int ReadScriptFile(const wchar_t* path, Qz_WString& text)
     return 1;
 }
 
+// The text of a form's own script file, read as the designer reads it: a
+// byte-order mark decides, else the code page cp (the form's group's; 0
+// reads UTF-8).
+int ReadScriptFileIn(const wchar_t* path, UINT cp, Qz_WString& text)
+{
+    if (!cp || cp == CP_UTF8) return ReadScriptFile(path, text);
+    Qz_Buffer bytes;
+    if (Qz_File::ReadFile(path, bytes) < 0) return 0;
+    const unsigned char* b = (const unsigned char*)bytes.GetData();
+    int n = bytes.GetLength();
+    if ((n >= 2 && b[0] == 0xFF && b[1] == 0xFE) || (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF))
+        return ReadScriptFile(path, text);
+    text.Set((const char*)b, n, cp);
+    return 1;
+}
+
 Qz_WString FullPath(const wchar_t* path)
 {
     wchar_t buf[MAX_PATH * 2];
@@ -196,7 +212,7 @@ int Qz_MainForm::RunSeparateScript(const Qz_WString& tml)
     Qz_AppGroup* group = GetAppGroup();
     if (!group || !group->MakeURL(path, name, QZ_FILE_SCRIPT, this)) path = Qz_AppendPath(FolderOf(m_strSourcePath), name);
     path = FullPath(path);
-    if (!ReadScriptFile(path, text)) {
+    if (!ReadScriptFileIn(path, FormCodePage(GetPlatformGlobal(), group), text)) {
         Qz_WString msg;
         msg.Format(L"%s: the form's script file cannot be read", path.GetString());
         if (m_pEventHandler) m_pEventHandler->OnError(QZ_SCRIPT_ERR_INCLUDE, msg);
