@@ -41,9 +41,20 @@ vq_wine_fonts() {
 # 바탕, their Latin names and their fixed-width "Che" forms), which Linux
 # does not have; without a face, Wine draws Hangul as boxes. The prefix maps
 # them by font substitutes to the Nanum faces of Debian's fonts-nanum, which
-# Wine finds through fontconfig. Added once per prefix, also to a prefix made
-# before this mapping existed.
-VQ_KOREAN_FACES_MARK=.vq-korean-faces-1
+# Wine finds through fontconfig. The system's own faces (captions, menus,
+# message boxes and dialogs draw in Tahoma and "MS Shell Dlg") have no
+# Hangul either: font links (SystemLink) send the characters they lack to
+# the Nanum faces. Added once per prefix, also to a prefix made before this
+# mapping existed.
+VQ_KOREAN_FACES_MARK=.vq-korean-faces-2
+
+# A REG_MULTI_SZ value as a .reg file writes it: hex(7), each string given
+# in UTF-16LE with its terminating zero, then the closing zero.
+vq_reg_multi_sz() {
+  local bytes
+  bytes=$(printf '%s\0' "$@" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
+  printf 'hex(7):%s,00,00' "$bytes"
+}
 vq_wine_korean_faces() {
   [ -f "$WINEPREFIX/$VQ_KOREAN_FACES_MARK" ] && return 0
   fc-list 2>/dev/null | grep -q 'NanumGothic' || { echo "wine: no Nanum fonts (fonts-nanum)" >&2; return 0; }
@@ -70,6 +81,23 @@ DotumChe NanumGothicCoding
 바탕체 NanumGothicCoding
 BatangChe NanumGothicCoding
 FACES
+      printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+      # Each face with the Nanum files its missing characters come from,
+      # the regular face first, then the bold one.
+      while IFS=: read -r face regular bold; do
+        printf '"%s"=%s\r\n' "$face" "$(vq_reg_multi_sz "$regular" "$bold")"
+      done <<'LINKS'
+Tahoma:NanumGothic.ttf,NanumGothic:NanumGothicBold.ttf,NanumGothic
+Tahoma Bold:NanumGothicBold.ttf,NanumGothic:NanumGothic.ttf,NanumGothic
+MS Shell Dlg:NanumGothic.ttf,NanumGothic:NanumGothicBold.ttf,NanumGothic
+MS Shell Dlg 2:NanumGothic.ttf,NanumGothic:NanumGothicBold.ttf,NanumGothic
+Microsoft Sans Serif:NanumGothic.ttf,NanumGothic:NanumGothicBold.ttf,NanumGothic
+MS Sans Serif:NanumGothic.ttf,NanumGothic:NanumGothicBold.ttf,NanumGothic
+Segoe UI:NanumGothic.ttf,NanumGothic:NanumGothicBold.ttf,NanumGothic
+Arial:NanumGothic.ttf,NanumGothic:NanumGothicBold.ttf,NanumGothic
+Times New Roman:NanumMyeongjo.ttf,NanumMyeongjo:NanumMyeongjoBold.ttf,NanumMyeongjo
+Courier New:NanumGothicCoding.ttf,NanumGothicCoding:NanumGothicCodingBold.ttf,NanumGothicCoding
+LINKS
     } | iconv -f UTF-8 -t UTF-16LE >"$reg"
     "$VQ_WINE" regedit /S "$(vq_wine_path "$reg")" >/dev/null 2>&1 && touch "$WINEPREFIX/$VQ_KOREAN_FACES_MARK"
     rm -f "$reg"

@@ -198,6 +198,22 @@ void DdComponent::ChangeFont()
         if (HWND w = ((DdWnd*)m_parts.GetItem(i))->GetSafeHwnd()) SendMessageW(w, WM_SETFONT, (WPARAM)f, TRUE);
 }
 
+void DdComponent::OnBindDataChanged(Qz_ExprDataset* ds)
+{
+    Qz_WString bound = Text(L"BindDataset");
+    if (!ds || !ds->GetDataset() || bound.IsEmpty() || bound.CompareNoCase(ds->GetDataset()->GetId()) != 0) return;
+    // In design the component keeps the value it is given.
+    Qz_WString column = IsRealMode() && FindObjPropInfo(L"Column") ? Text(L"Column") : Qz_WString();
+    if (!column.IsEmpty()) {
+        Qz_Variant v;
+        if (ds->GetDataset()->GetColumn(ds->GetRowPos(), column, v) != 0) v.SetStr(L"");
+        for (const wchar_t* shown : {L"Value", L"Text"})
+            if (FindObjPropInfo(shown)) SetValue(shown, v);
+    }
+    if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);
+    else OnRedraw(1);
+}
+
 int DdComponent::GetUseDefaultBind() { return FindObjPropInfo(L"BindDataset") && FindObjPropInfo(L"Column"); }
 
 DdWnd* DdComponent::MakePart(const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle,
@@ -241,8 +257,18 @@ int DdComponent::AlignIndex()
     return a.CompareNoCase(L"Center") == 0 ? 1 : a.CompareNoCase(L"Right") == 0 ? 2 : 0;
 }
 
-LRESULT DdComponent::OnWindowMessage(DdWnd* wnd, UINT message, WPARAM, LPARAM, bool& handled)
+LRESULT DdComponent::OnWindowMessage(DdWnd* wnd, UINT message, WPARAM wParam, LPARAM, bool& handled)
 {
+    if (message == WM_PRINTCLIENT && wnd->IsOwnClass() && wParam) {
+        // The window drawn into the caller's device context.
+        handled = true;
+        RECT client;
+        GetClientRect(wnd->GetSafeHwnd(), &client);
+        HGDIOBJ oldFont = SelectObject((HDC)wParam, MakeFont(1));
+        Paint((HDC)wParam, client);
+        SelectObject((HDC)wParam, oldFont);
+        return 0;
+    }
     if ((message != WM_PAINT && message != WM_ERASEBKGND) || !wnd->IsOwnClass()) return 0;
     handled = true;
     if (message == WM_ERASEBKGND) return 1;  // painted with the rest

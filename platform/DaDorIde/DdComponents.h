@@ -62,6 +62,9 @@ class DdComponent : public Qz_Component {
   void OnDestroyComponent() override;
   void ChangeFont() override;
   int GetUseDefaultBind() override;
+  // The bound dataset (BindDataset) changed: a component bound to a column
+  // shows the column's value at the dataset's row, and draws anew.
+  void OnBindDataChanged(Qz_ExprDataset* ds) override;
 
   // The window the class makes (null for a designer-drawn class).
   virtual HWND MakeWindow(int ctlId) { return nullptr; }

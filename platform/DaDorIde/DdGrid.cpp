@@ -7,6 +7,8 @@
 // (CreateFormat).
 #include "DdComponents.h"
 
+#include <qz/QzExpr.h>
+
 #include <algorithm>
 
 namespace {
@@ -186,10 +188,13 @@ class DdGrid : public DdComponent {
       for (int i = 0; i < col && i < (int)f.widths.size(); ++i) x += f.widths[(size_t)i];
       return x;
   }
-  // The text a cell shows: its column's value at run time (the column id
-  // in design), else its text, else its expression in design.
+  // The text a cell shows: at run time its expression's value (at the
+  // record; sum, count, avg, min and max over the bound dataset), else its
+  // column's value, else its text; in design its column id, else its text,
+  // else its expression.
   Qz_WString CellText(const GridCell& c, int record, Qz_Dataset* ds)
   {
+      if (IsRealMode() && !c.expr.IsEmpty()) return Evaluate(c.expr, record, ds);
       if (!c.colid.IsEmpty()) {
           if (record < 0 || !IsRealMode()) return IsRealMode() ? Qz_WString() : c.colid;
           Qz_Variant v;
@@ -198,6 +203,19 @@ class DdGrid : public DdComponent {
       }
       if (!c.text.IsEmpty()) return c.text;
       return IsRealMode() ? Qz_WString() : c.expr;
+  }
+  // An expression over the bound dataset at the record (-1 outside the
+  // body), through the names of the grid's form; empty when it fails.
+  Qz_WString Evaluate(const Qz_WString& expr, int record, Qz_Dataset* ds)
+  {
+      Qz_Container* c = GetContainer();
+      Qz_DatasetCtx ctx(c ? QzContainerContext(c) : nullptr, nullptr, ds);
+      ctx.SetRowPosition(record, record, 0, -1);
+      Qz_Expr e;
+      e.SetExpr(expr);
+      Qz_Variant v;
+      if (e.ExecExpr(&ctx, v) < 0 || v.IsEmpty() || v.IsNull()) return Qz_WString();
+      return v.ToString();
   }
   // Draws one band at y, rows of height h; answers the y below it.
   int DrawBand(HDC dc, const GridFormat& f, int band, int y, int h, int record, Qz_Dataset* ds)

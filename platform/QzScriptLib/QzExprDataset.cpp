@@ -55,7 +55,9 @@ Qz_ExprDataset::~Qz_ExprDataset() {}
 int Qz_ExprDataset::SetRowPos(int row)
 {
     if (row < -1 || row >= m_pData->GetRowCount()) return (int)QZ_ERR_INDEX;
+    if (m_nRowPos == row) return 0;
     m_nRowPos = row;
+    OnDataChanged();
     return 0;
 }
 

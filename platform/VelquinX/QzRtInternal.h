@@ -148,6 +148,11 @@ class QzRtScriptHost : public Qz_ScriptHost {
 std::wstring QzRtHandlerOf(const Qz_DOMElement* e, const wchar_t* eventName);
 // Whether a handler's answer refuses (-1, or false).
 bool QzRtRefuses(const Qz_Variant& answer);
+// A script error as the user sees it: the message, then its source and
+// line; shown in a box over owner (nothing under a debugger, which shows
+// the error itself).
+std::wstring QzRtScriptErrorText(const Qz_WString& message, const Qz_WString& source, int line);
+void QzRtShowScriptError(HWND owner, const Qz_WString& message, const Qz_WString& source, int line);
 // The items of a script's argument array (a variant array, by value or by
 // reference) added to args; false, and args left as it was, when argv is
 // not such an array. p is set to the variant argv stands for.
@@ -205,3 +210,8 @@ QzAxControl* QzRtCreateP();
 // The P control of the process that holds a global (the last made), or null.
 QzRtP* QzRtFindP(Qz_PlatformGlobal* global);
 IDispatch* QzRtFormObjectOf(const std::wstring& text);
+// The application's handler of an event, run by the P control that holds
+// the global; 1 when there is none.
+int QzRtRaiseAppEvent(Qz_PlatformGlobal* global, const wchar_t* eventName, Qz_VariantList& args);
+// A form's script error, for the application's OnError handler.
+void QzRtFormScriptError(Qz_PlatformGlobal* global, int code, const Qz_WString& text);

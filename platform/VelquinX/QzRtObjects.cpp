@@ -2,6 +2,7 @@
 // call log and the script helpers.
 #include "QzRtInternal.h"
 
+#include <qz/QzDebugContext.h>
 #include <qz/QzPlatformUtil.h>
 
 // {6E1D53B0-2C8A-4F19-B7E4-95A0C3D8F216}: private to this module.
@@ -221,6 +222,17 @@ bool QzRtRefuses(const Qz_Variant& answer) {
   Qz_WString text = answer.ToString();
   if (_wcsicmp(text.GetString(), L"false") == 0) return true;
   return answer.ToInteger() == -1;
+}
+
+std::wstring QzRtScriptErrorText(const Qz_WString& message, const Qz_WString& source, int line) {
+  return std::wstring(message.GetString()) + L"\r\n\r\nSource: " + source.GetString() + L"\r\nLine: " +
+         std::to_wstring(line);
+}
+
+void QzRtShowScriptError(HWND owner, const Qz_WString& message, const Qz_WString& source, int line) {
+  // Under a debugger the error is the debugger's to show.
+  if (Qz_DebugContext::GetDebugContext()) return;
+  MessageBoxW(owner, QzRtScriptErrorText(message, source, line).c_str(), L"Script Error", MB_OK | MB_ICONERROR);
 }
 
 bool QzRtArrayArgs(VARIANT* argv, VARIANT*& p, Qz_VariantList& args) {

@@ -8,6 +8,10 @@
 #include <qz/QzPlatformUtil.h>
 #include <qz/QzRuntimeIds.h>
 
+#include <commctrl.h>
+
+#include <vector>
+
 namespace {
 
 using namespace QzRuntime;
@@ -23,6 +27,8 @@ std::wstring FullPath(const std::wstring& path) {
   return n && n < MAX_PATH * 2 ? std::wstring(full) : path;
 }
 
+std::vector<QzRtP*> g_apps;  // the live P controls, the last made last
+
 }  // namespace
 
 class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
@@ -30,7 +36,37 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   QzRtP()
       : QzRtControl(CLSID_QzVelquinP320U, DIID_QzVelquinPEvents320U, kMembers,
                     (int)(sizeof(kMembers) / sizeof(kMembers[0])), L"P"),
-        m_host(this) {}
+        m_host(this) {
+    g_apps.push_back(this);
+  }
+
+  // Runs the application's handler of an event (the ConnectGroup's
+  // attribute of its name) with the application object and args, as the
+  // event's usage text has them; 1 when none is bound.
+  int RaiseAppEvent(const wchar_t* eventName, Qz_VariantList& args) {
+    Qz_VariantList all;
+    Qz_Variant obj;
+    obj.SetObject(static_cast<Qz_ExprObject*>(m_global));
+    all.Add(obj);
+    for (int i = 0; i < args.Count(); ++i)
+      if (const Qz_Variant* v = args.GetItem(i)) all.Add(*v);
+    Qz_Variant answer;
+    return RunHandler(eventName, all, answer);
+  }
+  // A form's script failed: the application's OnError handler hears of it
+  // (not again for an error of that handler itself).
+  void FormScriptError(int code, const Qz_WString& text) {
+    if (m_inOnError) return;
+    m_inOnError = true;
+    Qz_VariantList args;
+    Qz_Variant v;
+    v.SetInt(code);
+    args.Add(v);
+    v.SetStr(text);
+    args.Add(v);
+    RaiseAppEvent(L"OnError", args);
+    m_inOnError = false;
+  }
 
   void Trace(const wchar_t* text) { FireWithElement(3, {Text(text)}); }
   // The application script's boxes, over the frame that holds the control.
@@ -129,6 +165,9 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
 
  protected:
   ~QzRtP() override {
+    for (size_t i = 0; i < g_apps.size(); ++i)
+      if (g_apps[i] == this) g_apps.erase(g_apps.begin() + (long)i--);
+    UnwatchFrame();
     if (m_shared) {
       m_shared->SetGlobal(nullptr);
       m_shared->Release();
@@ -159,7 +198,7 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
       case kPRunScript: QzRtSetBool(result, RunScript(args.Text(1))); return S_OK;
       case kPNotify6:
       case kPNotify8: return S_OK;  // logged
-      case kPCanExit: QzRtSetBool(result, !Refused(L"OnBeforeExit")); return S_OK;
+      case kPCanExit: QzRtSetBool(result, CanExit()); return S_OK;
       case kPCanClose: QzRtSetBool(result, !Refused(L"OnClosing")); return S_OK;
       case kPRaiseEvent: RaiseEvent(args.Text(1), args.At(2)); return S_OK;
       case kPShared: return Shared(result);
@@ -239,6 +278,11 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     DropFrameElement();  // the ConnectGroup as the load read it
     LoadAppScript();
     m_started = true;
+    // The application is there: its OnInit, then the ConnectGroup's OnLoad.
+    Qz_VariantList none;
+    RaiseAppEvent(L"OnInit", none);
+    RaiseAppEvent(L"OnLoad", none);
+    WatchFrame();
     // A test may have the start answer as a runtime whose load is still
     // going on: FALSE, and the load's reports (events 6 and 14) left to the
     // test channel.
@@ -271,8 +315,16 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     m_app = new Qz_Interpreter();
     m_app->SetHost(&m_host);
     m_app->SetContext(QzContainerContext(m_global));
-    if (m_app->Load(m_global->GetGlobalScript(), m_global->GetStartXmlPath()) != 0 || m_app->Run() != 0)
-      OnError(-1, m_app->GetErrorText());
+    int rc = m_app->Load(m_global->GetGlobalScript(), m_global->GetStartXmlPath());
+    if (!rc) rc = m_app->Run();
+    if (rc) ScriptError(rc, *m_app);
+  }
+
+  // The application's script failed: the host hears of it (event 9) and
+  // the user sees it.
+  void ScriptError(int rc, const Qz_Interpreter& interp) {
+    OnScriptError(rc, interp.GetErrorText(), interp.GetErrorSource(), interp.GetErrorLine());
+    QzRtShowScriptError(Owner(), interp.GetErrorText(), interp.GetErrorSource(), interp.GetErrorLine());
   }
 
   HWND Owner() const {
@@ -352,8 +404,58 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     std::wstring fn = QzRtHandlerOf(root, eventName);
     if (fn.empty() || !m_app || !m_app->HasFunction(fn.c_str())) return 1;
     int rc = m_app->Call(fn.c_str(), &args, &answer);
-    if (rc < 0) OnError(rc, m_app->GetErrorText());
+    if (rc < 0) ScriptError(rc, *m_app);
     return rc;
+  }
+
+  // The last check before the application ends: OnBeforeExit may refuse;
+  // when it does not, the application's OnExit runs (once).
+  bool CanExit() {
+    if (Refused(L"OnBeforeExit")) return false;
+    if (!m_exited) {
+      m_exited = true;
+      Qz_VariantList none;
+      RaiseAppEvent(L"OnExit", none);
+    }
+    return true;
+  }
+
+  // The frame that holds the control: its activation and moves are the
+  // application's OnActivate, OnDeactivate and OnMove.
+  void WatchFrame() {
+    HWND frame = Owner();
+    if (!frame || frame == m_watched) return;
+    UnwatchFrame();
+    if (SetWindowSubclass(frame, FrameProc, 2, (DWORD_PTR)this)) m_watched = frame;
+  }
+  void UnwatchFrame() {
+    if (m_watched && IsWindow(m_watched)) RemoveWindowSubclass(m_watched, FrameProc, 2);
+    m_watched = nullptr;
+  }
+  static LRESULT CALLBACK FrameProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    QzRtP* p = (QzRtP*)self;
+    LRESULT r = DefSubclassProc(w, msg, wp, lp);
+    // A handler of the application that is running (its box takes the
+    // activation) is not entered again.
+    const bool idle = !p->m_app || !p->m_app->IsRunning();
+    if (idle && msg == WM_ACTIVATE) {
+      Qz_VariantList none;
+      p->RaiseAppEvent(LOWORD(wp) == WA_INACTIVE ? L"OnDeactivate" : L"OnActivate", none);
+    } else if (idle && msg == WM_MOVE && !IsIconic(w)) {
+      RECT rc;
+      GetWindowRect(w, &rc);
+      Qz_VariantList place;
+      Qz_Variant n;
+      n.SetInt(rc.left);
+      place.Add(n);
+      n.SetInt(rc.top);
+      place.Add(n);
+      p->RaiseAppEvent(L"OnMove", place);
+    } else if (msg == WM_NCDESTROY) {
+      RemoveWindowSubclass(w, FrameProc, 2);
+      p->m_watched = nullptr;
+    }
+    return r;
   }
 
   bool Refused(const wchar_t* eventName) {
@@ -387,7 +489,25 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   Qz_Interpreter* m_app = nullptr;
   QzRtScriptHost m_host;
   QzRtElement* m_frameElem = nullptr;
+  HWND m_watched = nullptr;
+  bool m_exited = false;
+  bool m_inOnError = false;
 };
+
+QzRtP* QzRtFindP(Qz_PlatformGlobal* global) {
+  for (size_t i = g_apps.size(); i-- > 0;)
+    if (g_apps[i]->Global() == global) return g_apps[i];
+  return nullptr;
+}
+
+int QzRtRaiseAppEvent(Qz_PlatformGlobal* global, const wchar_t* eventName, Qz_VariantList& args) {
+  QzRtP* p = global ? QzRtFindP(global) : nullptr;
+  return p ? p->RaiseAppEvent(eventName, args) : 1;
+}
+
+void QzRtFormScriptError(Qz_PlatformGlobal* global, int code, const Qz_WString& text) {
+  if (QzRtP* p = global ? QzRtFindP(global) : nullptr) p->FormScriptError(code, text);
+}
 
 
 IDispatch* QzRtP::FormObjectOf(const std::wstring& text) { return QzRtFormObjectOf(text); }

@@ -106,11 +106,26 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
   void OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override {
     DISPID e = _wcsicmp(type, L"OrvanImage") == 0 ? 19 : 11;
     FireForm(e, {Text(type), Text(id), Text(url)});
+    // A form is there: the application's OnLoadCompleted(obj, url).
+    if (e == 11) {
+      Qz_VariantList args;
+      Qz_Variant u;
+      u.SetStr(url);
+      args.Add(u);
+      QzRtRaiseAppEvent(Global(), L"OnLoadCompleted", args);
+    }
   }
   void OnLoadError(const Qz_WString& type, const Qz_WString& url, const Qz_Result& r) override {
     FireForm(25, {Long((long)r.GetCode()), Text((std::wstring(type) + L" " + url.GetString()).c_str())});
   }
   void OnError(int code, const Qz_WString& text) override { FireForm(25, {Long(code), Text(text)}); }
+  // A failed script of the form: its host hears of it (event 25, which the
+  // simulator traces to the designer), and the user sees it.
+  void OnScriptError(int code, const Qz_WString& message, const Qz_WString& source, int line) override {
+    Qz_PlatformEventHandler::OnScriptError(code, message, source, line);
+    QzRtShowScriptError(TopWindow(), message, source, line);
+    QzRtFormScriptError(Global(), code, message);
+  }
   void OnCommunication(int state, int) override { FireForm(14, {Bool(state != 0)}); }
   void OnClose() override { FireForm(9, {}); }
   void OnExitApplication() override { FireBare(30, {}); }

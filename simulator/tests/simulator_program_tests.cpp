@@ -1056,3 +1056,142 @@ TEST_F(SimulatorProgram, TheSourceViewShowsTheFormReadOnlyAndFindsInIt) {
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
+
+namespace {
+std::string U8(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+  std::string s((size_t)n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), &s[0], n, nullptr, nullptr);
+  return s;
+}
+
+// A descendant of parent whose client area is w x h.
+HWND ChildOfClientSize(HWND parent, int w, int h) {
+  struct Q {
+    int w, h;
+    HWND found;
+  } q{w, h, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND c, LPARAM lp) -> BOOL {
+        Q* q = (Q*)lp;
+        RECT r;
+        GetClientRect(c, &r);
+        if (r.right != q->w || r.bottom != q->h || !IsWindowVisible(c)) return TRUE;
+        q->found = c;
+        return FALSE;
+      },
+      (LPARAM)&q);
+  return q.found;
+}
+
+POINT CentreOf(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+bool HasTraceWith(const std::wstring& text) {
+  for (const std::wstring& t : TraceTexts())
+    if (t.find(text) != std::wstring::npos) return true;
+  return false;
+}
+
+// The grid's rows on the screen: the number of its horizontal lines (rows of
+// pixels of the line colour across the first column).
+int GridLines(HWND grid) {
+  RECT r;
+  GetWindowRect(grid, &r);
+  vqtest::ScreenImage img = vqtest::GrabScreen(r);
+  COLORREF c = GetSysColor(COLOR_BTNSHADOW);
+  unsigned line = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  int lines = 0;
+  for (int y = 0; y < img.height; ++y) {
+    int on = 0;
+    for (int x = 20; x < 180; ++x) on += img.At(x, y) == line;
+    lines += on > 150;
+  }
+  return lines;
+}
+}  // namespace
+
+// The Korean fixture project (EUC-KR, CRLF) as the designer launches it:
+// the frame, the form's statics, buttons and the text its script writes
+// are Korean as written; the application's events run (OnInit and OnLoad
+// before the form, OnLoadCompleted after it, OnExit at the end) and trace
+// Korean lines to the designer; a button's alert shows the dataset's Korean
+// value; a row added by script shows in the grid and the bound Edit; a
+// handler that fails shows the error box with its message, source and
+// line, traces it to the designer and runs the application's OnError.
+TEST_F(SimulatorProgram, RunsTheKoreanProjectWithItsTextsEventsAndErrors) {
+  const std::wstring start = TestFolder() + L"fixture\\korean\\start.xml";
+  Simulator sim(L"-k Korean;" + Handle(m_sink) + L" -x \"" + start + L"\" -Wd 640 -Ht 420 -Q " + Handle(m_sink));
+  ASSERT_TRUE(sim.started);
+  HWND frame = WaitTop(sim.pi.dwProcessId, L"한글 주문");
+  ASSERT_NE(frame, nullptr) << "no frame titled with the application's Korean Title";
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"2건") != nullptr; }, 15000))
+      << "the form's OnLoad handler did not write its Korean text";
+  for (const wchar_t* text : {L"고객 주문", L"행 추가", L"인사", L"오류 내기"})
+    EXPECT_NE(ChildByText(frame, text), nullptr) << "no window reads " << U8(text);
+  ASSERT_TRUE(vqtest::PumpUntil([] { return HasTraceWith(L"화면 열림: "); }, 5000));
+  std::vector<std::wstring> texts = TraceTexts();
+  auto at = [&](const std::wstring& t) {
+    for (size_t i = 0; i < texts.size(); ++i)
+      if (texts[i].find(t) != std::wstring::npos) return (int)i;
+    return -1;
+  };
+  EXPECT_GE(at(L"앱 준비"), 0);
+  EXPECT_LT(at(L"앱 준비"), at(L"앱 시작: 한글 주문"));
+  EXPECT_LT(at(L"앱 시작: 한글 주문"), at(L"화면 열림: "));
+  EXPECT_NE(texts[(size_t)at(L"화면 열림: ")].find(L"main.xml"), std::wstring::npos) << "OnLoadCompleted without the url";
+  HWND grid = ChildOfClientSize(frame, 400, 220);
+  ASSERT_NE(grid, nullptr);
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_korean.png"));
+
+  // The alert of a button, over the frame.
+  vqtest::SendClick(CentreOf(ChildByText(frame, L"인사")));
+  HWND box = WaitTop(sim.pi.dwProcessId, L"", L"#32770", 10000);
+  ASSERT_NE(box, nullptr) << "the handler's alert did not show";
+  EXPECT_NE(AllText(box).find(L"안녕하세요, 김철수님"), std::wstring::npos) << U8(AllText(box));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(box); }, 5000));
+
+  // A row added by script: the grid draws it with the summary under it.
+  const int linesBefore = GridLines(grid);
+  vqtest::SendClick(CentreOf(ChildByText(frame, L"행 추가")));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"3건") != nullptr; }, 5000));
+  EXPECT_NE(ChildByText(frame, L"박민수"), nullptr) << "the Edit bound to NAME does not show the new row";
+  vqtest::PumpFor(300);
+  EXPECT_EQ(GridLines(grid), linesBefore + 1) << "the grid did not follow the added row";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_korean_added.png"));
+
+  // A handler that fails half-way.
+  g_received.clear();
+  vqtest::SendClick(CentreOf(ChildByText(frame, L"오류 내기")));
+  box = WaitTop(sim.pi.dwProcessId, L"Script Error", L"#32770", 10000);
+  ASSERT_NE(box, nullptr) << "no error box";
+  const std::wstring shown = AllText(box);
+  for (const wchar_t* part : {L"noSuchName", L"Source: ", L"main.xml", L"Line: "})
+    EXPECT_NE(shown.find(part), std::wstring::npos) << U8(part) << " not in " << U8(shown);
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_korean_error.png"));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(box); }, 5000));
+  ASSERT_TRUE(vqtest::PumpUntil([] { return HasTraceWith(L"앱 오류: "); }, 5000));
+  bool appError = false;
+  for (const std::wstring& t : TraceTexts())
+    appError = appError || (t.rfind(L"앱 오류: ", 0) == 0 && t.find(L"noSuchName") != std::wstring::npos);
+  EXPECT_TRUE(appError) << "the application's OnError did not get the error's message";
+  EXPECT_TRUE(HasTraceWith(L"오류 전"));
+  EXPECT_FALSE(HasTraceWith(L"오류 뒤")) << "the handler went on after its error";
+  bool traced = false;
+  for (const std::wstring& t : TraceTexts())
+    traced = traced || (t.find(L"main.xml(") != std::wstring::npos && t.find(L"noSuchName") != std::wstring::npos);
+  EXPECT_TRUE(traced) << "the error with its source and line did not reach the designer";
+
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+  EXPECT_TRUE(HasTraceWith(L"앱 끝")) << "the application's OnExit did not run";
+}

@@ -9,6 +9,7 @@
 // and in a box, and no window opens on a shorter form.
 #include <gtest/gtest.h>
 
+#include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
 #include <filesystem>
@@ -171,6 +172,8 @@ class FormFileTest : public ::testing::Test {
     fs::path forms = folder->path() / L"written" / L"forms";
     for (const fs::directory_entry& e : fs::directory_iterator(forms)) fs::remove(e.path());
     for (const WrittenForm& f : WrittenForms()) WriteBytes(forms / (std::wstring(f.name) + L".xml"), f.bytes);
+    fs::copy(fs::current_path() / L"tests" / L"fixture" / L"korean", folder->path() / L"korean",
+             fs::copy_options::recursive);
   }
   static void TearDownTestSuite() {
     delete folder;
@@ -434,3 +437,29 @@ TEST_F(FormFileTest, FormsThatAreNotWholeAreRefusedWithTheirPlace) {
 }
 
 }  // namespace
+
+// The Korean fixture project (EUC-KR, CRLF, the encoding in each prolog and
+// the CodePage of the ConnectGroup and its group): its form opens with the
+// Korean texts as written, in the design page's windows (the static and
+// the buttons) and in the form the designer keeps (the title, the grid's
+// heads and summary, the dataset's values, the script's messages), and is
+// saved unchanged byte for byte.
+TEST_F(FormFileTest, TheKoreanProjectOpensWithItsTextsAndSavesEveryByte) {
+  Open(L"korean");
+  ASSERT_EQ((std::vector<std::wstring>{L"main"}), FormNames());
+  CChildView* view = OpenForm(L"main");
+  ASSERT_NE(nullptr, view);
+  for (const wchar_t* text : {L"고객 주문", L"행 추가", L"인사", L"오류 내기"})
+    EXPECT_NE(nullptr, vqtest::ChildByText(view->GetSafeHwnd(), text)) << CStringA(text).GetString();
+  ProjectFormItem* record = Record(L"main");
+  ASSERT_TRUE(record && record->m_pDoc);
+  EXPECT_EQ(std::wstring(L"주문 목록"), std::wstring(record->m_strTitle.GetString()));
+  Qz_WString kept;
+  record->m_pDoc->SaveXML(kept, 1);
+  const std::wstring text(kept.GetString());
+  for (const wchar_t* part : {L"text=\"이름\"", L"text=\"수량\"", L"'합계 '", L"<NAME>김철수</NAME>",
+                              L"<NAME>이영희</NAME>", L"alert(\"안녕하세요, \"", L"\"박민수\""})
+    EXPECT_NE(std::wstring::npos, text.find(part)) << CStringA(part).GetString();
+  fwtest::CloseFormWindow(view);
+  ExpectUnchangedSavesKeepEveryByte(L"korean", {L"main"});
+}

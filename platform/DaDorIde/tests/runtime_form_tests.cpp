@@ -1012,3 +1012,202 @@ TEST_F(RuntimeForm, AClearedFormKeepsItsVisibilityAndIsDrawnOverWhereItsComponen
     }
     ShowWindow(form.GetHandle(), SW_SHOW);
 }
+
+namespace {
+// The texts a window draws, in order: its paint into a metafile, whose
+// text records are read back.
+std::vector<std::wstring> DrawnTexts(HWND w)
+{
+    HDC ref = GetDC(w);
+    HDC emf = CreateEnhMetaFileW(ref, nullptr, nullptr, nullptr);
+    ReleaseDC(w, ref);
+    SendMessageW(w, WM_PRINTCLIENT, (WPARAM)emf, PRF_CLIENT);
+    HENHMETAFILE meta = CloseEnhMetaFile(emf);
+    std::vector<std::wstring> texts;
+    EnumEnhMetaFile(
+        nullptr, meta,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM lp) -> int {
+            if (r->iType == EMR_EXTTEXTOUTW) {
+                const EMREXTTEXTOUTW* t = (const EMREXTTEXTOUTW*)r;
+                const wchar_t* s = (const wchar_t*)((const BYTE*)r + t->emrtext.offString);
+                if (t->emrtext.nChars) ((std::vector<std::wstring>*)lp)->emplace_back(s, t->emrtext.nChars);
+            }
+            return 1;
+        },
+        &texts, nullptr);
+    DeleteEnhMetaFile(meta);
+    return texts;
+}
+
+std::wstring Joined(const std::vector<std::wstring>& texts)
+{
+    std::wstring s;
+    for (const std::wstring& t : texts) s += (s.empty() ? L"" : L"|") + t;
+    return s;
+}
+}  // namespace
+
+// The Korean fixture project (EUC-KR files, CRLF, the encoding declared in
+// the prolog and the groups' CodePage): its form loaded by URL as the run
+// time loads it shows its Korean texts as written (statics, buttons, the
+// text its script writes, the grid's heads and values), and so does the
+// same form without its prolog, read in its group's CodePage, and a form
+// whose script is a file of its own in that code page; the grid computes
+// its summary expressions; a change of the bound dataset by script redraws
+// the grid and the bound Edit with the new data; a handler that fails is
+// reported with its message, source and line, and stops there.
+TEST(RuntimeKoreanForm, ReadsTheDeclaredEncodingAndBoundComponentsFollowTheirData)
+{
+    GetPlatformGlobalMng()->Init(TestFolder(L"").c_str());
+    std::wstring start = TestFolder(L"tests\\fixture\\korean\\start.xml");
+    Qz_PlatformGlobal global(start.c_str());
+    Qz_XmlDOM doc;
+    Qz_Buffer bytes;
+    ASSERT_GT(Qz_File::ReadFile(start.c_str(), bytes), 0);
+    ASSERT_TRUE(doc.LoadXML(bytes));
+    Qz_DOMElement* root = doc.GetRootList().FindTagRecurs(L"ConnectGroup");
+    ASSERT_NE(root, nullptr);
+    global.SetAppGroups(root->GetChildElement(L"AppGroups"));
+
+    HostWindow host(640, 420, L"Korean form");
+    Recorder rec;
+    Qz_MainForm form;
+    form.Init(&global, nullptr);
+    form.SetDesign(0);
+    form.SetEventHandler(&rec);
+    RECT r = {0, 0, 620, 400};
+    ASSERT_EQ(form.Create(host.Get(), r, 100, 0), 0);
+    ShowWindow(host.Get(), SW_SHOW);
+    ASSERT_EQ(form.SetURL(&rec, L"Main::main", L""), 0);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return !rec.log.empty(); }, 5000));
+    ASSERT_EQ(rec.log, std::vector<std::wstring>{L"loaded:OrvanForm,main"});
+    rec.log.clear();
+
+    auto text = [&](const wchar_t* id) {
+        Qz_ComponentWrapper* w = form.FindComponent(id);
+        wchar_t buf[256] = {};
+        if (w && w->GetComponent()) GetWindowTextW(w->GetComponent()->GetHandle(), buf, 256);
+        return std::wstring(buf);
+    };
+    EXPECT_EQ(text(L"stTitle"), L"고객 주문");
+    EXPECT_EQ(text(L"btnAdd"), L"행 추가");
+    EXPECT_EQ(text(L"edCount"), L"2건");  // written by the form's script
+    Qz_ComponentWrapper* gw = form.FindComponent(L"grdOrder");
+    ASSERT_TRUE(gw && gw->GetComponent());
+    HWND grid = gw->GetComponent()->GetHandle();
+    ASSERT_TRUE(IsWindow(grid));
+    EXPECT_EQ(Joined(DrawnTexts(grid)), L"이름|수량|김철수|3|이영희|5|합계 2건|8");
+
+    // Each change of the bound dataset by script leaves the grid to be
+    // drawn again and the Edit bound to NAME at the new row's value.
+    struct Step {
+        const wchar_t* script;
+        const wchar_t* drawn;
+        const wchar_t* boundEdit;
+    } steps[] = {
+        {L"btnAdd_OnClick", L"이름|수량|김철수|3|이영희|5|박민수|4|합계 3건|12", L"박민수"},
+        {L"dsOrder.SetColumn(0, 'QTY', 10);", L"이름|수량|김철수|10|이영희|5|박민수|4|합계 3건|19", L"박민수"},
+        {L"dsOrder.SetRowPos(1);", L"이름|수량|김철수|10|이영희|5|박민수|4|합계 3건|19", L"이영희"},
+        {L"dsOrder.DeleteRow(0);", L"이름|수량|이영희|5|박민수|4|합계 2건|9", L"이영희"},  // the row stays current
+    };
+    for (const Step& s : steps) {
+        RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ASSERT_FALSE(GetUpdateRect(grid, nullptr, FALSE));
+        if (wcsncmp(s.script, L"btn", 3) == 0) {  // the button's handler
+            Qz_Variant r;
+            ASSERT_EQ(form.GetInterpreter()->Call(s.script, nullptr, &r), 0);
+        } else {
+            Qz_Interpreter once;
+            once.SetContext(QzContainerContext(&form));
+            ASSERT_EQ(once.Load(s.script, L"step"), 0);
+            ASSERT_EQ(once.Run(), 0) << Narrow(std::wstring(once.GetErrorText()));
+        }
+        EXPECT_TRUE(GetUpdateRect(grid, nullptr, FALSE)) << "the grid is not drawn again after " << Narrow(s.script);
+        EXPECT_EQ(Joined(DrawnTexts(grid)), s.drawn) << Narrow(s.script);
+        EXPECT_EQ(text(L"edName"), s.boundEdit) << Narrow(s.script);
+    }
+    RedrawWindow(host.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(300);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(host.Get(), ShotPath(L"runtime_form_korean.png")));
+
+    // The same form without its prolog is read in its group's CodePage.
+    {
+        const std::wstring main = TestFolder(L"tests\\fixture\\korean\\forms\\main.xml");
+        const std::wstring bare = TestFolder(L"tests\\fixture\\korean\\forms\\bare.xml");
+        Qz_Buffer all;
+        ASSERT_GT(Qz_File::ReadFile(main.c_str(), all), 0);
+        std::string bytes(all.GetData(), (size_t)all.GetLength());
+        ASSERT_EQ(bytes.rfind("<?xml", 0), 0u);
+        bytes.erase(0, bytes.find("<Window>"));
+        {
+            std::ofstream f(Narrow(bare), std::ios::binary);
+            f << bytes;
+        }
+        Qz_MainForm other;
+        Recorder otherRec;
+        other.Init(&global, nullptr);
+        other.SetDesign(0);
+        other.SetEventHandler(&otherRec);
+        ASSERT_EQ(other.Create(host.Get(), r, 101, 0), 0);
+        ASSERT_EQ(other.SetURL(&otherRec, L"Main::bare", L""), 0);
+        ASSERT_TRUE(vqtest::PumpUntil([&] { return !otherRec.log.empty(); }, 5000));
+        DeleteFileW(bare.c_str());
+        ASSERT_EQ(otherRec.log, std::vector<std::wstring>{L"loaded:OrvanForm,main"});
+        Qz_ComponentWrapper* w = other.FindComponent(L"stTitle");
+        wchar_t buf[64] = {};
+        if (w && w->GetComponent()) GetWindowTextW(w->GetComponent()->GetHandle(), buf, 64);
+        EXPECT_EQ(std::wstring(buf), L"고객 주문");
+        other.Destroy();
+    }
+
+    // A form whose script is a file of its own: read in the group's CodePage.
+    {
+        auto euckr = [](const std::wstring& w) {
+            int n = WideCharToMultiByte(949, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+            std::string b((size_t)n, '\0');
+            WideCharToMultiByte(949, 0, w.c_str(), (int)w.size(), &b[0], n, nullptr, nullptr);
+            return b;
+        };
+        const std::wstring formPath = TestFolder(L"tests\\fixture\\korean\\forms\\sep.xml");
+        const std::wstring scripts = TestFolder(L"tests\\fixture\\korean\\scripts");
+        const std::wstring scriptPath = scripts + L"\\sep.js";
+        CreateDirectoryW(scripts.c_str(), nullptr);
+        {
+            std::ofstream f(Narrow(formPath), std::ios::binary);
+            f << euckr(L"<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<Window tml=\"sep.js\">\r\n"
+                       L"\t<Form Id=\"sep\" Title=\"따로\"><Edit Id=\"edSep\" Left=\"4\" Top=\"4\" Width=\"200\" "
+                       L"Height=\"22\"/></Form>\r\n</Window>\r\n");
+            std::ofstream js(Narrow(scriptPath), std::ios::binary);
+            js << euckr(L"// 따로 둔 스크립트\r\nedSep.Text = \"따로 둔 스크립트\";\r\n");
+        }
+        Qz_MainForm other;
+        Recorder otherRec;
+        other.Init(&global, nullptr);
+        other.SetDesign(0);
+        other.SetEventHandler(&otherRec);
+        ASSERT_EQ(other.Create(host.Get(), r, 102, 0), 0);
+        ASSERT_EQ(other.SetURL(&otherRec, L"Main::sep", L""), 0);
+        ASSERT_TRUE(vqtest::PumpUntil([&] { return !otherRec.log.empty(); }, 5000));
+        DeleteFileW(formPath.c_str());
+        DeleteFileW(scriptPath.c_str());
+        RemoveDirectoryW(scripts.c_str());
+        ASSERT_EQ(otherRec.log, std::vector<std::wstring>{L"loaded:OrvanForm,sep"});
+        Qz_ComponentWrapper* w = other.FindComponent(L"edSep");
+        wchar_t buf[64] = {};
+        if (w && w->GetComponent()) GetWindowTextW(w->GetComponent()->GetHandle(), buf, 64);
+        EXPECT_EQ(std::wstring(buf), L"따로 둔 스크립트");
+        other.Destroy();
+    }
+
+    // The script's Korean message, and a handler that fails half-way.
+    Qz_Variant answer;
+    form.GetInterpreter()->Call(L"btnHello_OnClick", nullptr, &answer);
+    Qz_VariantList none;
+    EXPECT_LT(form.RunComponentEvent(nullptr, Qz_WString(L"btnFail_OnClick"), none, &answer), 0);
+    ASSERT_EQ(rec.log.size(), 3u);
+    EXPECT_EQ(rec.log[0], L"alert:안녕하세요, 이영희님");
+    EXPECT_EQ(rec.log[1], L"trace:오류 전");
+    std::wstring error = rec.log[2];
+    EXPECT_NE(error.find(L"main.xml("), std::wstring::npos) << Narrow(error);
+    EXPECT_NE(error.find(L"noSuchName"), std::wstring::npos) << Narrow(error);
+}

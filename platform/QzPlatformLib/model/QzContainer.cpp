@@ -50,6 +50,16 @@ Qz_Container::~Qz_Container()
 // Steps: refuse an Id a direct child has; resolve the module and make the
 // object; initialise and create it (control id 1000 + creation index); add
 // its wrapper at the top of the z-order.
+void Qz_Container::NotifyDatasetChanged(Qz_ExprDataset* ds)
+{
+    for (int i = 0; i < m_wrappers.Count(); ++i) {
+        Qz_Component* c = m_wrappers.GetAt(i) ? m_wrappers.GetAt(i)->GetComponent() : nullptr;
+        if (!c) continue;
+        c->OnBindDataChanged(ds);
+        if (Qz_Container* inner = dynamic_cast<Qz_Container*>(c)) inner->NotifyDatasetChanged(ds);
+    }
+}
+
 int Qz_Container::CreateComponent(const wchar_t* regId, const wchar_t* newId, const wchar_t* className,
                                   const wchar_t* module, const wchar_t* style, Qz_VariableList* props,
                                   Qz_DOMElement* xml, int creationIndex)

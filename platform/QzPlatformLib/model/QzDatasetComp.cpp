@@ -53,6 +53,11 @@ const _EXPR_OBJEVENT_INFO* Qz_DatasetComp::GetDeclaredEvent(int k) { return Even
 Qz_DatasetComp::Qz_DatasetComp() : m_strType(L"Normal"), m_bUseClientLayout(0) {}
 Qz_DatasetComp::~Qz_DatasetComp() {}
 
+void Qz_DatasetComp::OnDataChanged()
+{
+    if (m_pContainer) m_pContainer->NotifyDatasetChanged(this);
+}
+
 int Qz_DatasetComp::GetKindCode() const
 {
     if (m_strType.CompareNoCase(L"Pivot") == 0) return 33;

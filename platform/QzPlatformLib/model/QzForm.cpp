@@ -4,6 +4,7 @@
 #include "qz/QzFormWin32.h"
 #include "qz/QzPlatform.h"
 #include "qz/QzPlatformUtil.h"
+#include "qz/QzProject.h"
 
 namespace {
 const wchar_t kSource[] = L"Qz_MainForm";
@@ -477,6 +478,31 @@ int Qz_MainForm::LoadFormText(const wchar_t* text, Qz_WString& cacheType)
         return (int)QZ_ERR_NOT_XML;
     }
     return MakeInfo(m_doc, cacheType);
+}
+
+int Qz_MainForm::LoadFormBytes(const Qz_Buffer& bytes, UINT cp, Qz_WString& cacheType)
+{
+    Clear();
+    m_doc.Clear();
+    m_doc.SetCodePage(cp);
+    if (!m_doc.LoadXML(bytes) || !RootElement(m_doc)) {
+        Qz_Result r;
+        r.AddMsg(QZ_ERR_NOT_XML, kSource, __LINE__, L"Form");
+        r.AddMsg(QZ_ERR_FORM_NOT_BUILT, kSource, __LINE__, L"Form");
+        OnSystemError(r);
+        return (int)QZ_ERR_NOT_XML;
+    }
+    return MakeInfo(m_doc, cacheType);
+}
+
+UINT Qz_MainForm::FormCodePage(Qz_PlatformGlobal* global, Qz_AppGroup* group)
+{
+    if (group && group->GetCodePage()) return group->GetCodePage();
+    if (!global) return 0;
+    if (global->GetCodePage()) return global->GetCodePage();
+    Qz_XmlDOM* start = global->GetStartXmlDoc();
+    UINT cp = start ? start->GetCodePage() : 0;
+    return cp == (UINT)-1 ? 0 : cp;
 }
 
 int Qz_MainForm::InitScriptService()

@@ -39,6 +39,22 @@ int ReadScriptFile(const wchar_t* path, Qz_WString& text)
     return 1;
 }
 
+// The text of a form's own script file, read as the designer reads it: a
+// byte-order mark decides, else the code page cp (the form's group's; 0
+// reads UTF-8).
+int ReadScriptFileIn(const wchar_t* path, UINT cp, Qz_WString& text)
+{
+    if (!cp || cp == CP_UTF8) return ReadScriptFile(path, text);
+    Qz_Buffer bytes;
+    if (Qz_File::ReadFile(path, bytes) < 0) return 0;
+    const unsigned char* b = (const unsigned char*)bytes.GetData();
+    int n = bytes.GetLength();
+    if ((n >= 2 && b[0] == 0xFF && b[1] == 0xFE) || (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF))
+        return ReadScriptFile(path, text);
+    text.Set((const char*)b, n, cp);
+    return 1;
+}
+
 Qz_WString FullPath(const wchar_t* path)
 {
     wchar_t buf[MAX_PATH * 2];
@@ -196,7 +212,7 @@ int Qz_MainForm::RunSeparateScript(const Qz_WString& tml)
     Qz_AppGroup* group = GetAppGroup();
     if (!group || !group->MakeURL(path, name, QZ_FILE_SCRIPT, this)) path = Qz_AppendPath(FolderOf(m_strSourcePath), name);
     path = FullPath(path);
-    if (!ReadScriptFile(path, text)) {
+    if (!ReadScriptFileIn(path, FormCodePage(GetPlatformGlobal(), group), text)) {
         Qz_WString msg;
         msg.Format(L"%s: the form's script file cannot be read", path.GetString());
         if (m_pEventHandler) m_pEventHandler->OnError(QZ_SCRIPT_ERR_INCLUDE, msg);
@@ -233,12 +249,12 @@ void Qz_MainForm::ReportScriptError(int rc)
     if (rc == QZ_SCRIPT_ERR_STOPPED && static_cast<FormScriptHost*>(m_pScriptHost)->Budget().WasSpent())
         what.Format(L"The script ran longer than its time limit (%d ms) and was stopped",
                     (int)static_cast<FormScriptHost*>(m_pScriptHost)->Budget().GetLimit());
-    Qz_WString text;
-    text.Format(L"%s(%d): %s", m_pInterp->GetErrorSource().GetString(), m_pInterp->GetErrorLine(), what.GetString());
     if (m_pEventHandler) {
-        m_pEventHandler->OnError(rc, text);
+        m_pEventHandler->OnScriptError(rc, what, m_pInterp->GetErrorSource(), m_pInterp->GetErrorLine());
         return;
     }
+    Qz_WString text;
+    text.Format(L"%s(%d): %s", m_pInterp->GetErrorSource().GetString(), m_pInterp->GetErrorLine(), what.GetString());
     Qz_Result r;
     r.AddMsg(QZ_ERR_FORM_NOT_BUILT, kSource, __LINE__, text);
     OnSystemError(r);
@@ -383,14 +399,15 @@ void Qz_MainForm::DeliverURL()
         return;
     }
     m_strPendingPath.Empty();
-    Qz_WString text, cache;
-    int rc = ReadScriptFile(path, text) ? 0 : (int)QZ_ERR_NOT_XML;
+    Qz_WString cache;
+    Qz_Buffer bytes;
+    int rc = Qz_File::ReadFile(path, bytes) >= 0 ? 0 : (int)QZ_ERR_NOT_XML;
     if (!rc) {
         SetSourcePath(path);
         Qz_WString group, file;
         Qz_PlatformGlobal* g = GetPlatformGlobal();
         InitAppGroup(Qz_AppGroup::SeperateAppGroupID(url, group, file) && g ? g->GetAppGroup(group) : nullptr);
-        rc = LoadFormText(text, cache);
+        rc = LoadFormBytes(bytes, FormCodePage(g, GetAppGroup()), cache);
     }
     if (!rc) {
         GetVariableList()->SetStr(args);
@@ -428,11 +445,12 @@ Qz_MainForm* TopFormOf(Qz_Container* c)
 
 // The components of a form file: the children of its "Form" (under a root
 // "Window" or as the root), without its datasets, data and service objects.
-int ReadFormFile(const wchar_t* path, Qz_XmlDOM& doc, Qz_DOMElement*& form)
+int ReadFormFile(const wchar_t* path, UINT cp, Qz_XmlDOM& doc, Qz_DOMElement*& form)
 {
-    Qz_WString text;
+    Qz_Buffer bytes;
     form = nullptr;
-    if (!ReadScriptFile(path, text) || !doc.LoadXML(text)) return (int)QZ_ERR_NOT_XML;
+    doc.SetCodePage(cp);
+    if (Qz_File::ReadFile(path, bytes) < 0 || !doc.LoadXML(bytes)) return (int)QZ_ERR_NOT_XML;
     Qz_DOMElement* root = nullptr;
     for (int i = 0; !root && i < doc.GetRootList().Count(); ++i) {
         Qz_DOMElement* e = doc.GetRootList().GetItem(i);
@@ -507,7 +525,12 @@ int Qz_Form::LoadForm(const wchar_t* url)
     Qz_WString path;
     Qz_XmlDOM doc;
     Qz_DOMElement* form = nullptr;
-    int rc = top->ResolveFormURL(u, path) ? ReadFormFile(path, doc, form) : (int)QZ_ERR_FORM_NOT_BUILT;
+    Qz_WString groupId, file;
+    Qz_PlatformGlobal* g = top->GetPlatformGlobal();
+    Qz_AppGroup* group = Qz_AppGroup::SeperateAppGroupID(u, groupId, file) && g ? g->GetAppGroup(groupId)
+                                                                                : top->GetAppGroup();
+    UINT cp = Qz_MainForm::FormCodePage(g, group);
+    int rc = top->ResolveFormURL(u, path) ? ReadFormFile(path, cp, doc, form) : (int)QZ_ERR_FORM_NOT_BUILT;
     if (!rc && ((int)g_loading.size() >= kMaxLoadDepth || IsLoading(path))) rc = (int)QZ_ERR_FORM_NOT_BUILT;
     if (rc) {
         // Reported, and the load is over: nothing waits for it.

@@ -248,3 +248,51 @@ TEST_F(RuntimeProgram, TheUpdaterLogsItsCommandLineAndEndsWithZero) {
   EXPECT_NE(std::string::npos, log.find("RuVuvoduv321 ")) << log;
   EXPECT_NE(std::string::npos, log.find("-K Fixture -U http://127.0.0.1:1/update.xml")) << log;
 }
+
+namespace {
+std::wstring AllText(HWND box) {
+  std::wstring text;
+  EnumChildWindows(
+      box,
+      [](HWND w, LPARAM lp) -> BOOL {
+        *(std::wstring*)lp += vqtest::WindowText(w) + L"\n";
+        return TRUE;
+      },
+      (LPARAM)&text);
+  return text;
+}
+POINT CentreOf(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+}  // namespace
+
+// The Korean fixture project (EUC-KR, CRLF): the frame takes the Korean
+// Title, the form's statics, buttons, the Edit bound to the dataset and the
+// text of its script are Korean as written; a handler that fails shows the
+// error box with its message, source and line.
+TEST_F(RuntimeProgram, TheKoreanProjectShowsItsTextsAndAScriptErrorBox) {
+  const std::wstring start = TestFolder() + L"fixture\\korean\\start.xml";
+  Program program(L"-K Korean -X \"" + start + L"\"");
+  ASSERT_TRUE(program.started);
+  HWND frame = WaitTop(program.pi.dwProcessId, L"한글 주문");
+  ASSERT_NE(frame, nullptr) << "no frame titled with the application's Korean Title";
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"2건") != nullptr; }, 15000))
+      << "the form's OnLoad handler did not write its Korean text";
+  for (const wchar_t* text : {L"고객 주문", L"행 추가", L"인사", L"오류 내기"})
+    EXPECT_NE(ChildByText(frame, text), nullptr) << CStringA(text).GetString();
+
+  vqtest::SendClick(CentreOf(ChildByText(frame, L"오류 내기")));
+  HWND box = WaitTop(program.pi.dwProcessId, L"Script Error", L"#32770", 10000);
+  ASSERT_NE(box, nullptr) << "no error box";
+  const std::wstring shown = AllText(box);
+  for (const wchar_t* part : {L"noSuchName", L"Source: ", L"main.xml", L"Line: "})
+    EXPECT_NE(shown.find(part), std::wstring::npos) << CStringA(shown.c_str()).GetString();
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(box, TestFolder() + L"velquin_runtime_korean_error.png"));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(box); }, 5000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0, program.Ended());
+}

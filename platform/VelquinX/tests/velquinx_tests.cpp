@@ -13,6 +13,7 @@
 #include <qz/QzRuntimeDispids.h>
 #include <qz/QzRuntimeIds.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -783,4 +784,66 @@ TEST_F(RuntimeControls, ARightClickOnTheFormIsEvent27) {
   EXPECT_TRUE(vqtest::PumpUntil([&] { return xSink.Got(27); }, 3000));
   std::string log = ReadLog();
   EXPECT_NE(std::string::npos, log.find(Narrow(xName) + " E27(o:form:main,i:600,i:350,i:0)")) << log;
+}
+
+// The application's events that the run time raises itself, in a copy of
+// the fixture whose Global script traces them: OnInit and the
+// ConnectGroup's OnLoad while the application starts, OnActivate,
+// OnDeActivate and OnMove as its frame is activated and moved, and OnExit
+// when the last close check lets it end.
+TEST_F(RuntimeControls, TheApplicationsEventsRunAsTheApplicationLives) {
+  std::string text;
+  {
+    std::ifstream in(std::filesystem::path(StartXml()), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  const size_t at = text.find("function App_OnClosing");
+  ASSERT_NE(std::string::npos, at);
+  text.insert(at,
+              "function App_OnInit(obj) { trace(\"init\"); }\n"
+              "function App_OnActivate(obj) { trace(\"activate\"); }\n"
+              "function App_OnDeActivate(obj) { trace(\"deactivate\"); }\n"
+              "function App_OnMove(obj, x, y) { trace(\"move \" + x + \",\" + y); }\n"
+              "function App_OnExit(obj) { trace(\"exit\"); }\n");
+  const size_t bind = text.find("OnLoad=\"App_OnLoad\"");
+  ASSERT_NE(std::string::npos, bind);
+  text.insert(bind, "OnInit=\"App_OnInit\" OnExit=\"App_OnExit\" ");
+  const std::wstring copy = ProgramFolder() + L"fixture\\project\\start_events.xml";
+  {
+    std::ofstream out(std::filesystem::path(copy), std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  VARIANT r;
+  VariantInit(&r);
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPStart, DISPATCH_METHOD, &r, L"Fixture", copy.c_str()));
+  ASSERT_TRUE(r.vt == VT_BOOL && r.boolVal);
+  auto traces = [&] {
+    std::vector<std::wstring> t;
+    for (const auto& c : pSink.calls)
+      if (c.dispid == 3) t.push_back(c.firstText);
+    return t;
+  };
+  EXPECT_EQ((std::vector<std::wstring>{L"init", L"loaded"}), traces());
+
+  HWND frame = ::GetAncestor(p.GetSafeHwnd(), GA_ROOT);
+  ASSERT_NE(nullptr, frame);
+  pSink.calls.clear();
+  ::SendMessageW(frame, WM_ACTIVATE, WA_INACTIVE, 0);
+  ::SendMessageW(frame, WM_ACTIVATE, WA_ACTIVE, 0);
+  ::SetWindowPos(frame, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  std::vector<std::wstring> seen = traces();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(L"deactivate", seen[0]);
+  EXPECT_EQ(L"activate", seen[1]);
+  RECT wr;
+  ::GetWindowRect(frame, &wr);
+  EXPECT_EQ(L"move " + std::to_wstring(wr.left) + L"," + std::to_wstring(wr.top), seen.back());
+
+  pSink.calls.clear();
+  ASSERT_EQ(S_OK, p.InvokeHelper(kPCanExit, DISPATCH_METHOD, &r, L"Fixture"));
+  EXPECT_EQ(VARIANT_TRUE, r.boolVal);
+  EXPECT_EQ((std::vector<std::wstring>{L"exit"}), traces());
+  ::DeleteFileW(copy.c_str());
 }

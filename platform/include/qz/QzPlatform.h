@@ -135,6 +135,9 @@ class QZPLAT_API Qz_Component : public Qz_ExprObject {
   int GetRedraw() const { return m_nRedraw; }
   virtual void Redraw(int n);
   virtual void OnRedraw(int n);
+  // A dataset of the component's form changed (rows, a value or the row
+  // position): a component bound to it shows the data anew.
+  virtual void OnBindDataChanged(Qz_ExprDataset* ds) {}
 
   // The window: made by the class (null for style-two components).
   virtual HWND OnCreateComponent(Qz_VariableList* props, Qz_DOMElement* element, int ctlId);
@@ -559,6 +562,9 @@ class QZPLAT_API Qz_Container : public Qz_Component, public Qz_ScriptContext {
   // Datasets by Id: the container's, then its parents', then the
   // project global's.
   virtual Qz_ExprDataset* GetDataset(const wchar_t* name);
+  // Tells every component inside the container (those of inner containers
+  // too) that the dataset changed.
+  void NotifyDatasetChanged(Qz_ExprDataset* ds);
   // Runs the handler a component of this container bound to an event (its
   // arguments start with the component). The default asks the parent
   // container; at the top nothing runs and the answer is 1 (no handler).
@@ -680,6 +686,10 @@ class QZPLAT_API Qz_DatasetComp : public Qz_ExprDataset {
   int set_ServiceDSetID(Qz_VariantList*, const Qz_Variant& v);
   int get_UseClientLayout(Qz_VariantList*, Qz_Variant& out);
   int set_UseClientLayout(Qz_VariantList*, const Qz_Variant& v);
+
+ protected:
+  // The components bound to the dataset follow its change.
+  void OnDataChanged() override;
 
  private:
   Qz_WString m_strType, m_strDataObject, m_strGroupKey, m_strPivotKey, m_strXPath, m_strSchema,
@@ -842,6 +852,14 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
   // Loads text into the form's own document and builds it; QZ_ERR_NOT_XML
   // for text that is not XML.
   int LoadFormText(const wchar_t* text, Qz_WString& cacheType);
+  // Loads a form file's bytes into the form's own document, read in the
+  // encoding they declare (a byte-order mark or the prolog's encoding), else
+  // in the code page cp, and builds it; QZ_ERR_NOT_XML when they are not XML.
+  int LoadFormBytes(const Qz_Buffer& bytes, UINT cp, Qz_WString& cacheType);
+  // The code page a form file of the group is read in when it declares
+  // none: the group's, else the project's (the ConnectGroup's CodePage, else
+  // the encoding of the Start XML); 0 (the system's) when none is known.
+  static UINT FormCodePage(Qz_PlatformGlobal* global, Qz_AppGroup* group);
   Qz_XmlDOM* GetXmlDOM() { return &m_doc; }
 
   // The hooks MakeInfo calls for the objects it creates (top level only).

@@ -98,5 +98,15 @@ class QZPLAT_API Qz_PlatformEventHandler {
   virtual int OnAddFrame(Qz_WindowRequest* request, Qz_Variant* result) { return -1; }
   virtual int OnAddFrameEx(Qz_WindowRequest* request, Qz_Variant* result) { return -1; }
 
+  // A script of the form failed: the interpreter's message and the source
+  // (file or form) and line it stopped at. Unless a handler shows it in its
+  // own way, it goes on as OnError with the text "source(line): message".
+  virtual void OnScriptError(int code, const Qz_WString& message, const Qz_WString& source, int line)
+  {
+      Qz_WString text;
+      text.Format(L"%s(%d): %s", source.GetString(), line, message.GetString());
+      OnError(code, text);
+  }
+
   virtual ~Qz_PlatformEventHandler();
 };

@@ -423,7 +423,8 @@ class QZSCRIPT_API Qz_ExprDataset : public Qz_ExprObject {
  protected:
   // A view on a dataset that stays the caller's (it must outlive the view).
   explicit Qz_ExprDataset(Qz_Dataset* shown);
-  // Called after the rows changed (the row position is kept inside).
+  // Called after the rows, a value or the row position changed (the row
+  // position is kept inside).
   virtual void OnDataChanged() {}
   Qz_Dataset m_dataset;
   int m_nRowPos;

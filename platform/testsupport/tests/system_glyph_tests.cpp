@@ -216,3 +216,99 @@ TEST(SystemGlyphs, MenuCheckMarkAndSubmenuArrowAreGlyphs)
     for (int x = tri.left + 1; x <= tri.right; ++x)
         EXPECT_LE(ColumnHeight(tri, x), ColumnHeight(tri, x - 1)) << "column " << x;
 }
+
+namespace {
+// The pixels of text drawn black on white in the font, on a bitmap of its
+// own.
+std::vector<unsigned> DrawnPixels(const LOGFONTW& lf, const wchar_t* text)
+{
+    const int w = 96, h = 40;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT all = {0, 0, w, h};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 2, 2, text, (int)wcslen(text));
+    GdiFlush();
+    std::vector<unsigned> px((const unsigned*)bits, (const unsigned*)bits + w * h);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBmp);
+    DeleteObject(font);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return px;
+}
+
+size_t DarkCount(const std::vector<unsigned>& px)
+{
+    size_t n = 0;
+    for (unsigned p : px) n += Luma(p) < 128;
+    return n;
+}
+
+// A top-level window with a caption.
+HWND CaptionWindow(const wchar_t* caption, int y)
+{
+    HWND w = CreateWindowExW(0, L"STATIC", caption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, y, 360, 120, nullptr,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    UpdateWindow(w);
+    return w;
+}
+} // namespace
+
+// Korean in the system's own faces: a Korean caption, and the caption,
+// menu and message fonts and the dialogs' "MS Shell Dlg", draw Hangul
+// through their font links. Two different syllables drawn the same (both as
+// the box of a missing character, or as nothing) mean no Hangul face.
+TEST(SystemGlyphs, TheSystemFacesDrawHangul)
+{
+    NONCLIENTMETRICSW ncm = {};
+    ncm.cbSize = sizeof(ncm);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0));
+    LOGFONTW shellDlg = ncm.lfMessageFont;
+    wcscpy(shellDlg.lfFaceName, L"MS Shell Dlg");
+    LOGFONTW shellDlg2 = shellDlg;
+    wcscpy(shellDlg2.lfFaceName, L"MS Shell Dlg 2");
+    const struct {
+        const char* what;
+        LOGFONTW font;
+    } fonts[] = {{"caption", ncm.lfCaptionFont}, {"small caption", ncm.lfSmCaptionFont}, {"menu", ncm.lfMenuFont},
+                 {"message box", ncm.lfMessageFont}, {"MS Shell Dlg", shellDlg}, {"MS Shell Dlg 2", shellDlg2}};
+    for (const auto& f : fonts) {
+        std::vector<unsigned> ga = DrawnPixels(f.font, L"가가"), na = DrawnPixels(f.font, L"나나");
+        EXPECT_GT(DarkCount(ga), 20u) << f.what << ": nothing drawn";
+        EXPECT_NE(ga, na) << f.what << " (" << (int)f.font.lfFaceName[0] << "...) draws two syllables alike";
+    }
+
+    // The real caption of a window, the system drawing it: the same window
+    // with the one text, then the other.
+    HWND w = CaptionWindow(L"가가가가 창", 40);
+    ASSERT_TRUE(w);
+    auto caption = [w]() {
+        PumpFor(300);
+        RECT wr;
+        GetWindowRect(w, &wr);
+        int frameY = GetSystemMetrics(SM_CYFRAME), size = GetSystemMetrics(SM_CYCAPTION);
+        RECT strip = {wr.left + 24, wr.top + frameY, wr.left + 200, wr.top + frameY + size};
+        return GrabScreen(strip);
+    };
+    ScreenImage ga = caption();
+    CaptureWindowPng(w, ShotPath(L"system_glyphs_korean_caption.png"));
+    SetWindowTextW(w, L"나나나나 창");
+    ScreenImage na = caption();
+    ASSERT_GT(ga.width, 0);
+    ASSERT_EQ(ga.pixels.size(), na.pixels.size());
+    EXPECT_NE(ga.pixels, na.pixels) << "the caption draws two different syllables alike";
+    DestroyWindow(w);
+}
