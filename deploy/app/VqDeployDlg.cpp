@@ -541,8 +541,14 @@ void CDlgFtpUpload::OnDelete() {
     title = L"Confirm File Delete";
   }
   if (MessageBox(question, title, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  for (int row : rows)
-    RowIsFolder(row) ? m_browser.DeleteFolder(RowName(row)) : m_browser.DeleteFile(RowName(row));
+  CString failed;
+  for (int row : rows) {
+    CString why;
+    if (RowIsFolder(row) ? m_browser.DeleteFolder(RowName(row), 32, &why) : m_browser.DeleteFile(RowName(row)))
+      continue;
+    failed += L"\r\n" + (why.IsEmpty() ? VqJoinRemotePath(m_browser.ListedFolder(), RowName(row)) : why);
+  }
+  if (!failed.IsEmpty()) MessageBox(L"These could not be deleted:" + failed, nullptr, MB_OK | MB_ICONWARNING);
   OnRefresh();
 }
 
@@ -674,6 +680,8 @@ BOOL CDlgFtpUpload::RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CS
 }
 
 void CDlgFtpUpload::OnShowUploadHistory() {
+  // The runs of other copies of the tool since the file was read are shown too.
+  if (!m_history.HasUnsaved()) m_history.Load();
   CDlgUploadHistory history(m_history, m_settings.ProfileFile(), this);
   history.DoModal();
 }

@@ -170,8 +170,24 @@ TEST_F(Browser, RecursiveDeleteStaysInsideTheChosenFolder) {
   ASSERT_TRUE(browser.Open(Server(), (root + L"/www/app").c_str(), error));
   ASSERT_TRUE(browser.Connection()->SetCurrentDirectory((root + L"/www").c_str()));
 
-  EXPECT_FALSE(browser.DeleteFolder(L"tree", 2)) << "three levels deep, two allowed";
+  // A delete that stops names what it could not delete: a folder too deep,
+  // a file the server refuses to remove.
+  CString notDeleted;
+  EXPECT_FALSE(browser.DeleteFolder(L"tree", 2, &notDeleted)) << "three levels deep, two allowed";
+  EXPECT_EQ(0, notDeleted.Find((root + L"/www/app/tree/sub/deeper: ").c_str())) << CStringA(notDeleted).GetString();
   EXPECT_TRUE(Exists(home + L"\\www\\app\\tree\\sub\\deeper\\c.txt"));
+  {
+    VqFtpServer reader = Server();
+    reader.login = L"reader";
+    VqFtpBrowser refused(session);
+    ASSERT_TRUE(refused.Open(reader, (root + L"/www/app").c_str(), error)) << CStringA(error).GetString();
+    EXPECT_FALSE(refused.DeleteFolder(L"tree", 32, &notDeleted));
+    EXPECT_EQ(0, notDeleted.Find((root + L"/www/app/tree/").c_str())) << CStringA(notDeleted).GetString();
+    EXPECT_NE(-1, notDeleted.Find(L"550")) << "the server's words: " << CStringA(notDeleted).GetString();
+  }
+  EXPECT_TRUE(browser.DeleteFolder(L"tree", 32, &notDeleted));
+  EXPECT_TRUE(notDeleted.IsEmpty());
+  Put(home + L"\\www\\app\\tree\\a.txt", "a");
   EXPECT_TRUE(browser.DeleteFolder(L"tree"));
   EXPECT_FALSE(Exists(home + L"\\www\\app\\tree"));
   EXPECT_TRUE(Exists(home + L"\\www\\tree\\x.txt"));
