@@ -525,7 +525,7 @@ void NxdFrameBarHost::LaunchDeployTool() {
   launch.programFolder = theApp.m_programFolder.c_str();
   launch.startXml = record->m_strStartXml;
   CString error;
-  if (NxdLaunchDeployTool(launch, &error) || error.IsEmpty()) return;
+  if (NxdLaunchDeployTool(launch, &error)) return;
   theApp.PrintMessage(L"Execute VqDeploy: Fail - %s.", (LPCWSTR)error);
   ::MessageBoxW(m_pFrame->m_hWnd, error, L"Nxd320 Unicode", MB_OK);
 }
