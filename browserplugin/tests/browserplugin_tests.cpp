@@ -256,6 +256,29 @@ TEST_F(PluginTest, HookLivesFromTheFirstToTheLastInstance) {
   EXPECT_EQ(0, state(&count));
 }
 
+// Two pages' windows with procedures of their own: each instance puts its
+// own window's procedure back when it goes.
+LRESULT CALLBACK PageProcA(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+LRESULT CALLBACK PageProcB(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+TEST_F(PluginTest, EachInstanceRestoresItsOwnWindowProcedure) {
+  NpTestHost::Embed* a = host.NewEmbed(L"a", false);
+  NpTestHost::Embed* b = host.NewEmbed(L"b", false, {20, 20, 200, 200});
+  ASSERT_TRUE(a && b);
+  SetWindowLongPtrW(a->hwnd, GWLP_WNDPROC, (LONG_PTR)PageProcA);
+  SetWindowLongPtrW(b->hwnd, GWLP_WNDPROC, (LONG_PTR)PageProcB);
+  ASSERT_EQ(NPERR_NO_ERROR, host.SetWindow(a, {10, 10, 610, 410}));
+  ASSERT_EQ(NPERR_NO_ERROR, host.SetWindow(b, {20, 20, 200, 200}));
+  EXPECT_NE((LONG_PTR)PageProcB, GetWindowLongPtrW(b->hwnd, GWLP_WNDPROC)) << "the plug-in handles its window";
+  for (NpTestHost::Embed* e : {b, a}) {
+    HWND window = e->hwnd;
+    ASSERT_EQ(NPERR_NO_ERROR, host.plugin.destroy(&e->npp, nullptr));
+    EXPECT_EQ((LONG_PTR)(e == a ? PageProcA : PageProcB), GetWindowLongPtrW(window, GWLP_WNDPROC)) << (e == a ? "a" : "b");
+    SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)DefWindowProcW);
+    DestroyWindow(window);
+  }
+}
+
 TEST_F(PluginTest, StatusTextIsDrawnBeforeTheStart) {
   NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
   ASSERT_TRUE(e);
