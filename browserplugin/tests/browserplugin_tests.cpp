@@ -1310,6 +1310,60 @@ TEST_F(PluginTest, APopupsFormHasTheKeysAndTheMiddleButtonOfTheMainForm) {
   s->Release();
 }
 
+// In development mode a pop-up window drops F3 and F4 and loads its form
+// again on F5; the letters r, s and t reach the focused edit unchanged.
+TEST_F(PluginTest, APopupInDevelopmentModeDropsF3AndF4AndReloadsOnF5) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(StartFormText(host, e, s, kHearingForm));
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  const int realMode = GetPlatformGlobalMng()->IsRealMode();
+  GetPlatformGlobalMng()->SetRealMode(0);
+  ASSERT_EQ(0, OpenHearingPopup(g, L"width=600,height=400", 60));
+  HWND popup = FindPopup();
+  ASSERT_TRUE(popup);
+  HWND form = nullptr, mouse = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        form = GetWindow(popup, GW_CHILD);
+        return form && (mouse = EditWithText(form, L"mouse")) != nullptr;
+      },
+      8000));
+  SetForegroundWindow(popup);
+  vqtest::PumpFor(200);
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  Counter edit(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 380, 200, 150, 30, form,
+                               (HMENU)(INT_PTR)901, inst, nullptr));
+  SetFocus(edit.hwnd);
+  for (WORD vk : {(WORD)'R', (WORD)'S', (WORD)'T', (WORD)VK_F3, (WORD)VK_F4}) {
+    vqtest::SendKey(vk);
+    vqtest::PumpFor(100);
+  }
+  EXPECT_EQ((std::vector<int>{'R', 'S', 'T'}), edit.keys);
+  SetWindowTextW(mouse, L"changed");
+  SetFocus(edit.hwnd);
+  vqtest::SendKey(VK_F5);
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] {
+        HWND now = GetWindow(popup, GW_CHILD);
+        return now && EditWithText(now, L"mouse") != nullptr;
+      },
+      8000))
+      << "F5 loads the form again";
+  EXPECT_EQ((std::vector<int>{'R', 'S', 'T'}), edit.keys);
+  // In real mode the keys are the form's.
+  GetPlatformGlobalMng()->SetRealMode(1);
+  SetFocus(edit.hwnd);
+  vqtest::SendKey(VK_F3);
+  vqtest::PumpFor(100);
+  EXPECT_EQ((std::vector<int>{'R', 'S', 'T', VK_F3}), edit.keys);
+  GetPlatformGlobalMng()->SetRealMode(realMode);
+  SendMessageW(popup, WM_CLOSE, 0, 0);
+  Counter::All().erase(edit.hwnd);
+  s->Release();
+}
+
 // A pop-up window's form window hears of its screen place when the
 // window moves; when the window's size changes, the form window is
 // fitted to it and the application keeps the window's rectangle.
