@@ -117,7 +117,7 @@ TEST(UploadHistory, TwoWritersKeepBothRuns) {
   Qz_DOMElement* older = b.FindOrAddUpload(L"Shop", L"2026-12-19 09:00:00", L"S", L"");
   b.SetComment(older, L"edited by b");
   b.AddFile(older, L"late.xml", L"C:\\", L"/");
-  b.AddFile(b.FindOrAddUpload(L"Other", L"2026-12-19 10:00:01", L"S", L"by b"), L"b.xml", L"C:\\", L"/");
+  b.AddFile(b.FindOrAddUpload(L"한글 프로젝트", L"2026-12-19 10:00:01", L"S", L"by b"), L"b.xml", L"C:\\", L"/");
   ASSERT_TRUE(b.Save());
   a.AddFile(a.FindOrAddUpload(L"Shop", L"2026-12-19 10:00:00", L"S", L""), L"a2.xml", L"C:\\", L"/");
   ASSERT_TRUE(a.Save());
@@ -130,7 +130,7 @@ TEST(UploadHistory, TwoWritersKeepBothRuns) {
     std::vector<std::wstring> files;
   } expected[] = {{L"Shop", L"2026-12-19 09:00:00", L"edited by b", {L"old.xml", L"late.xml"}},
                   {L"Shop", L"2026-12-19 10:00:00", L"by a", {L"a.xml", L"a2.xml"}},
-                  {L"Other", L"2026-12-19 10:00:01", L"by b", {L"b.xml"}}};
+                  {L"한글 프로젝트", L"2026-12-19 10:00:01", L"by b", {L"b.xml"}}};
   std::vector<Qz_DOMElement*> uploads;
   for (int p = 0; p < read.FindRoot()->GetChildElementCount(); ++p)
     for (int u = 0; u < read.FindRoot()->GetChildElement(p)->GetChildElementCount(); ++u)
