@@ -164,13 +164,16 @@ BOOL CDlgFtpUpload::OnInitDialog() {
       {kIdClose, TkAnchor(0.5, 1), TkAnchor(0.5, 1)},     {kIdStatus, TkAnchor(0, 1), TkAnchor(1, 1)},
   };
   for (const auto& a : anchors) SetResize(a.id, a.tl, a.br);
-  if (!m_history.Error().IsEmpty())
-    MessageBox(L"The upload history " + m_history.Path() + L" cannot be read (" + m_history.Error() +
-                   (m_history.AsideName().IsEmpty()
-                        ? CString(L"); it is left as it is and no history is written.")
-                        : L"); it is kept as " + m_history.AsideName() + L" and a new history is started."),
-               nullptr, MB_OK | MB_ICONWARNING);
+  if (!m_history.Error().IsEmpty()) TellUnreadHistory();
   return m_settings.startXmlPath.IsEmpty() ? FALSE : TRUE;
+}
+
+void CDlgFtpUpload::TellUnreadHistory() {
+  MessageBox(L"The upload history " + m_history.Path() + L" cannot be read (" + m_history.Error() +
+                 (m_history.AsideName().IsEmpty()
+                      ? CString(L"); it is left as it is and no history is written.")
+                      : L"); it is kept as " + m_history.AsideName() + L" and a new history is started."),
+             nullptr, MB_OK | MB_ICONWARNING);
 }
 
 // The status bar: the message pane, the host pane and the key indicators.
@@ -681,7 +684,7 @@ BOOL CDlgFtpUpload::RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CS
 
 void CDlgFtpUpload::OnShowUploadHistory() {
   // The runs of other copies of the tool since the file was read are shown too.
-  if (!m_history.HasUnsaved()) m_history.Load();
+  if (!m_history.HasUnsaved() && !m_history.Load()) TellUnreadHistory();
   CDlgUploadHistory history(m_history, m_settings.ProfileFile(), this);
   history.DoModal();
 }
