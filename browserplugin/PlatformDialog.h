@@ -21,6 +21,8 @@ class Qz_PlatformDialog : public Qz_PlatformEventHandler {
   static Qz_PlatformDialog* OfFormWindowHolding(HWND w);
   // Pre-translation of a key or mouse message for the form window.
   int PreTranslateInput(MSG* msg);
+  // The keys of development mode (F3, F4, F5); 1 when taken.
+  int DevelopmentKey(const MSG* msg, HWND form);
   // A transfer holds the mouse for the window.
   int IsBusy() const;
   const PopupOptions& Options() const { return m_options; }

@@ -189,8 +189,20 @@ int CVelquinXPlugin::PreTranslateInput(MSG* msg) {
   return PreTranslateIn(scope, msg);
 }
 
+// In development mode F3 and F4 are dropped and F5 loads the window's form
+// again; while the form has no window, only with Ctrl held.
+int Qz_PlatformDialog::DevelopmentKey(const MSG* msg, HWND form) {
+  if (msg->message != WM_KEYDOWN || (msg->wParam != VK_F3 && msg->wParam != VK_F4 && msg->wParam != VK_F5)) return 0;
+  // The platform's mode, as the instance's layout text takes it.
+  if (GetPlatformGlobalMng()->IsRealMode() || IsBusy()) return 0;
+  if (!form && !(GetKeyState(VK_CONTROL) & 0x8000)) return 0;
+  if (msg->wParam == VK_F5 && m_form) m_form->SetURL(this, m_request.url, L"");
+  return 1;
+}
+
 int Qz_PlatformDialog::PreTranslateInput(MSG* msg) {
   HWND form = m_form ? m_form->GetHandle() : nullptr;
+  if (DevelopmentKey(msg, form)) return 1;
   InputScope scope = {m_form, form, m_hwnd, m_hwnd, m_plugin->GetGlobal(), IsBusy() != 0, m_plugin->CtrlKeyTranslate};
   return PreTranslateIn(scope, msg);
 }

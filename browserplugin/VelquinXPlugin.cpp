@@ -10,7 +10,6 @@
 namespace {
 
 const wchar_t* const kPluginSource = L".\\Qz_VelquinXplugin";
-WNDPROC g_oldWindowProc = nullptr;
 const wchar_t* const kInstanceProp = L"VqPluginInstance";
 
 std::wstring FolderOfModule() {
@@ -164,8 +163,9 @@ CVelquinXPlugin::~CVelquinXPlugin() {
 bool CVelquinXPlugin::Init(NPWindow* record) {
   if (!record || !record->window) return false;
   m_window = (HWND)record->window;
+  // Each instance keeps the procedure of its own window, to put it back there.
   WNDPROC old = (WNDPROC)SetWindowLongPtrW(m_window, GWLP_WNDPROC, (LONG_PTR)PluginWindowProc);
-  if (!g_oldWindowProc) g_oldWindowProc = old;
+  if (old != PluginWindowProc) m_oldWindowProc = old;
   SetPropW(m_window, kInstanceProp, (HANDLE)this);
   CVelquinXApp::Get().PrepareOnce();
   m_record = record;
@@ -181,7 +181,8 @@ void CVelquinXPlugin::RunPendingStart() {
 
 void CVelquinXPlugin::Shut() {
   if (m_window && IsWindow(m_window)) {
-    if (g_oldWindowProc) SetWindowLongPtrW(m_window, GWLP_WNDPROC, (LONG_PTR)g_oldWindowProc);
+    if (m_oldWindowProc) SetWindowLongPtrW(m_window, GWLP_WNDPROC, (LONG_PTR)m_oldWindowProc);
+    m_oldWindowProc = nullptr;
     RemovePropW(m_window, kInstanceProp);
   }
   m_initialised = 0;

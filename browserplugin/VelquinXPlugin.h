@@ -177,6 +177,7 @@ class CVelquinXPlugin : public Qz_PlatformEventHandler {
   int m_initialised;
   nsScriptablePeer* m_peer;
   HWND m_window;
+  WNDPROC m_oldWindowProc = nullptr;  // the window's own procedure, put back at Shut
   Qz_PlatformGlobal* m_global;
   Qz_VelquinForm* m_form;
   // The runtime locator: the platform kind "WIN32", the version "3.2".

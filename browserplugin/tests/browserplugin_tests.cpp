@@ -256,6 +256,29 @@ TEST_F(PluginTest, HookLivesFromTheFirstToTheLastInstance) {
   EXPECT_EQ(0, state(&count));
 }
 
+// Two pages' windows with procedures of their own: each instance puts its
+// own window's procedure back when it goes.
+LRESULT CALLBACK PageProcA(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+LRESULT CALLBACK PageProcB(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+TEST_F(PluginTest, EachInstanceRestoresItsOwnWindowProcedure) {
+  NpTestHost::Embed* a = host.NewEmbed(L"a", false);
+  NpTestHost::Embed* b = host.NewEmbed(L"b", false, {20, 20, 200, 200});
+  ASSERT_TRUE(a && b);
+  SetWindowLongPtrW(a->hwnd, GWLP_WNDPROC, (LONG_PTR)PageProcA);
+  SetWindowLongPtrW(b->hwnd, GWLP_WNDPROC, (LONG_PTR)PageProcB);
+  ASSERT_EQ(NPERR_NO_ERROR, host.SetWindow(a, {10, 10, 610, 410}));
+  ASSERT_EQ(NPERR_NO_ERROR, host.SetWindow(b, {20, 20, 200, 200}));
+  EXPECT_NE((LONG_PTR)PageProcB, GetWindowLongPtrW(b->hwnd, GWLP_WNDPROC)) << "the plug-in handles its window";
+  for (NpTestHost::Embed* e : {b, a}) {
+    HWND window = e->hwnd;
+    ASSERT_EQ(NPERR_NO_ERROR, host.plugin.destroy(&e->npp, nullptr));
+    EXPECT_EQ((LONG_PTR)(e == a ? PageProcA : PageProcB), GetWindowLongPtrW(window, GWLP_WNDPROC)) << (e == a ? "a" : "b");
+    SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)DefWindowProcW);
+    DestroyWindow(window);
+  }
+}
+
 TEST_F(PluginTest, StatusTextIsDrawnBeforeTheStart) {
   NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
   ASSERT_TRUE(e);
@@ -1283,6 +1306,60 @@ TEST_F(PluginTest, APopupsFormHasTheKeysAndTheMiddleButtonOfTheMainForm) {
   EXPECT_EQ(std::vector<int>{'A'}, edit.keys);
   SendMessageW(popup, WM_CLOSE, 0, 0);
   Counter::All().erase(panel.hwnd);
+  Counter::All().erase(edit.hwnd);
+  s->Release();
+}
+
+// In development mode a pop-up window drops F3 and F4 and loads its form
+// again on F5; the letters r, s and t reach the focused edit unchanged.
+TEST_F(PluginTest, APopupInDevelopmentModeDropsF3AndF4AndReloadsOnF5) {
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  ASSERT_TRUE(StartFormText(host, e, s, kHearingForm));
+  Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
+  ASSERT_TRUE(g && g->GetEventHandler());
+  const int realMode = GetPlatformGlobalMng()->IsRealMode();
+  GetPlatformGlobalMng()->SetRealMode(0);
+  ASSERT_EQ(0, OpenHearingPopup(g, L"width=600,height=400", 60));
+  HWND popup = FindPopup();
+  ASSERT_TRUE(popup);
+  HWND form = nullptr, mouse = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] {
+        form = GetWindow(popup, GW_CHILD);
+        return form && (mouse = EditWithText(form, L"mouse")) != nullptr;
+      },
+      8000));
+  SetForegroundWindow(popup);
+  vqtest::PumpFor(200);
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  Counter edit(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 380, 200, 150, 30, form,
+                               (HMENU)(INT_PTR)901, inst, nullptr));
+  SetFocus(edit.hwnd);
+  for (WORD vk : {(WORD)'R', (WORD)'S', (WORD)'T', (WORD)VK_F3, (WORD)VK_F4}) {
+    vqtest::SendKey(vk);
+    vqtest::PumpFor(100);
+  }
+  EXPECT_EQ((std::vector<int>{'R', 'S', 'T'}), edit.keys);
+  SetWindowTextW(mouse, L"changed");
+  SetFocus(edit.hwnd);
+  vqtest::SendKey(VK_F5);
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] {
+        HWND now = GetWindow(popup, GW_CHILD);
+        return now && EditWithText(now, L"mouse") != nullptr;
+      },
+      8000))
+      << "F5 loads the form again";
+  EXPECT_EQ((std::vector<int>{'R', 'S', 'T'}), edit.keys);
+  // In real mode the keys are the form's.
+  GetPlatformGlobalMng()->SetRealMode(1);
+  SetFocus(edit.hwnd);
+  vqtest::SendKey(VK_F3);
+  vqtest::PumpFor(100);
+  EXPECT_EQ((std::vector<int>{'R', 'S', 'T', VK_F3}), edit.keys);
+  GetPlatformGlobalMng()->SetRealMode(realMode);
+  SendMessageW(popup, WM_CLOSE, 0, 0);
   Counter::All().erase(edit.hwnd);
   s->Release();
 }

@@ -164,13 +164,16 @@ BOOL CDlgFtpUpload::OnInitDialog() {
       {kIdClose, TkAnchor(0.5, 1), TkAnchor(0.5, 1)},     {kIdStatus, TkAnchor(0, 1), TkAnchor(1, 1)},
   };
   for (const auto& a : anchors) SetResize(a.id, a.tl, a.br);
-  if (!m_history.Error().IsEmpty())
-    MessageBox(L"The upload history " + m_history.Path() + L" cannot be read (" + m_history.Error() +
-                   (m_history.AsideName().IsEmpty()
-                        ? CString(L"); it is left as it is and no history is written.")
-                        : L"); it is kept as " + m_history.AsideName() + L" and a new history is started."),
-               nullptr, MB_OK | MB_ICONWARNING);
+  if (!m_history.Error().IsEmpty()) TellUnreadHistory();
   return m_settings.startXmlPath.IsEmpty() ? FALSE : TRUE;
+}
+
+void CDlgFtpUpload::TellUnreadHistory() {
+  MessageBox(L"The upload history " + m_history.Path() + L" cannot be read (" + m_history.Error() +
+                 (m_history.AsideName().IsEmpty()
+                      ? CString(L"); it is left as it is and no history is written.")
+                      : L"); it is kept as " + m_history.AsideName() + L" and a new history is started."),
+             nullptr, MB_OK | MB_ICONWARNING);
 }
 
 // The status bar: the message pane, the host pane and the key indicators.
@@ -541,8 +544,14 @@ void CDlgFtpUpload::OnDelete() {
     title = L"Confirm File Delete";
   }
   if (MessageBox(question, title, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  for (int row : rows)
-    RowIsFolder(row) ? m_browser.DeleteFolder(RowName(row)) : m_browser.DeleteFile(RowName(row));
+  CString failed;
+  for (int row : rows) {
+    CString why;
+    if (RowIsFolder(row) ? m_browser.DeleteFolder(RowName(row), 32, &why) : m_browser.DeleteFile(RowName(row)))
+      continue;
+    failed += L"\r\n" + (why.IsEmpty() ? VqJoinRemotePath(m_browser.ListedFolder(), RowName(row)) : why);
+  }
+  if (!failed.IsEmpty()) MessageBox(L"These could not be deleted:" + failed, nullptr, MB_OK | MB_ICONWARNING);
   OnRefresh();
 }
 
@@ -674,6 +683,8 @@ BOOL CDlgFtpUpload::RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CS
 }
 
 void CDlgFtpUpload::OnShowUploadHistory() {
+  // The runs of other copies of the tool since the file was read are shown too.
+  if (!m_history.HasUnsaved() && !m_history.Load()) TellUnreadHistory();
   CDlgUploadHistory history(m_history, m_settings.ProfileFile(), this);
   history.DoModal();
 }

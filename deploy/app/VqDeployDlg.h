@@ -82,6 +82,8 @@ class CDlgFtpUpload : public CXTResizeDialog {
   void OnCloseButton();
   void OnOpenProject();
   void OnShowUploadHistory();
+  // Says that the history file did not read whole and where it was kept.
+  void TellUnreadHistory();
   void OnFolderChosen();
   void OnFolderCancelled();
   void OnRemoteDblClk(NMHDR* nm, LRESULT* result);

@@ -51,6 +51,7 @@ void CDlgUploadHistory::OnDetails() {
   CDlgHistoryDetails details(m_rows[m_selected].upload, m_profileFile, this);
   if (details.DoModal() != IDOK || details.Comment() == m_rows[m_selected].comment) return;
   m_rows[m_selected].comment = details.Comment();
+  m_store.SetComment(m_rows[m_selected].upload, details.Comment());
   m_list.SetItemText(m_selected, 3, details.Comment());
   if (!m_store.Save()) MessageBox(L"The upload history cannot be written: " + m_store.Path(), nullptr, MB_OK | MB_ICONWARNING);
 }
@@ -110,6 +111,5 @@ BOOL CDlgHistoryDetails::OnInitDialog() {
 
 void CDlgHistoryDetails::OnOK() {
   GetDlgItemText(1048, m_comment);
-  m_pUpload->AddAttrStr(L"comment", m_comment);
   CXTResizeDialog::OnOK();
 }

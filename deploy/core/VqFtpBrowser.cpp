@@ -1,6 +1,8 @@
 // The server browser.
 #include "VqFtpBrowser.h"
 
+#include <qz/QzBaseLib.h>
+
 BOOL VqIsPlainRemoteName(const CString& name) {
   if (name.IsEmpty() || name.FindOneOf(L"/\\\r\n") >= 0) return FALSE;
   CString trimmed = name;
@@ -116,25 +118,49 @@ BOOL VqFtpBrowser::DeleteFile(const CString& name) {
   return m_pConnection && VqIsPlainRemoteName(name) && m_pConnection->Remove(VqJoinRemotePath(m_listed, name));
 }
 
-BOOL VqFtpBrowser::DeleteFolder(const CString& name, int maxDepth) {
-  return m_pConnection && VqIsPlainRemoteName(name) && DeleteTree(VqJoinRemotePath(m_listed, name), maxDepth);
+BOOL VqFtpBrowser::DeleteFolder(const CString& name, int maxDepth, CString* notDeleted) {
+  CString why;
+  BOOL done = FALSE;
+  if (!m_pConnection) why = L"FTP status: Connection has been closed.";
+  else if (!VqIsPlainRemoteName(name)) why = name + L": not a name inside the folder";
+  else done = DeleteTree(VqJoinRemotePath(m_listed, name), maxDepth, why);
+  if (notDeleted) *notDeleted = done ? CString() : why;
+  return done;
 }
 
-BOOL VqFtpBrowser::DeleteTree(const CString& path, int depthLeft) {
-  if (depthLeft <= 0) return FALSE;
+// The server's or the system's words for the last failed command.
+CString VqFtpBrowser::ServerWords() const {
+  DWORD code = 0, size = 0;
+  ::InternetGetLastResponseInfoW(&code, nullptr, &size);
+  CString words;
+  if (size) {
+    std::vector<wchar_t> text(size + 1, 0);
+    DWORD length = size + 1;
+    if (::InternetGetLastResponseInfoW(&code, text.data(), &length)) words = text.data();
+  }
+  words.Trim();
+  if (words.IsEmpty()) words = QzSysErrorStr(::GetLastError()).GetString();
+  words.Trim();
+  return words;
+}
+
+BOOL VqFtpBrowser::DeleteTree(const CString& path, int depthLeft, CString& notDeleted) {
+  if (depthLeft <= 0) return notDeleted = path + L": the folder lies too deep", FALSE;
   std::string reply;
   CString error;
-  if (!m_list.List(m_server, path, reply, error)) return FALSE;
+  if (!m_list.List(m_server, path, reply, error)) return notDeleted = path + L": " + error, FALSE;
   std::vector<Qz_FtpListRecord> records;
-  if (!reply.empty() && ParseListing(reply.data(), reply.size(), path, records) != 0) return FALSE;
+  if (!reply.empty() && ParseListing(reply.data(), reply.size(), path, records) != 0)
+    return notDeleted = path + L": the listing cannot be read", FALSE;
   std::vector<CString> folders;
   for (const Qz_FtpListRecord& r : records) {
-    if (!VqIsPlainRemoteName(r.name)) return FALSE;
+    if (!VqIsPlainRemoteName(r.name)) return notDeleted = VqJoinRemotePath(path, r.name) + L": not a plain name", FALSE;
     const CString entry = VqJoinRemotePath(path, r.name);
     if (r.directory && !r.link) folders.push_back(entry);
-    else if (!m_pConnection->Remove(entry)) return FALSE;
+    else if (!m_pConnection->Remove(entry)) return notDeleted = entry + L": " + ServerWords(), FALSE;
   }
   for (const CString& folder : folders)
-    if (!DeleteTree(folder, depthLeft - 1)) return FALSE;
-  return m_pConnection->RemoveDirectory(path);
+    if (!DeleteTree(folder, depthLeft - 1, notDeleted)) return FALSE;
+  if (!m_pConnection->RemoveDirectory(path)) return notDeleted = path + L": " + ServerWords(), FALSE;
+  return TRUE;
 }

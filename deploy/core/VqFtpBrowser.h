@@ -53,14 +53,16 @@ class VqFtpBrowser {
   BOOL DeleteFile(const CString& name);
   // The folder with everything in it: its files first, then each sub-folder
   // the same way, then the folder itself. A link is removed as an entry and
-  // never followed; nothing deeper than maxDepth levels is entered.
-  BOOL DeleteFolder(const CString& name, int maxDepth = 32);
+  // never followed; nothing deeper than maxDepth levels is entered. When it
+  // stops, notDeleted names what it could not delete (its full path) and why.
+  BOOL DeleteFolder(const CString& name, int maxDepth = 32, CString* notDeleted = nullptr);
 
   CFtpConnection* Connection() const { return m_pConnection; }
   const VqFtpServer& Server() const { return m_server; }
 
  private:
-  BOOL DeleteTree(const CString& path, int depthLeft);
+  BOOL DeleteTree(const CString& path, int depthLeft, CString& notDeleted);
+  CString ServerWords() const;
 
   CInternetSession& m_session;
   CFtpConnection* m_pConnection = nullptr;

@@ -23,7 +23,30 @@ class Socket {
     DWORD t = timeoutMs;
     ::setsockopt(m_s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&t, sizeof t);
     ::setsockopt(m_s, SOL_SOCKET, SO_SNDTIMEO, (const char*)&t, sizeof t);
-    return ::connect(m_s, address, length) == 0;
+    // The connect waits no longer than the other calls: started without
+    // blocking, then waited for with the time-out.
+    u_long nonBlocking = 1;
+    if (::ioctlsocket(m_s, FIONBIO, &nonBlocking) != 0) return FALSE;
+    if (::connect(m_s, address, length) != 0 && ::WSAGetLastError() != WSAEWOULDBLOCK) return FALSE;
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(m_s, &writable);
+    FD_SET(m_s, &failed);
+    timeval wait = {(long)(timeoutMs / 1000), (long)(timeoutMs % 1000) * 1000};
+    const int ready = ::select(0, nullptr, &writable, &failed, &wait);
+    if (ready == 0) {
+      ::WSASetLastError(WSAETIMEDOUT);
+      return FALSE;
+    }
+    int error = 0, size = sizeof error;
+    if (ready < 0 || !FD_ISSET(m_s, &writable) ||
+        ::getsockopt(m_s, SOL_SOCKET, SO_ERROR, (char*)&error, &size) != 0 || error != 0) {
+      ::WSASetLastError(error ? error : WSAECONNREFUSED);
+      return FALSE;
+    }
+    u_long blocking = 0;
+    return ::ioctlsocket(m_s, FIONBIO, &blocking) == 0;
   }
   BOOL Send(const std::string& text) {
     for (size_t sent = 0; sent < text.size();) {

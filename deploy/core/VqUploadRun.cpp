@@ -194,6 +194,15 @@ int VqUploadRun::Run(const NxdDeployProfile& profile, const std::vector<VqUpload
       m_progress.push_back(L"Not sent over the corrected Start XML : '" + entry.localPath + L"'");
       continue;
     }
+    // A file that two items of the run name (the domain file alone and in a
+    // group that lists its folder) goes once and is recorded once.
+    const CString remote = finalName(entry);
+    bool sentAlready = false;
+    for (const CString& sent : m_sent) sentAlready |= !remote.IsEmpty() && sent.CompareNoCase(remote) == 0;
+    if (sentAlready) {
+      m_progress.push_back(L"Sent once in this run already : '" + entry.localPath + L"'");
+      continue;
+    }
     if (!SendOne(entry, currentFolder, options)) {
       result = 0;
       break;

@@ -79,7 +79,8 @@ class VqUploadRun : public INxdUploadSink {
   // Logs in to the profile in passive mode and sends the entries in order
   // below currentFolder; the first file that fails stops the run. An entry
   // whose remote name is the Start XML entry's is not sent (the corrected
-  // copy keeps its place) and not recorded. 1 when
+  // copy keeps its place) and not recorded; an entry whose final remote
+  // name an earlier entry of the run was sent under is not sent again. 1 when
   // every file reached its final name, 0 with the message of the failing
   // file (or of the login) in FailureText(). The history gets the files
   // that reached their final name, under one Upload record of this run, and

@@ -12,7 +12,8 @@ struct NxdDeployLaunch {
   CString registryKey = L"Software\\AppDataLow\\Software\\Orvantek\\Nxd320U\\Settings\\Deploy";
 };
 
-// 1 when the program started. 0 when the key could not be opened or made
-// (nothing started, error empty) or the start failed (the values are
-// written all the same; error holds the system's text).
+// 1 when the program started. 0 with the reason in error (the key or value
+// and the system's text) when the key could not be opened or made or a
+// value could not be written (nothing started then), or when the start
+// failed (the values are written all the same).
 int NxdLaunchDeployTool(const NxdDeployLaunch& launch, CString* error);

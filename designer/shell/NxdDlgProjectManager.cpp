@@ -1,6 +1,8 @@
 // The Project Manager dialog (see NxdDlgProjectManager.h).
 #include "NxdDlgProjectManager.h"
 
+#include "NxdProjectShortCutDlg.h"
+
 #include <mossglen/Helpers.h>
 #include <qz/QzFile.h>
 #include <qz/QzProject.h>
@@ -485,7 +487,8 @@ void CDlgProjectManager::AddTips() {
               {IDCANCEL, L"cancel edit && exit project manager"},
               {IDC_PM_ADDEXIST, L"add project from exist start xml or project xml file"},
               {IDC_PM_NEWPROJECT, L"add a new project"},
-              {IDC_PM_DELETE, L"delete the selected project"}};
+              {IDC_PM_DELETE, L"delete the selected project"},
+              {IDC_PM_SHORTCUT, L"make the selected project's shortcut, .mpl and .reg files"}};
   for (const auto& tip : tips) {
     TOOLINFOW info = {};
     info.cbSize = sizeof info;
@@ -544,6 +547,7 @@ BOOL CDlgProjectManager::OnCommand(WPARAM wParam, LPARAM lParam) {
       case IDC_PM_DELETE: OnDeleteProject(); return TRUE;
       case IDC_PM_ADDEXIST: OnAddExist(); return TRUE;
       case IDC_PM_NEWPROJECT: OnNewProject(); return TRUE;
+      case IDC_PM_SHORTCUT: OnShortcut(); return TRUE;
     }
   }
   return CDialog::OnCommand(wParam, lParam);
@@ -622,6 +626,15 @@ void CDlgProjectManager::ShowPages(ProjectRecord* entry, BOOL readOnly) {
   m_compo.SetPageReadOnly(readOnly);
   m_attr.ShowProject(entry);
   m_attr.SetPageReadOnly(readOnly);
+}
+
+// The shortcut dialog for the selected project as the manager holds it.
+void CDlgProjectManager::OnShortcut() {
+  const int index = GetSelectedIndex();
+  ProjectRecord* record = index >= 0 && index < m_model.Working().GetCount() ? m_model.Working().GetAt(index) : nullptr;
+  if (!record) return;
+  CDlgProjectShortCut dialog(record, this);
+  dialog.DoModal();
 }
 
 void CDlgProjectManager::OnDeleteProject() {

@@ -226,6 +226,7 @@ class CDlgProjectManager : public CDialog {
   int WorkingIndex(const ProjectRecord* entry) const;
   void SelectRow(int row);
   void OnDeleteProject();
+  void OnShortcut();
   void OnAddExist();
   void OnNewProject();
   // Add Exist's device check of a new entry.

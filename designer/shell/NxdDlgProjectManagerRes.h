@@ -6,6 +6,7 @@
 #define IDC_PM_ADDEXIST 1068
 #define IDC_PM_NEWPROJECT 1066
 #define IDC_PM_DELETE 1249
+#define IDC_PM_SHORTCUT 1250
 #define IDC_PM_PAGETEXT 1070
 // The General page
 #define IDD_PROJECT_INFO 172

@@ -293,6 +293,12 @@ BOOL IsPlainFile(const CString& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+BOOL IsMissing(const CString& path) {
+  if (path.IsEmpty() || ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return FALSE;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace
 
 // The files of an upload: the whole project (its Start XML, every
@@ -327,12 +333,14 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
     files.insert(files.begin(), copy);
     return TRUE;
   };
-  auto add = [&](const CString& path, LPCWSTR group, int role) {
+  // listed: the file of a tree item itself; one that is gone since the
+  // tree was filled stays in the upload, whose row fails naming it.
+  auto add = [&](const CString& path, LPCWSTR group, int role, bool listed = false) {
     if (path.CompareNoCase(record->m_strStartXml) == 0) {
       addStartXmlCopy();
       return;
     }
-    if (!IsPlainFile(path)) return;
+    if (!IsPlainFile(path) && !(listed && IsMissing(path))) return;
     for (const NxdUploadEntry& e : files)
       if (e.local.CompareNoCase(path) == 0) return;
     NxdUploadEntry entry = NxdUploadEntryFor(projectFolder, path, group);
@@ -360,7 +368,10 @@ int NxdFrameBarHost::RunFtpUpload(CNxdTreeView* tree, HTREEITEM item, LPCWSTR te
   auto addItem = [&](CNxdTreeView* t, HTREEITEM i, LPCWSTR group) {
     CStringArray paths;
     collector.CollectFiles(t, i, FALSE, paths);
-    for (INT_PTR n = 0; n < paths.GetSize(); ++n) add(paths[n], group, roleOf(t, i, paths[n]));
+    const int kind = CNxdScmAdapter::BaseKind(t->GetItemKind(i));
+    const bool ownFile = t == bar.GetApplicationsTree() && (kind == kScmKindForm || kind == kScmKindForm2 ||
+                                                           kind == kScmKindScript || kind == kScmKindFile);
+    for (INT_PTR n = 0; n < paths.GetSize(); ++n) add(paths[n], group, roleOf(t, i, paths[n]), ownFile && n == 0);
     addFormScript(t, i, group);
   };
   CNxdTreeView* apps = bar.GetApplicationsTree();
@@ -525,7 +536,7 @@ void NxdFrameBarHost::LaunchDeployTool() {
   launch.programFolder = theApp.m_programFolder.c_str();
   launch.startXml = record->m_strStartXml;
   CString error;
-  if (NxdLaunchDeployTool(launch, &error) || error.IsEmpty()) return;
+  if (NxdLaunchDeployTool(launch, &error)) return;
   theApp.PrintMessage(L"Execute VqDeploy: Fail - %s.", (LPCWSTR)error);
   ::MessageBoxW(m_pFrame->m_hWnd, error, L"Nxd320 Unicode", MB_OK);
 }

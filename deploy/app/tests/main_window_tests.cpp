@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -700,6 +701,34 @@ TEST(MainWindow, ADamagedHistoryIsToldAndKeptAside) {
   EXPECT_EQ(Bytes(historyFile + L".bad"), "<UploadHistory><Project");
 }
 
+// A delete the server refuses part of: the user is told what stayed, with
+// the server's words.
+TEST(MainWindow, ADeleteThatStopsNamesWhatWasNotDeleted) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  for (const wchar_t* f : {L"\\locked", L"\\locked\\kept"}) ::CreateDirectoryW((home + f).c_str(), nullptr);
+  Qz_File::WriteFile((home + L"\\locked\\kept\\a.txt").c_str(), Qz_Buffer("a", 1));
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_locked"));
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"reader", L"/")));
+    HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
+    ASSERT_GE(RowOf(list, L"locked"), 0);
+    SelectOnly(list, RowOf(list, L"locked"));
+    vqtest::MessageBoxAnswerer answer(IDYES);
+    ::SetForegroundWindow(d.m_hWnd);
+    RECT button;
+    ::GetWindowRect(d.GetDlgItem(kIdDelete)->m_hWnd, &button);
+    vqtest::SendClick(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    EXPECT_TRUE(answer.WaitForCount(2, 10000)) << "the question, then what stayed";
+    boxes = answer.Answered();
+  });
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, L"Are you sure you want to remove the folder 'locked' and all its contents?");
+  EXPECT_EQ(boxes[1].text.find(L"These could not be deleted:\r\n/locked/kept/a.txt: 550"), 0u) << CStringA(boxes[1].text.c_str()).GetString();
+  EXPECT_TRUE(Exists(home + L"\\locked\\kept\\a.txt"));
+}
+
 TEST(MainWindow, BrowsesAndChangesTheServer) {
   NEED_PEER();
   const std::wstring home = Env(L"VQ_FTP_HOME");
@@ -1151,6 +1180,15 @@ TEST(MainWindow, UploadsTheProject) {
   EXPECT_STREQ(projectElement->GetChildElement(0)->GetAttrStr(L"comment").GetString(), L"release 1");
   EXPECT_EQ(summary.find(L"Project: Fixture \r\nAppGroups:\r\n\tMain \r\n"), 0u);
   EXPECT_GE(projectElement->GetChildElement(0)->GetChildElementCount(), 7);
+  // Each file sent and recorded once, though the "Web" group lists the domain file too.
+  std::set<std::wstring> recorded;
+  Qz_DOMElement* upload = projectElement->GetChildElement(0);
+  for (int i = 0; i < upload->GetChildElementCount(); ++i) {
+    const Qz_DOMElement* f = upload->GetChildElement(i);
+    const std::wstring where = std::wstring(f->GetAttrStr(L"relativepath").GetString()) + f->GetAttrStr(L"name").GetString();
+    EXPECT_TRUE(recorded.insert(where).second) << "twice: " << CStringA(where.c_str()).GetString();
+  }
+  EXPECT_EQ(recorded.count(L"/site/domain.xml"), 1u);
 }
 
 // The whole project with a correction kept from an earlier run: the forms go

@@ -3,11 +3,15 @@
 // server's own folder: the start folder's chain, listings with and without
 // "..", make folder, rename and delete, names that lead elsewhere refused
 // with nothing changed, and a recursive delete that stays in its folder.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
 #include "VqFtpBrowser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -170,13 +174,66 @@ TEST_F(Browser, RecursiveDeleteStaysInsideTheChosenFolder) {
   ASSERT_TRUE(browser.Open(Server(), (root + L"/www/app").c_str(), error));
   ASSERT_TRUE(browser.Connection()->SetCurrentDirectory((root + L"/www").c_str()));
 
-  EXPECT_FALSE(browser.DeleteFolder(L"tree", 2)) << "three levels deep, two allowed";
+  // A delete that stops names what it could not delete: a folder too deep,
+  // a file the server refuses to remove.
+  CString notDeleted;
+  EXPECT_FALSE(browser.DeleteFolder(L"tree", 2, &notDeleted)) << "three levels deep, two allowed";
+  EXPECT_EQ(0, notDeleted.Find((root + L"/www/app/tree/sub/deeper: ").c_str())) << CStringA(notDeleted).GetString();
   EXPECT_TRUE(Exists(home + L"\\www\\app\\tree\\sub\\deeper\\c.txt"));
+  {
+    VqFtpServer reader = Server();
+    reader.login = L"reader";
+    VqFtpBrowser refused(session);
+    ASSERT_TRUE(refused.Open(reader, (root + L"/www/app").c_str(), error)) << CStringA(error).GetString();
+    EXPECT_FALSE(refused.DeleteFolder(L"tree", 32, &notDeleted));
+    EXPECT_EQ(0, notDeleted.Find((root + L"/www/app/tree/").c_str())) << CStringA(notDeleted).GetString();
+    EXPECT_NE(-1, notDeleted.Find(L"550")) << "the server's words: " << CStringA(notDeleted).GetString();
+  }
+  EXPECT_TRUE(browser.DeleteFolder(L"tree", 32, &notDeleted));
+  EXPECT_TRUE(notDeleted.IsEmpty());
+  Put(home + L"\\www\\app\\tree\\a.txt", "a");
   EXPECT_TRUE(browser.DeleteFolder(L"tree"));
   EXPECT_FALSE(Exists(home + L"\\www\\app\\tree"));
   EXPECT_TRUE(Exists(home + L"\\www\\tree\\x.txt"));
   EXPECT_TRUE(Exists(home + L"\\www\\app\\readme.txt"));
   EXPECT_TRUE(Exists(home + L"\\www\\index.html"));
+}
+
+// A server that never answers the connect (its queue of connections full):
+// the listing gives up after its own time-out.
+TEST(ListClient, AConnectThatIsNeverAnsweredTimesOut) {
+  WSADATA data;
+  ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &data), 0);
+  SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof address;
+  ASSERT_EQ(::bind(listener, (sockaddr*)&address, sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(::getsockname(listener, (sockaddr*)&address, &size), 0);
+  // Connections the listener never takes fill its queue.
+  std::vector<SOCKET> waiting;
+  for (int i = 0; i < 4; ++i) {
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    u_long nonBlocking = 1;
+    ::ioctlsocket(s, FIONBIO, &nonBlocking);
+    ::connect(s, (sockaddr*)&address, sizeof address);
+    waiting.push_back(s);
+  }
+  VqFtpServer server;
+  server.host = L"127.0.0.1";
+  server.port = ntohs(address.sin_port);
+  server.login = L"velquin";
+  VqFtpListClient client(1500);
+  std::string reply;
+  CString error;
+  EXPECT_FALSE(client.List(server, L"/", reply, error));
+  EXPECT_TRUE(client.TimedOut()) << CStringA(error).GetString();
+  EXPECT_EQ(error, L"The server 127.0.0.1 cannot be reached.");
+  for (SOCKET s : waiting) ::closesocket(s);
+  ::closesocket(listener);
+  ::WSACleanup();
 }
 
 TEST_F(Browser, AWrongPasswordIsRefusedWithoutShowingIt) {

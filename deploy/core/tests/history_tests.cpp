@@ -9,6 +9,7 @@
 #include <qz/QzFile.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,8 +82,71 @@ TEST(UploadHistory, ADamagedFileIsMovedAsideNotWrittenOver) {
   }
   EXPECT_EQ(Text(path + L".bad"), damaged);
   EXPECT_NE(Text(path).find("a.xml"), std::string::npos);
+  // A later damage is kept beside the first, never over it, also when it
+  // happens while a store is open.
+  const std::string second = "<UploadHistory><Project name=";
+  Qz_File::WriteFile(path.c_str(), Qz_Buffer(second.data(), (int)second.size()));
+  {
+    UploadHistoryStore store(path.c_str());
+    EXPECT_STREQ(store.AsideName(), (path + L".2.bad").c_str());
+    store.AddFile(store.FindOrAddUpload(L"Shop", L"2026-12-19 11:00:00", L"S", L""), L"b.xml", L"C:\\", L"/");
+    const std::string third = "<Upload";
+    Qz_File::WriteFile(path.c_str(), Qz_Buffer(third.data(), (int)third.size()));
+    ASSERT_TRUE(store.Save());
+    EXPECT_STREQ(store.AsideName(), (path + L".3.bad").c_str());
+  }
+  EXPECT_EQ(Text(path + L".bad"), damaged);
+  EXPECT_EQ(Text(path + L".2.bad"), second);
+  EXPECT_EQ(Text(path + L".3.bad"), "<Upload");
+  EXPECT_NE(Text(path).find("b.xml"), std::string::npos);
+  for (const wchar_t* suffix : {L"", L".bad", L".2.bad", L".3.bad"}) ::DeleteFileW((path + suffix).c_str());
+}
+
+// Two tools open at once: each save adds its own records to what the file
+// holds by then, so neither overwrites the other's runs or comment edits.
+TEST(UploadHistory, TwoWritersKeepBothRuns) {
+  const std::wstring path = TempFile(L"two.xml");
+  {
+    UploadHistoryStore first(path.c_str());
+    first.AddFile(first.FindOrAddUpload(L"Shop", L"2026-12-19 09:00:00", L"S", L"old"), L"old.xml", L"C:\\", L"/");
+    ASSERT_TRUE(first.Save());
+  }
+  UploadHistoryStore a(path.c_str()), b(path.c_str());
+  a.AddFile(a.FindOrAddUpload(L"Shop", L"2026-12-19 10:00:00", L"S", L"by a"), L"a.xml", L"C:\\", L"/");
+  ASSERT_TRUE(a.Save());
+  Qz_DOMElement* older = b.FindOrAddUpload(L"Shop", L"2026-12-19 09:00:00", L"S", L"");
+  b.SetComment(older, L"edited by b");
+  b.AddFile(older, L"late.xml", L"C:\\", L"/");
+  b.AddFile(b.FindOrAddUpload(L"한글 프로젝트", L"2026-12-19 10:00:01", L"S", L"by b"), L"b.xml", L"C:\\", L"/");
+  ASSERT_TRUE(b.Save());
+  a.AddFile(a.FindOrAddUpload(L"Shop", L"2026-12-19 10:00:00", L"S", L""), L"a2.xml", L"C:\\", L"/");
+  ASSERT_TRUE(a.Save());
+
+  UploadHistoryStore read(path.c_str());
+  struct Expected {
+    const wchar_t* project;
+    const wchar_t* date;
+    const wchar_t* comment;
+    std::vector<std::wstring> files;
+  } expected[] = {{L"Shop", L"2026-12-19 09:00:00", L"edited by b", {L"old.xml", L"late.xml"}},
+                  {L"Shop", L"2026-12-19 10:00:00", L"by a", {L"a.xml", L"a2.xml"}},
+                  {L"한글 프로젝트", L"2026-12-19 10:00:01", L"by b", {L"b.xml"}}};
+  std::vector<Qz_DOMElement*> uploads;
+  for (int p = 0; p < read.FindRoot()->GetChildElementCount(); ++p)
+    for (int u = 0; u < read.FindRoot()->GetChildElement(p)->GetChildElementCount(); ++u)
+      uploads.push_back(read.FindRoot()->GetChildElement(p)->GetChildElement(u));
+  ASSERT_EQ(uploads.size(), 3u) << Text(path);
+  for (size_t i = 0; i < uploads.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(uploads[i]->GetParentElement()->GetAttrStr(L"name").GetString(), expected[i].project);
+    EXPECT_STREQ(uploads[i]->GetAttrStr(L"date").GetString(), expected[i].date);
+    EXPECT_STREQ(uploads[i]->GetAttrStr(L"comment").GetString(), expected[i].comment);
+    std::vector<std::wstring> files;
+    for (int f = 0; f < uploads[i]->GetChildElementCount(); ++f)
+      files.push_back(uploads[i]->GetChildElement(f)->GetAttrStr(L"name").GetString());
+    EXPECT_EQ(files, expected[i].files);
+  }
   ::DeleteFileW(path.c_str());
-  ::DeleteFileW((path + L".bad").c_str());
 }
 
 TEST(UploadHistory, TheDateIsZeroPadded) {

@@ -178,6 +178,8 @@ TEST(UploadRun, NothingIsSentOverTheCorrectedStartXml) {
       project.Entries()[0],
       {project.start.c_str(), L"", L"", L"Web", kUploadRoleBase},
       {project.start.c_str(), L"", L"old/", L"Web", kUploadRoleBase},
+      // The same file named twice (alone and in its group) goes once.
+      {project.form.c_str(), L"", L"app/form/", L"Web", kUploadRoleBase},
   };
   ASSERT_EQ(run.Run(Profile(), entries, L"/startxml", VqPrepareOptions(), Info()), 1)
       << CStringA(run.FailureText()).GetString();
@@ -193,6 +195,29 @@ TEST(UploadRun, NothingIsSentOverTheCorrectedStartXml) {
   ASSERT_EQ(projectElement->GetChildElementCount(), 1);
   EXPECT_EQ(projectElement->GetChildElement(0)->GetChildElementCount(), 3);
   EXPECT_EQ(run.SentTargets().size(), 3u);
+}
+
+// A connection the server drops in the middle of a file: the run fails with
+// that file, and its temporary copy is gone from the server afterwards.
+TEST(UploadRun, ADroppedConnectionLeavesNoTemporaryFile) {
+  NEED_PEER();
+  Project project(L"uprun_drop");
+  const std::wstring big = project.folder + L"big.res";
+  std::string large(300 * 1024, 'x');
+  for (size_t i = 0; i < large.size(); i += 7) large[i] = (char)(i & 0xFF);
+  Put(big, large);
+  VqFilePreparer preparer;
+  CInternetSession session;
+  VqUploadRun run(session, preparer, nullptr);
+  NxdDeployProfile dropping = Profile();
+  dropping.port = Env(L"VQ_FTP_DROP_PORT").c_str();
+  const std::vector<VqUploadEntry> entries = {{big.c_str(), L"", L"drop/", L"", kUploadRoleNone}};
+  EXPECT_EQ(run.Run(dropping, entries, L"/", VqPrepareOptions(), Info()), 0);
+  EXPECT_EQ(run.FailureText().Find(L"Fail to upload file: " + CString(big.c_str())), 0)
+      << CStringA(run.FailureText()).GetString();
+  std::vector<std::wstring> files;
+  ListFiles(Env(L"VQ_FTP_DROP_HOME"), L"", files);
+  EXPECT_TRUE(files.empty()) << CStringA(files.empty() ? L"" : files[0].c_str()).GetString();
 }
 
 TEST(UploadRun, CompiledFormsAndCompressedFilesAreMadeOutsideTheProject) {

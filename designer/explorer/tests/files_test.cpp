@@ -1061,6 +1061,21 @@ TEST(NxdDeployLaunch, WritesTheHandOffAndStartsTheTool) {
   ASSERT_EQ(::RegQueryValueExW(k, L"StartXml_Path", nullptr, nullptr, (BYTE*)value, &size), ERROR_SUCCESS);
   ::RegCloseKey(k);
   EXPECT_STREQ(value, L"C:\\other\\start.xml");
+
+  // A key that cannot be made (a lasting key below one that does not last):
+  // nothing is started, and the message names the key with the reason.
+  HKEY passing = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\VelquinTests\\ExplorerFiles\\Passing", 0, nullptr,
+                              REG_OPTION_VOLATILE, KEY_WRITE, nullptr, &passing, nullptr),
+            ERROR_SUCCESS);
+  ::RegCloseKey(passing);
+  fs::remove(run);
+  launch.programFolder = stub.c_str();
+  launch.registryKey = L"Software\\VelquinTests\\ExplorerFiles\\Passing\\Deploy";
+  EXPECT_EQ(NxdLaunchDeployTool(launch, &error), 0);
+  EXPECT_EQ(error.Find(L"The deploy settings cannot be written to HKEY_CURRENT_USER\\" + launch.registryKey + L": "), 0)
+      << (LPCWSTR)error;
+  EXPECT_GT(error.GetLength(), error.Find(L"Deploy: ") + 8) << "the system's reason follows";
   ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VelquinTests\\ExplorerFiles");
 }
 

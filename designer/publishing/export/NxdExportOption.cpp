@@ -4,6 +4,8 @@
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
 
+#include "NxdNewForm.h"
+
 const char kNxdDefaultExportOption[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
     "<ExportOption>\r\n"
@@ -225,7 +227,8 @@ int CExportOptionTree::Load(LPCWSTR path) {
   if (missing == ERROR_FILE_NOT_FOUND || missing == ERROR_PATH_NOT_FOUND) {
     Qz_Buffer text;
     text.Append(kNxdDefaultExportOption, (int)strlen(kNxdDefaultExportOption));
-    if (Qz_File::WriteFile(path, text) < 0) return LoadText(kNxdDefaultExportOption, (int)strlen(kNxdDefaultExportOption));
+    if (!NxdWriteFileWhole(path, text, FALSE))
+      return LoadText(kNxdDefaultExportOption, (int)strlen(kNxdDefaultExportOption));
   }
   Qz_Buffer bytes;
   if (Qz_File::ReadFile(path, bytes) <= 0) return 0;

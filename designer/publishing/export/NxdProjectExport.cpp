@@ -2,7 +2,10 @@
 #include "NxdProjectExport.h"
 
 #include <commctrl.h>
+#include <qz/QzBaseLib.h>
 #include <qz/QzFile.h>
+
+#include "NxdNewForm.h"
 
 const wchar_t kNxdExportNoDescription[] = L"An Export Operation raised an error. No Error Description Available.";
 const wchar_t kNxdExportNotReplaced[] = L"The export was cancelled: the files of the same names were not replaced.";
@@ -107,7 +110,37 @@ CString CProjectExport::GetErrorText() const {
   }
   if (!m_cancelText.IsEmpty()) return m_cancelText;
   if (stage.IsEmpty() && group.IsEmpty()) return kNxdExportNoDescription;
-  return stage + group;
+  return m_failure.IsEmpty() ? stage + group : stage + group + L"\r\n" + m_failure;
+}
+
+namespace {
+
+CString SystemReason(DWORD error) {
+  CString reason = QzSysErrorStr(error).GetString();
+  reason.Trim();
+  if (reason.IsEmpty()) reason.Format(L"error %lu", error);
+  return reason;
+}
+
+}  // namespace
+
+int CProjectExport::CheckFolder() {
+  m_failure.Empty();
+  const DWORD attributes = ::GetFileAttributesW(m_folder);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 1;
+  const CString reason = attributes == INVALID_FILE_ATTRIBUTES ? SystemReason(::GetLastError()) : CString(L"it is a file");
+  m_failure = L"The folder " + m_folder + L" cannot be written to: " + reason;
+  return 0;
+}
+
+int CProjectExport::WriteBytes(const CString& path, const Qz_Buffer& bytes) {
+  ::SetLastError(ERROR_SUCCESS);
+  const int done = writeFile ? writeFile(path, bytes) : NxdWriteFileWhole(path, bytes, TRUE) ? 1 : 0;
+  if (!done) {
+    const DWORD error = ::GetLastError();
+    m_failure = L"Fail to write file " + path + (error ? L": " + SystemReason(error) : CString());
+  }
+  return done;
 }
 
 int CProjectExport::WriteXml(const Qz_DOMElement& content, LPCWSTR suffix) {
@@ -118,17 +151,13 @@ int CProjectExport::WriteXml(const Qz_DOMElement& content, LPCWSTR suffix) {
   doc.GetRootList().Add(content);
   Qz_Buffer bytes;
   if (doc.SaveXML(bytes, 1, codePage) <= 0) return 0;
-  CString path = PathOf(suffix);
-  if (writeFile) return writeFile(path, bytes);
-  return Qz_File::WriteFile(path, bytes) >= 0;
+  return WriteBytes(PathOf(suffix), bytes);
 }
 
 int CProjectExport::WriteCsv(Qz_Dataset& table, LPCWSTR suffix, int header) {
   Qz_Buffer bytes;
   if (table.SaveCSV(bytes, header, 0, codePage) < 0) return 0;
-  CString path = PathOf(suffix);
-  if (writeFile) return writeFile(path, bytes);
-  return Qz_File::WriteFile(path, bytes) >= 0;
+  return WriteBytes(PathOf(suffix), bytes);
 }
 
 int CProjectExport::ConfirmFiles(const std::vector<CString>& suffixes) {
@@ -148,6 +177,7 @@ int CProjectExport::ConfirmFiles(const std::vector<CString>& suffixes) {
 int CProjectExport::MakeXml(CString folder, int includeStartXml, int includeForms, int includeFunctions,
                             int allInOnePage) {
   m_folder = folder;
+  if (!CheckFolder()) return Fail(400000);
   // The files this run writes, asked about once before any is written.
   std::vector<CString> files;
   bool general = generalFileTable.HasSelection(), app = appGroupTable.HasSelection();
@@ -265,6 +295,7 @@ int CProjectExport::MakeXml(CString folder, int includeStartXml, int includeForm
 int CProjectExport::MakeCsv(CString folder, int includeStartXml, int includeForms, int includeFunctions,
                             int allInOnePage) {
   m_folder = folder;
+  if (!CheckFolder()) return Fail(500000);
   bool general = generalFileTable.HasSelection(), app = appGroupTable.HasSelection();
   bool start = startXmlTables.HasSelectedSubCategory(), forms = formScriptTables.HasSelectedSubCategory();
   bool events = eventListTable.HasSelection(), functions = functionListTables.HasSelection();

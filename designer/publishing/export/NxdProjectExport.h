@@ -24,6 +24,8 @@ class CProjectExport {
   int MakeExcel(int includeStartXml, int includeForms, int includeFunctions, int allInOnePage);
   int MakeXml(CString folder, int includeStartXml, int includeForms, int includeFunctions, int allInOnePage);
   int MakeCsv(CString folder, int includeStartXml, int includeForms, int includeFunctions, int allInOnePage);
+  // The stage's message; after a file or folder that failed, a second line
+  // names it with the system's reason.
   CString GetErrorText() const;
   // One step: shown when both targets are set and percent is in 0..100.
   void SetProgress(const CString& text, int percent);
@@ -35,7 +37,8 @@ class CProjectExport {
   // Where existing files may be replaced: asked once per run with the
   // names of the files of that run that are already there; 0 stops the run.
   std::function<int(const std::vector<CString>& existing)> confirmReplace;
-  // Where a file is written; tests inject failures here.
+  // Where a file is written (whole, through a temporary file of its folder
+  // when not set); tests inject failures here.
   std::function<int(LPCWSTR path, const Qz_Buffer& bytes)> writeFile;
 
   GeneralFileTable generalFileTable;
@@ -59,10 +62,14 @@ class CProjectExport {
     return 0;
   }
   CString PathOf(LPCWSTR suffix) const { return m_folder + SafeFileName(m_project->name) + suffix; }
+  // Whether the output folder is there; the folder and the reason kept when not.
+  int CheckFolder();
+  int WriteBytes(const CString& path, const Qz_Buffer& bytes);
   int WriteXml(const Qz_DOMElement& content, LPCWSTR suffix);
   int WriteCsv(Qz_Dataset& table, LPCWSTR suffix, int header);
   int ConfirmFiles(const std::vector<CString>& suffixes);
   const NxdExportProject* m_project;
   CString m_folder;
   CString m_cancelText;
+  CString m_failure;  // the file or folder that failed and why
 };

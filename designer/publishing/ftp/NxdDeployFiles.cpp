@@ -123,6 +123,7 @@ CString NxdDeployProfile::BaseFolder() const {
 BOOL NxdDeployProfileFile::Load(LPCWSTR path) {
   m_profiles.clear();
   BOOL ok = NxdLoadXmlFile(path, m_doc, m_error);
+  std::vector<std::pair<Qz_DOMElement*, size_t>> clearOnes;
   Qz_DOMElement* list = m_doc.FindTagRecurs(L"UrlList");
   for (int i = 0; list && i < list->GetChildElementCount(); ++i) {
     Qz_DOMElement* e = list->GetChildElement(i);
@@ -141,8 +142,25 @@ BOOL NxdDeployProfileFile::Load(LPCWSTR path) {
     p.setDir = Attr(e, L"Set_Dir");
     p.port = Attr(e, L"Port");
     m_profiles.push_back(p);
+    if (p.clearOnDisk) clearOnes.push_back({e, m_profiles.size() - 1});
   }
+  if (ok && !clearOnes.empty()) ProtectClearPasswords(path, clearOnes);
   return ok;
+}
+
+// A password an older tool stored in clear is written back protected at
+// once, the rest of the file as it stood; when that cannot be done the file
+// stays as it is and the next save protects it.
+void NxdDeployProfileFile::ProtectClearPasswords(LPCWSTR path,
+                                                 const std::vector<std::pair<Qz_DOMElement*, size_t>>& clearOnes) {
+  for (const auto& one : clearOnes) {
+    CString stored;
+    if (!NxdProtectPassword(m_profiles[one.second].password, stored)) return;
+    one.first->AddAttrItem(L"Password", stored, 0);
+  }
+  CString error;
+  if (!NxdSaveXmlFile(path, m_doc, error)) return;
+  for (const auto& one : clearOnes) m_profiles[one.second].clearOnDisk = FALSE;
 }
 
 const NxdDeployProfile* NxdDeployProfileFile::Find(LPCWSTR profile) const {

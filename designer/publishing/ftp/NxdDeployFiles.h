@@ -5,13 +5,14 @@
 // Passwords are never stored in clear: a profile's password is written as
 // the Base64 text of its data-protection blob (current user); a stored value
 // that is not in that form is read as the password itself (files of older
-// tools) and is written protected at the next save. A value that is a
+// tools) and is written back protected when the file is read. A value that is a
 // protection blob this user cannot unprotect (another user or computer) is
 // no password: it is never sent, and is written back as it stood.
 #pragma once
 #include <mfclayer.h>
 #include <qz/QzXml.h>
 
+#include <utility>
 #include <vector>
 
 struct NxdDeployProfile {
@@ -21,7 +22,7 @@ struct NxdDeployProfile {
   CString password;  // in clear, in memory only
   CString setDir;    // "Set_Dir": the server folder the files go below
   CString port;      // "Port": decimal text, empty for 21
-  // Read from a value that was stored in clear (it is written protected next time).
+  // Read from a value stored in clear that could not be written back protected yet.
   BOOL clearOnDisk = FALSE;
   // The stored value is protected but cannot be unprotected here: password
   // is empty, and the value is kept to be written back unchanged.
@@ -36,7 +37,8 @@ struct NxdDeployProfile {
 class NxdDeployProfileFile {
  public:
   // Reads the file; a missing or unreadable file gives no profiles (FALSE
-  // for an unreadable one, with the reason in Error()).
+  // for an unreadable one, with the reason in Error()). Passwords stored in
+  // clear by older tools are written back protected at once.
   BOOL Load(LPCWSTR path);
   // Writes every profile back (attributes in the order Profile, Host, Id,
   // Password, Set_Dir, Port) through a temporary file renamed into place.
@@ -49,6 +51,7 @@ class NxdDeployProfileFile {
   const CString& Error() const { return m_error; }
 
  private:
+  void ProtectClearPasswords(LPCWSTR path, const std::vector<std::pair<Qz_DOMElement*, size_t>>& clearOnes);
   Qz_XmlDOM m_doc;
   std::vector<NxdDeployProfile> m_profiles;
   CString m_error;

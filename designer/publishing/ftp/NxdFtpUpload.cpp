@@ -1,7 +1,10 @@
 // Sending files to an FTP server profile.
 #include "NxdFtpUpload.h"
 
+#include <qz/QzBaseLib.h>
 #include <qz/QzFile.h>
+
+#include <mutex>
 
 namespace {
 
@@ -30,6 +33,13 @@ CString ExtensionOf(LPCWSTR path) {
   int dot = name.ReverseFind(L'.');
   return dot < 0 ? CString() : name.Mid(dot + 1);
 }
+
+// Temporary copies left on servers whose connection was gone, by server.
+struct LeftCopy {
+  CString server, path;
+};
+std::mutex g_leftLock;
+std::vector<LeftCopy> g_left;
 
 }  // namespace
 
@@ -64,6 +74,8 @@ BOOL NxdFtpUploader::Connect(const NxdDeployProfile& profile, LPCWSTR setDirecto
     if (error) *error = LastError();
     return FALSE;
   }
+  m_profile = profile;
+  RemoveLeftFromEarlier();
   // A missing folder is made when the settings say to create folders.
   if (setDirectory && *setDirectory && !m_pConnection->SetCurrentDirectory(setDirectory) &&
       !(m_settings.createDirectory && EnsureRemoteFolder(setDirectory))) {
@@ -79,6 +91,44 @@ void NxdFtpUploader::Disconnect() {
   m_pConnection->Close();
   delete m_pConnection;
   m_pConnection = nullptr;
+}
+
+CString NxdFtpUploader::ServerKey() const {
+  CString key;
+  key.Format(L"%s:%d:%s", (LPCWSTR)m_profile.host, m_profile.PortNumber(), (LPCWSTR)m_profile.id);
+  key.MakeLower();
+  return key;
+}
+
+void NxdFtpUploader::RemoveSent(const CString& sent) {
+  if (!m_pConnection) return;
+  if (m_pConnection->Remove(sent)) return;
+  // Still answering: there was no copy to remove.
+  CString current;
+  if (m_pConnection->GetCurrentDirectory(current)) return;
+  CFtpConnection* fresh = m_session.GetFtpConnection(m_profile.host, m_profile.id, m_profile.password,
+                                                     (INTERNET_PORT)m_profile.PortNumber(), m_settings.passive);
+  if (fresh) {
+    Disconnect();
+    m_pConnection = fresh;
+    if (m_pConnection->Remove(sent) || m_pConnection->GetCurrentDirectory(current)) return;
+  }
+  std::lock_guard<std::mutex> hold(g_leftLock);
+  g_left.push_back({ServerKey(), sent});
+}
+
+void NxdFtpUploader::RemoveLeftFromEarlier() {
+  std::vector<CString> paths;
+  {
+    std::lock_guard<std::mutex> hold(g_leftLock);
+    const CString key = ServerKey();
+    for (size_t i = g_left.size(); i-- > 0;)
+      if (g_left[i].server == key) {
+        paths.push_back(g_left[i].path);
+        g_left.erase(g_left.begin() + i);
+      }
+  }
+  for (const CString& path : paths) RemoveSent(path);
 }
 
 void NxdFtpUploader::DeleteTemporaryFiles() {
@@ -215,7 +265,7 @@ BOOL NxdFtpUploader::PutInPlace(const CString& sent, const CString& target, LONG
   if (RemoteFileSize(aside) >= 0) {
     if (RemoteFileSize(target) < 0 && !m_pConnection->Rename(aside, target)) {
       why = L"the old file is kept as " + asideName + L" and cannot be renamed back: " + LastError();
-      m_pConnection->Remove(sent);
+      RemoveSent(sent);
       return FALSE;
     }
     if (RemoteFileSize(target) >= 0) m_pConnection->Remove(aside);
@@ -224,7 +274,7 @@ BOOL NxdFtpUploader::PutInPlace(const CString& sent, const CString& target, LONG
   if (!m_pConnection->Rename(sent, target)) {
     why = LastError();
     if (hadOld && !m_pConnection->Rename(aside, target)) why += L"; the old file is kept as " + asideName;
-    m_pConnection->Remove(sent);
+    RemoveSent(sent);
     return FALSE;
   }
   const LONGLONG placed = RemoteFileSize(target);
@@ -247,7 +297,9 @@ BOOL NxdFtpUploader::PutInPlace(const CString& sent, const CString& target, LONG
 
 int NxdFtpUploader::UploadFile(LPCWSTR local, LPCWSTR remoteFolder, LPCWSTR displayName, BOOL ensureFolder,
                                LPCWSTR remoteName) {
-  if (!m_pConnection || !local || ::GetFileAttributesW(local) == INVALID_FILE_ATTRIBUTES) return 0;
+  if (!m_pConnection || !local) return 0;
+  if (::GetFileAttributesW(local) == INVALID_FILE_ATTRIBUTES)
+    return Fail(displayName, L"the file " + CString(local) + L" cannot be found: " + QzSysErrorStr(::GetLastError()).GetString());
   CString folder;
   if (!RemoteFolder(remoteFolder ? remoteFolder : L"", folder))
     return Fail(displayName, L"the folder " + CString(remoteFolder) + L" would lead out of the profile's folder " + m_base);
@@ -272,12 +324,12 @@ int NxdFtpUploader::UploadFile(LPCWSTR local, LPCWSTR remoteFolder, LPCWSTR disp
   // resources and texts in their own encodings.
   if (!m_pConnection->PutFile(toSend, sent, FTP_TRANSFER_TYPE_BINARY)) {
     CString why = LastError();
-    m_pConnection->Remove(sent);
+    RemoveSent(sent);
     return Fail(displayName, why);
   }
   CString why;
   if (RemoteFileSize(sent) != size) {
-    m_pConnection->Remove(sent);
+    RemoveSent(sent);
     return Fail(displayName, L"the server did not receive the whole file");
   }
   if (!PutInPlace(sent, target, size, why)) return Fail(displayName, why);

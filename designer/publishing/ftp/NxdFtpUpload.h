@@ -48,7 +48,8 @@ class NxdFtpUploader {
   // passive) and enters setDirectory
   // when it is not empty (made first when it is missing and the settings
   // create folders); FALSE with the server's or the system's words in
-  // error. The password never appears in a message.
+  // error. The password never appears in a message. Temporary copies that
+  // an earlier upload to this server could not remove are removed first.
   BOOL Connect(const NxdDeployProfile& profile, LPCWSTR setDirectory, CString* error);
   void Disconnect();
   BOOL IsConnected() const { return m_pConnection != nullptr; }
@@ -82,11 +83,19 @@ class NxdFtpUploader {
   BOOL Fail(LPCWSTR displayName, const CString& why);
   CString LastError() const;
   BOOL PutInPlace(const CString& localToSend, const CString& target, LONGLONG size, CString& why);
+  // Removes a ".gftp" copy that a failed transfer may have left: over the
+  // connection, or over a new one when that one is gone (it then takes the
+  // old one's place); one that cannot be reached now is removed first thing
+  // after the next log-in to the same server in this program.
+  void RemoveSent(const CString& sent);
+  void RemoveLeftFromEarlier();
+  CString ServerKey() const;
 
   CInternetSession& m_session;
   INxdUploadSink* m_pSink;
   NxdUploadSettings m_settings;
   CFtpConnection* m_pConnection = nullptr;
+  NxdDeployProfile m_profile;  // of the connection, for a new one after a drop
   CString m_base = L"/";
   std::vector<CString> m_temporary;
 };

@@ -1414,7 +1414,7 @@ TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
 
   HWND tips = OwnedTips(dialog);
   ASSERT_NE(tips, nullptr);
-  EXPECT_EQ(::SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 5);
+  EXPECT_EQ(::SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 6) << "the six buttons";
   HWND header = (HWND)::SendMessageW(rows, LVM_GETHEADER, 0, 0);
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(::SendMessageW(rows, LVM_GETCOLUMNWIDTH, 0, 0), 110);

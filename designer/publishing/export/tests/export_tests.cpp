@@ -584,7 +584,8 @@ TEST(ExportRun, InjectedFailuresGiveTheirCodes) {
     x.writeFile = [](LPCWSTR, const Qz_Buffer&) { return 0; };
     EXPECT_EQ(x.MakeXml(folder, 0, 0, 0, 0), 0);
     EXPECT_EQ(x.errorStage, 401000);
-    EXPECT_EQ(x.GetErrorText(), L"A error occurred during XML File making. (General File) ");
+    EXPECT_EQ(x.GetErrorText(), L"A error occurred during XML File making. (General File) \r\nFail to write file " +
+                                    folder + L"Fixture_GeneralFileInformation.xml");
   }
   struct {
     int failAt;  // the n-th write fails
@@ -626,6 +627,12 @@ TEST(ExportRun, InjectedFailuresGiveTheirCodes) {
     x.confirmReplace = [](const std::vector<CString>&) { return 1; };
     EXPECT_EQ(x.MakeXml(mid, 0, 0, 0, 0), 0);
     EXPECT_EQ(x.errorStage, 403000);
+    const CString text = x.GetErrorText();
+    EXPECT_EQ(text.Find(L"A error occurred during XML File making. (Start XML) \r\nFail to write file " + mid +
+                        L"Fixture_Protocol.xml: "),
+              0)
+        << (LPCWSTR)text;
+    EXPECT_GT(text.GetLength(), text.Find(L".xml: ") + 7) << "the system's reason follows";
     EXPECT_EQ(FilesIn(mid), (std::set<std::wstring>{L"Fixture_GeneralFileInformation.xml", L"Fixture_AppGroup.xml",
                                                      L"Fixture_StartXMLBase.xml"}));
     Qz_XmlDOM doc;
@@ -634,10 +641,28 @@ TEST(ExportRun, InjectedFailuresGiveTheirCodes) {
     EXPECT_EQ(doc.LoadXML(bytes), 1);
     ::RemoveDirectoryW(mid + L"Fixture_Protocol.xml");
   }
-  // A real write failure: the folder does not exist.
-  CProjectExport x(&e.tree, &e.project);
-  EXPECT_EQ(x.MakeCsv(folder + L"missing\\", 0, 0, 0, 0), 0);
-  EXPECT_EQ(x.errorStage, 501000);
+  // A folder that is not there, or cannot be one, is found before anything
+  // is built or written; the message names it with the system's reason.
+  struct {
+    bool csv;
+    CString out;
+    int code;
+    const wchar_t* stage;
+  } folders[] = {{true, folder + L"missing\\", 500000, L"A error occurred during CSV File making."},
+                 {false, L"C:\\Z:\\" + folder.Mid(3) + L"out\\", 400000, L"A error occurred during XML File making."},
+                 {false, folder + L"Fixture_none.txt\\", 400000, L"A error occurred during XML File making."}};
+  Qz_File::WriteFile(folder + L"Fixture_none.txt", L"x", -1, 65001);
+  for (const auto& f : folders) {
+    CProjectExport x(&e.tree, &e.project);
+    int writes = 0;
+    x.writeFile = [&](LPCWSTR, const Qz_Buffer&) { return ++writes, 1; };
+    EXPECT_EQ(f.csv ? x.MakeCsv(f.out, 0, 0, 0, 0) : x.MakeXml(f.out, 0, 0, 0, 0), 0) << (LPCWSTR)f.out;
+    EXPECT_EQ(x.errorStage, f.code);
+    EXPECT_EQ(writes, 0);
+    const CString text = x.GetErrorText();
+    EXPECT_EQ(text.Find(CString(f.stage) + L"\r\nThe folder " + f.out + L" cannot be written to: "), 0) << (LPCWSTR)text;
+    EXPECT_GT(text.GetLength(), text.Find(L"written to: ") + 13) << "the system's reason follows";
+  }
   // A builder failure: a form that is not well formed stops Form & Script.
   Export broken;
   broken.project.groups[0].items[1].path = broken.project.startXmlPath + L".missing";

@@ -72,7 +72,7 @@ TEST(DeployProfileFile, PasswordsAreProtectedOnDiskAndOlderClearOnesStillWork) {
     int port;
     BOOL clearOnDisk;
   } expected[] = {{L"Url0", L"127.0.0.1", L"alice", L"s3cret-A", L"/site/", 2121, FALSE},
-                  {L"old", L"ftp.local", L"bob", L"clear-pw", L"/", 21, TRUE}};
+                  {L"old", L"ftp.local", L"bob", L"clear-pw", L"/", 21, FALSE}};
   for (size_t i = 0; i < 2; ++i) {
     const NxdDeployProfile& p = file.Profiles()[i];
     EXPECT_STREQ(expected[i].profile, p.profile);
@@ -84,6 +84,19 @@ TEST(DeployProfileFile, PasswordsAreProtectedOnDiskAndOlderClearOnesStillWork) {
     EXPECT_EQ(expected[i].clearOnDisk, p.clearOnDisk);
   }
   EXPECT_STREQ(L"Url1", file.NewProfileName());
+  // The clear password was written back protected by the read itself; the
+  // rest of the file stays as it was.
+  {
+    const std::string read = ReadText(t.File(L"Nxd_Deploy.xml"));
+    EXPECT_EQ(std::string::npos, read.find("clear-pw")) << read;
+    EXPECT_NE(std::string::npos, read.find(std::string(CStringA(protectedValue)))) << read;
+    EXPECT_NE(std::string::npos, read.find("<server Profile=\"old\" Host=\"ftp.local\" Id=\"bob\" Password=\"")) << read;
+    EXPECT_NE(std::string::npos, read.find("Passive=\"1\"")) << read;
+    NxdDeployProfileFile reread;
+    ASSERT_TRUE(reread.Load(t.File(L"Nxd_Deploy.xml").c_str()));
+    EXPECT_STREQ(L"clear-pw", reread.Profiles()[1].password);
+    EXPECT_EQ(1, t.FileCount()) << "no temporary file is left";
+  }
 
   // Saving writes both protected, in the attribute order of the options page.
   NxdDeployProfile added;

@@ -111,6 +111,28 @@ void OpenFixture(Designer& nxd) {
   vqtest::PumpFor(300);
 }
 
+// The text of a cell of a report list of the designer, read through a
+// buffer in the designer's memory.
+std::wstring ListCell(HANDLE process, HWND list, int row, int column) {
+  struct Remote {
+    LVITEMW item;
+    wchar_t text[512];
+  };
+  auto* mem = static_cast<Remote*>(::VirtualAllocEx(process, nullptr, sizeof(Remote), MEM_COMMIT, PAGE_READWRITE));
+  if (!mem) return L"<no memory>";
+  Remote local = {};
+  local.item.iSubItem = column;
+  local.item.pszText = mem->text;
+  local.item.cchTextMax = 512;
+  SIZE_T done = 0;
+  ::WriteProcessMemory(process, mem, &local, sizeof local, &done);
+  ::SendMessageW(list, LVM_GETITEMTEXTW, row, (LPARAM)&mem->item);
+  ::ReadProcessMemory(process, mem, &local, sizeof local, &done);
+  ::VirtualFreeEx(process, mem, 0, MEM_RELEASE);
+  local.text[511] = 0;
+  return local.text;
+}
+
 fs::path StandFolder(const wchar_t* name) {
   wchar_t temp[MAX_PATH];
   ::GetTempPathW(MAX_PATH, temp);
@@ -219,6 +241,7 @@ TEST(DesignerUpload, DeployOnAFormOrAGroupSendsItsFiles) {
   ASSERT_NE(form, nullptr) << Narrow(apps.Dump(group, 1));
 
   std::vector<std::wstring> boxes;
+  std::wstring result;  // the first row's Result after a run
   auto deploy = [&](HTREEITEM item, const wchar_t* caption, bool prescribed, const wchar_t* shot) {
     ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kNxdDeploySettingsKey, L"Deploy_Path");
     apps.Send(TVM_SELECTITEM, TVGN_CARET, (LPARAM)item);
@@ -250,6 +273,8 @@ TEST(DesignerUpload, DeployOnAFormOrAGroupSendsItsFiles) {
     EXPECT_TRUE(vqtest::PumpUntil([&] { return !RegistryText(L"Deploy_Path").empty(); }, 60000)) << "the run's end";
     vqtest::PumpFor(300);
     vqtest::CaptureWindowPng(dialog, bin + L"\\tests\\" + shot);
+    if (HWND rows = ::FindWindowExW(dialog, nullptr, L"SysListView32", nullptr))
+      result = ListCell(nxd.Process(), rows, 0, 3);
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kExitButton, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, kExitButton));
     return vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000);
   };
@@ -273,6 +298,21 @@ TEST(DesignerUpload, DeployOnAFormOrAGroupSendsItsFiles) {
     sameAsLocal((std::wstring(L"pages/") + name).c_str(), (std::wstring(L"forms/") + name).c_str());
   sameAsLocal(L"code/popup.js", L"scripts/popup.js");
   sameAsLocal(L"art/main.res", L"res/main.res");
+  EXPECT_EQ(L"Success", result);
+
+  // A form whose file is gone since the tree listed it: its row fails and
+  // the output names the file.
+  HTREEITEM popup = apps.Find(group, L"popup");
+  ASSERT_NE(popup, nullptr) << Narrow(apps.Dump(group, 1));
+  const std::wstring gone = (project / L"forms" / L"popup.xml").wstring();
+  ASSERT_TRUE(::DeleteFileW(gone.c_str()));
+  boxes.clear();
+  ASSERT_TRUE(deploy(popup, L"Ftp Upload - [popup]", false, L"nxd_deploy_missing.png"));
+  EXPECT_EQ(L"Fail", result);
+  const std::wstring output = nxd.PaneText(1004);  // the Message pane
+  const size_t line = output.rfind(L"Fail to upload file: ");
+  ASSERT_NE(std::wstring::npos, line) << Narrow(output);
+  EXPECT_NE(std::wstring::npos, output.find(gone, line)) << Narrow(output.substr(line));
 
   EXPECT_TRUE(nxd.Close());
   ::RegDeleteTreeW(HKEY_CURRENT_USER, kNxdDeploySettingsKey);

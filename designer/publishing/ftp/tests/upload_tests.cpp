@@ -212,6 +212,20 @@ TEST_F(UploadTest, AWrongPasswordStopsWithTheServersAnswer) {
   EXPECT_EQ(0, up.UploadFile(files.form.c_str(), L"", L"main.xml", TRUE));
 }
 
+// A file of the project that is not there is named, with the system's reason.
+TEST_F(UploadTest, AMissingLocalFileIsNamed) {
+  NEED_PEER();
+  NxdFtpUploader up(session, &sink);
+  CString error;
+  ASSERT_TRUE(up.Connect(Profile(L"VQ_FTP_PORT", L"velquin"), L"/", &error)) << CStringA(error).GetString();
+  const std::wstring gone = files.folder + L"gone\\Main.xml";
+  sink.lines.clear();
+  EXPECT_EQ(0, up.UploadFile(gone.c_str(), L"", L"Main :: Main.xml", TRUE));
+  ASSERT_EQ(1u, sink.lines.size());
+  EXPECT_EQ(0u, sink.lines[0].find(L"Fail to upload file: Main :: Main.xml - ")) << sink.lines[0];
+  EXPECT_NE(std::wstring::npos, sink.lines[0].find(gone)) << sink.lines[0];
+}
+
 // A folder that would lead out of the profile's folder is neither made nor
 // written to; the message names it, and the folder's own files still go.
 TEST_F(UploadTest, NothingIsWrittenAboveTheProfilesFolder) {
@@ -280,12 +294,10 @@ TEST_F(UploadTest, ARefusedOrBrokenUploadLeavesTheOldFileServed) {
     EXPECT_EQ(c.newServed ? c.newServed : "the old file\n", Bytes(served));
     up.Disconnect();
     ::Sleep(200);  // the dropping server ends its side
-    // Beside it at most the cut-off copy under the temporary name (the
-    // dropped connection cannot remove it), which is never served.
+    // No temporary copy stays: a dropped connection's is removed over a new one.
     std::vector<std::wstring> listed;
     ListTopFiles(c.home, listed);
     std::vector<std::wstring> expected{name};
-    if (c.dropped && listed.size() == 2) expected.push_back(name + L".gftp");
     if (c.goldKept) expected.push_back(name + L".gold");
     EXPECT_EQ(expected, listed);
     ASSERT_EQ(before + 1, sink.lines.size());

@@ -12,7 +12,9 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "NxdLaunchFiles.h"
@@ -119,6 +121,77 @@ bool RunRegedit(const std::wstring& file) {
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   return ended && code == 0;
+}
+
+// The user's click at the middle of a window of the designer.
+void ClickAt(HWND w) {
+  RECT r;
+  ::GetWindowRect(w, &r);
+  vqtest::SendClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  vqtest::PumpFor(200);
+}
+
+// The Project Manager's Shortcut button opens the shortcut dialog for the
+// selected project; its OK writes the kinds the user ticked into the folder
+// typed, made when missing, and nothing else.
+TEST(DesignerShortcutDialog, TheProjectManagerOpensItAndOkWritesWhatWasChosen) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const fs::path folder = fs::path(temp) / (L"nxd_pm_shortcut_" + std::to_wstring(::GetCurrentProcessId()));
+  fs::remove_all(folder);
+  const std::wstring bin = ProgramFolderOfTests();
+  fs::create_directories(folder);
+  ASSERT_TRUE(::CopyFileW((bin + L"\\Nxd320U.exe").c_str(), (folder / L"Nxd320U.exe").c_str(), FALSE));
+  const fs::path project = folder / L"project";
+  fs::copy(fs::path(bin) / L"tests" / L"fixture" / L"project", project, fs::copy_options::recursive);
+  const std::wstring startXml = (project / L"start.xml").wstring();
+  WriteBytes((folder / L"Nxd_Project_new.xml").wstring(),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\" desc=\"launch\" folder=\"" +
+                 Narrow(project.wstring()) + "\\\">"
+             "<device name=\"PC\" cimain=\"" + Narrow(startXml) + "\"/></project></projectlist>\r\n");
+  const fs::path out = folder / L"made here" / L"launch files";
+
+  Designer nxd(folder.wstring());
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32024, 0);  // Tools > Project Manager
+  HWND manager = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(manager, nullptr);
+  vqtest::PumpFor(300);
+  ::SetForegroundWindow(manager);
+  vqtest::CaptureWindowPng(manager, bin + L"\\tests\\nxd_project_manager_shortcut.png");
+  HWND button = ::GetDlgItem(manager, 1250);
+  ASSERT_NE(button, nullptr) << "the Shortcut button";
+  EXPECT_EQ(L"S&hortcut...", vqtest::WindowText(button));
+  ClickAt(button);
+  HWND dialog = nxd.WaitTop(kCaption, kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr) << "the shortcut dialog";
+  vqtest::PumpFor(500);
+  vqtest::CaptureWindowPng(dialog, bin + L"\\tests\\nxd_project_shortcut.png");
+  EXPECT_EQ(project.wstring() + L"\\", vqtest::WindowText(::GetDlgItem(dialog, 1010))) << "the project's folder";
+  EXPECT_EQ(startXml, vqtest::WindowText(::GetDlgItem(dialog, 1137)));
+  EXPECT_EQ(L"Deploy", vqtest::WindowText(::GetDlgItem(dialog, 1139)));
+
+  // The user types the folder and ticks .Reg and .Mpl.
+  ClickAt(::GetDlgItem(dialog, 1010));
+  vqtest::SendKey(VK_HOME);
+  vqtest::SendKey(VK_END, true);
+  vqtest::SendText(out.wstring());
+  ClickAt(::GetDlgItem(dialog, 1127));
+  ClickAt(::GetDlgItem(dialog, 1125));
+  EXPECT_EQ(out.wstring(), vqtest::WindowText(::GetDlgItem(dialog, 1010)));
+  ClickAt(::GetDlgItem(dialog, IDOK));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000)) << "OK closes the dialog";
+  std::vector<std::wstring> files;
+  for (const auto& e : fs::directory_iterator(out)) files.push_back(e.path().filename().wstring());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ((std::vector<std::wstring>{L"Fixture.mpl", L"Fixture.reg"}), files);
+  const std::string reg = ReadBytes((out / L"Fixture.reg").wstring());
+  EXPECT_NE(std::string::npos, reg.find("[HKEY_CURRENT_USER\\Software\\Orvantek\\Velquin320U\\Fixture]")) << reg;
+  EXPECT_NE(std::string::npos, reg.find("\"DEVICE\"=\"WIN32\"")) << reg;
+  EXPECT_NE(std::string::npos, ReadBytes((out / L"Fixture.mpl").wstring()).find("WIN32"));
+  ::PostMessageW(manager, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(manager); }, 10000));
+  EXPECT_TRUE(nxd.Close());
 }
 
 TEST(DesignerMakeShortcut, WritesTheLaunchFilesOfTheProject) {
