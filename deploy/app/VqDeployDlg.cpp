@@ -325,6 +325,8 @@ BOOL CDlgFtpUpload::ListFolder(HTREEITEM folder, BOOL clearChildren) {
       MessageBox(L"FTP status: Connection has been closed.", nullptr, MB_OK | MB_ICONWARNING);
     } else if (m_browser.TimedOut()) {
       MessageBox(L"The request has timed out.", nullptr, MB_OK | MB_ICONWARNING);
+    } else {
+      MessageBox(L"The folder '" + path + L"' cannot be listed.\n\n" + error, nullptr, MB_OK | MB_ICONWARNING);
     }
     return FALSE;
   }
@@ -338,6 +340,15 @@ BOOL CDlgFtpUpload::ListFolder(HTREEITEM folder, BOOL clearChildren) {
   ShowRecords();
   SetStatus(L"Current Directory : '" + path + L"'");
   if (m_status.m_hWnd) m_status.SetPaneText(1, L"Host : " + m_profile.host);
+  if (!m_browser.UnreadableLines().empty()) {
+    // Entries of lines that cannot be read are left out, never guessed.
+    CString lines;
+    const std::vector<CString>& unread = m_browser.UnreadableLines();
+    for (size_t i = 0; i < unread.size() && i < 10; ++i) lines += L"\n" + unread[i];
+    if (unread.size() > 10) lines.AppendFormat(L"\n(%d more)", (int)(unread.size() - 10));
+    MessageBox(L"These lines of the listing of '" + path + L"' cannot be read; their entries are not shown:\n" + lines,
+               nullptr, MB_OK | MB_ICONWARNING);
+  }
   return TRUE;
 }
 

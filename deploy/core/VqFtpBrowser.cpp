@@ -61,10 +61,15 @@ BOOL VqFtpBrowser::Open(const VqFtpServer& server, const CString& startFolder, C
     if (i) folder = VqJoinRemotePath(folder, names[i]);
     if (!ListFolder(folder, records, error)) return FALSE;
   }
-  if (!m_pConnection->SetCurrentDirectory(folder)) {
-    error = L"The folder " + folder + L" cannot be entered.";
+  // Entered on a connection that names it in the server's encoding; the
+  // system's connection follows where its own encoding can name the folder
+  // (no command relies on it: each names its target by its full path).
+  CString why;
+  if (!m_list.Command(m_server, "CWD", folder, why)) {
+    error = L"The folder " + folder + L" cannot be entered: " + why;
     return FALSE;
   }
+  m_pConnection->SetCurrentDirectory(folder);
   return TRUE;
 }
 
@@ -78,6 +83,7 @@ BOOL VqFtpBrowser::CheckConnection() {
 
 BOOL VqFtpBrowser::ListFolder(const CString& folder, std::vector<Qz_FtpListRecord>& records, CString& error) {
   records.clear();
+  m_unreadable.clear();
   if (!CheckConnection()) {
     error = L"FTP status: Connection has been closed.";
     return FALSE;
@@ -87,9 +93,14 @@ BOOL VqFtpBrowser::ListFolder(const CString& folder, std::vector<Qz_FtpListRecor
     if (m_list.TimedOut()) error = L"The request has timed out.";
     return FALSE;
   }
-  // Only a folder listed whole becomes the one the commands work in.
-  if (!reply.empty() && ParseListing(reply.data(), reply.size(), folder, records) != 0) {
+  // Only a folder whose listing was read becomes the one the commands work
+  // in; lines that could not be read are left out and told.
+  const unsigned long parsed =
+      reply.empty() ? 0 : ParseListing(reply.data(), reply.size(), folder, records, m_list.CodePage(), &m_unreadable);
+  if (parsed != 0 && parsed != ListLineUnreadable) {
     error = L"The listing of " + folder + L" cannot be read.";
+    if (!m_unreadable.empty()) error += L"\n\n" + m_unreadable.front();
+    records.clear();
     return FALSE;
   }
   m_listed = folder;
@@ -103,17 +114,19 @@ std::vector<CString> VqFtpBrowser::ListedChain() const {
 }
 
 BOOL VqFtpBrowser::MakeFolder(const CString& name) {
-  return m_pConnection && VqIsPlainRemoteName(name) &&
-         m_pConnection->CreateDirectory(VqJoinRemotePath(m_listed, name));
+  CString error;
+  return m_pConnection && VqIsPlainRemoteName(name) && m_list.Command(m_server, "MKD", VqJoinRemotePath(m_listed, name), error);
 }
 
 BOOL VqFtpBrowser::Rename(const CString& oldName, const CString& newName) {
+  CString error;
   return m_pConnection && VqIsPlainRemoteName(oldName) && VqIsPlainRemoteName(newName) &&
-         m_pConnection->Rename(VqJoinRemotePath(m_listed, oldName), VqJoinRemotePath(m_listed, newName));
+         m_list.Rename(m_server, VqJoinRemotePath(m_listed, oldName), VqJoinRemotePath(m_listed, newName), error);
 }
 
 BOOL VqFtpBrowser::DeleteFile(const CString& name) {
-  return m_pConnection && VqIsPlainRemoteName(name) && m_pConnection->Remove(VqJoinRemotePath(m_listed, name));
+  CString error;
+  return m_pConnection && VqIsPlainRemoteName(name) && m_list.Command(m_server, "DELE", VqJoinRemotePath(m_listed, name), error);
 }
 
 BOOL VqFtpBrowser::DeleteFolder(const CString& name, int maxDepth) {
@@ -126,15 +139,15 @@ BOOL VqFtpBrowser::DeleteTree(const CString& path, int depthLeft) {
   CString error;
   if (!m_list.List(m_server, path, reply, error)) return FALSE;
   std::vector<Qz_FtpListRecord> records;
-  if (!reply.empty() && ParseListing(reply.data(), reply.size(), path, records) != 0) return FALSE;
+  if (!reply.empty() && ParseListing(reply.data(), reply.size(), path, records, m_list.CodePage()) != 0) return FALSE;
   std::vector<CString> folders;
   for (const Qz_FtpListRecord& r : records) {
     if (!VqIsPlainRemoteName(r.name)) return FALSE;
     const CString entry = VqJoinRemotePath(path, r.name);
     if (r.directory && !r.link) folders.push_back(entry);
-    else if (!m_pConnection->Remove(entry)) return FALSE;
+    else if (!m_list.Command(m_server, "DELE", entry, error)) return FALSE;
   }
   for (const CString& folder : folders)
     if (!DeleteTree(folder, depthLeft - 1)) return FALSE;
-  return m_pConnection->RemoveDirectory(path);
+  return m_list.Command(m_server, "RMD", path, error);
 }

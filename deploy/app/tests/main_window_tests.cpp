@@ -884,6 +884,59 @@ TEST(MainWindow, TheFolderComboKeepsToTheListedFolder) {
   EXPECT_EQ(boxes[0].text, L"FTP status: Connection has been closed.");
 }
 
+// A folder with a Korean name is shown under its name, entered with a
+// double click of the mouse on its row, and a folder that cannot be listed
+// says so with the server's reply (a suite of its own: its clicks of the
+// real pointer come after the tests that want the pointer left alone).
+TEST(MainWindowNames, AKoreanFolderIsListedAndEntered) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  const std::wstring korean = L"\xD55C\xAE00\xD3F4\xB354", guide = L"\xC548\xB0B4 \xBB38\xC11C.txt";
+  for (const std::wstring& f : {std::wstring(L"\\korean"), L"\\korean\\" + korean, std::wstring(L"\\korean\\gone")})
+    ::CreateDirectoryW((home + f).c_str(), nullptr);
+  Qz_File::WriteFile((home + L"\\korean\\" + korean + L"\\" + guide).c_str(), Qz_Buffer("guide", 5));
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_korean"));
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/korean")));
+    ::SetForegroundWindow(d.m_hWnd);
+    HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
+    auto doubleClick = [&](const wchar_t* name) {
+      const int row = RowOf(list, name);
+      RECT r = {};
+      ASSERT_TRUE(row >= 0 && ListView_GetItemRect(list, row, &r, LVIR_LABEL)) << CStringA(name).GetString();
+      const POINT at = vqtest::ClientToScreenPt(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      vqtest::SendClick(at);
+      vqtest::SendClick(at);
+    };
+    ASSERT_GE(RowOf(list, korean.c_str()), 0);
+    vqtest::PumpFor(150);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_korean_folder.png"));
+    const CString inside = CString(L"/korean/") + korean.c_str();
+    doubleClick(korean.c_str());
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return d.Browser().ListedFolder() == inside; }, 5000));
+    EXPECT_GE(RowOf(list, guide.c_str()), 0);
+    EXPECT_STREQ(d.FolderCombo().GetText(), inside);
+    EXPECT_STREQ(d.StatusBar().GetPaneText(0), L"Current Directory : '" + inside + L"'");
+    vqtest::PumpFor(150);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_korean_inside.png"));
+    doubleClick(L"..");
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return d.Browser().ListedFolder() == L"/korean"; }, 5000));
+    // A folder gone from the server: its listing fails and the box tells
+    // the server's reply; the folder listed before stays.
+    ASSERT_TRUE(::RemoveDirectoryW((home + L"\\korean\\gone").c_str()));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    doubleClick(L"gone");
+    EXPECT_TRUE(answer.WaitForCount(1));
+    boxes = answer.Answered();
+    EXPECT_STREQ(d.Browser().ListedFolder(), L"/korean");
+    EXPECT_GE(RowOf(list, korean.c_str()), 0);
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.find(L"The folder '/korean/gone' cannot be listed."), 0u) << CStringA(boxes[0].text.c_str()).GetString();
+  EXPECT_NE(boxes[0].text.find(L"550"), std::wstring::npos) << "the server's reply";
+}
+
 HWND WaitForMenu() {
   vqtest::WindowQuery menu;
   menu.className = L"#32768";
