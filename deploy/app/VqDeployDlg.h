@@ -128,7 +128,7 @@ class CDlgFtpUpload : public CXTResizeDialog {
   VqDeploySettings m_settings;
   VqProjectContents m_contents;
   std::vector<HTREEITEM> m_treeItems;
-  CInternetSession m_session;
+  VqFtpSession m_session;  // names in the encoding agreed with each server
   VqFtpBrowser m_browser;
   NxdDeployProfile m_profile;
   std::vector<Qz_FtpListRecord> m_records;

@@ -4,6 +4,8 @@
 
 #include "VqFtpListClient.h"
 
+#include "VqFtpListParser.h"
+
 namespace {
 
 class Socket {
@@ -290,4 +292,204 @@ BOOL VqFtpListClient::List(const VqFtpServer& server, const CString& folder, std
     return FALSE;
   }
   return TRUE;
+}
+
+namespace {
+
+// PASV and the data connection, which goes to the control connection's
+// server only, whatever address the reply names.
+BOOL OpenData(VqFtpListClient::Session& s, Socket& data, DWORD timeoutMs, CString& error) {
+  const int code = s.c.Command("PASV", s.text);
+  const int port = code == 227 ? PassivePort(s.text) : 0;
+  if (!port) return error = L"The server gave no passive port: " + Words(s.text), FALSE;
+  sockaddr_in a = s.address;
+  a.sin_port = htons((u_short)port);
+  if (!data.Connect((sockaddr*)&a, sizeof a, timeoutMs)) return error = L"The data connection cannot be opened.", FALSE;
+  return TRUE;
+}
+
+FILETIME FileTimeOf(DATE d) {
+  FILETIME f = {};
+  SYSTEMTIME t;
+  if (d && ::VariantTimeToSystemTime(d, &t)) ::SystemTimeToFileTime(&t, &f);
+  return f;
+}
+
+}  // namespace
+
+VqFtpConnection::VqFtpConnection(CInternetSession* session, const VqFtpServer& server, DWORD_PTR context,
+                                 DWORD timeoutMs, UINT fallbackCodePage)
+    : CFtpConnection(session, nullptr, server.host, context), m_server(server), m_client(timeoutMs) {
+  m_client.SetFallbackCodePage(fallbackCodePage);
+}
+
+VqFtpConnection::~VqFtpConnection() { Close(); }
+
+BOOL VqFtpConnection::Login(CString& error) {
+  m_session.reset(new VqFtpListClient::Session);
+  if (m_client.Open(m_server, CString(), *m_session, error)) return TRUE;
+  m_session.reset();
+  return FALSE;
+}
+
+void VqFtpConnection::Close() {
+  if (m_session) m_session->c.Command("QUIT", m_session->text);
+  m_session.reset();
+}
+
+BOOL VqFtpConnection::Fail(const CString& why) const {
+  auto* e = new CInternetException(ERROR_INTERNET_EXTENDED_ERROR);
+  e->m_dwContext = m_dwContext;
+  e->m_strResponse = why;
+  AfxRecordException(e);
+  ::SetLastError(ERROR_INTERNET_EXTENDED_ERROR);
+  return FALSE;
+}
+
+BOOL VqFtpConnection::PathCommand(const char* verb, LPCWSTR path) const {
+  if (!m_session) return Fail(L"The connection is closed.");
+  const CString name = path ? path : L"";
+  std::string bytes;
+  CString error;
+  if (name.FindOneOf(L"\r\n") >= 0) return Fail(L"The name holds a line break.");
+  if (!m_client.Name(name, bytes, error)) return Fail(error);
+  const int code = m_session->c.Command(std::string(verb) + " " + bytes, m_session->text);
+  if (code >= 200 && code < 300) return TRUE;
+  return Fail(code ? Words(m_session->text, CodePage()) : CString(L"The server did not answer."));
+}
+
+BOOL VqFtpConnection::SetCurrentDirectory(LPCWSTR directory) { return PathCommand("CWD", directory); }
+BOOL VqFtpConnection::CreateDirectory(LPCWSTR directory) { return PathCommand("MKD", directory); }
+BOOL VqFtpConnection::RemoveDirectory(LPCWSTR directory) { return PathCommand("RMD", directory); }
+BOOL VqFtpConnection::Remove(LPCWSTR fileName) { return PathCommand("DELE", fileName); }
+
+BOOL VqFtpConnection::Rename(LPCWSTR existingName, LPCWSTR newName) {
+  if (!m_session) return Fail(L"The connection is closed.");
+  const CString from = existingName ? existingName : L"", to = newName ? newName : L"";
+  std::string fromBytes, toBytes;
+  CString error;
+  if ((from + to).FindOneOf(L"\r\n") >= 0) return Fail(L"The name holds a line break.");
+  if (!m_client.Name(from, fromBytes, error) || !m_client.Name(to, toBytes, error)) return Fail(error);
+  int code = m_session->c.Command("RNFR " + fromBytes, m_session->text);
+  if (code == 350) code = m_session->c.Command("RNTO " + toBytes, m_session->text);
+  if (code >= 200 && code < 300) return TRUE;
+  return Fail(code ? Words(m_session->text, CodePage()) : CString(L"The server did not answer."));
+}
+
+BOOL VqFtpConnection::GetCurrentDirectory(CString& directory) const {
+  directory.Empty();
+  if (!m_session) return Fail(L"The connection is closed.");
+  const int code = m_session->c.Command("PWD", m_session->text);
+  if (code != 257) return Fail(code ? Words(m_session->text, CodePage()) : CString(L"The server did not answer."));
+  // 257 "/the ""quoted"" folder" is the current folder.
+  const CString reply = Words(m_session->text, CodePage());
+  const int open = reply.Find(L'"'), close = reply.ReverseFind(L'"');
+  if (open < 0 || close <= open) return Fail(reply);
+  directory = reply.Mid(open + 1, close - open - 1);
+  directory.Replace(L"\"\"", L"\"");
+  return TRUE;
+}
+
+BOOL VqFtpConnection::PutFile(LPCWSTR localFile, LPCWSTR remoteFile, DWORD flags, DWORD_PTR) {
+  if (!m_session) return Fail(L"The connection is closed.");
+  const CString remote = remoteFile ? remoteFile : L"";
+  std::string name;
+  CString error;
+  if (remote.FindOneOf(L"\r\n") >= 0) return Fail(L"The name holds a line break.");
+  if (!m_client.Name(remote, name, error)) return Fail(error);
+  HANDLE file = ::CreateFileW(localFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Fail(L"The file " + CString(localFile) + L" cannot be read.");
+  VqFtpListClient::Session& s = *m_session;
+  s.c.Command((flags & FTP_TRANSFER_TYPE_ASCII) && !(flags & FTP_TRANSFER_TYPE_BINARY) ? "TYPE A" : "TYPE I", s.text);
+  Socket data;
+  int code = 0;
+  BOOL sent = OpenData(s, data, m_client.m_timeoutMs, error);
+  if (sent) {
+    code = s.c.Command("STOR " + name, s.text);
+    sent = code == 150 || code == 125;
+    if (!sent) error = code ? Words(s.text, CodePage()) : CString(L"The server did not answer.");
+  }
+  std::string chunk(64 * 1024, '\0');
+  for (DWORD read = 0; sent;) {
+    if (!::ReadFile(file, &chunk[0], (DWORD)chunk.size(), &read, nullptr)) {
+      sent = FALSE;
+      error = L"The file " + CString(localFile) + L" cannot be read.";
+      break;
+    }
+    if (!read) break;
+    if (!data.Send(chunk.substr(0, read))) {
+      sent = FALSE;
+      error = L"The transfer broke off.";
+    }
+  }
+  ::CloseHandle(file);
+  const BOOL opened = data.Handle() != INVALID_SOCKET && (code == 150 || code == 125);
+  data.Close();
+  if (opened) {
+    code = s.c.Reply(s.text);
+    if (sent && code != 226 && code != 250) {
+      sent = FALSE;
+      error = code ? Words(s.text, CodePage()) : CString(L"The server did not answer.");
+    }
+  }
+  return sent ? TRUE : Fail(error);
+}
+
+BOOL VqFtpConnection::ListEntries(LPCWSTR name, std::vector<WIN32_FIND_DATAW>& entries) {
+  entries.clear();
+  if (!m_session) return Fail(L"The connection is closed.");
+  CString path = name ? name : L"";
+  if (path == L"*") path.Empty();
+  std::string bytes;
+  CString error;
+  if (path.FindOneOf(L"\r\n") >= 0) return Fail(L"The name holds a line break.");
+  if (!m_client.Name(path, bytes, error)) return Fail(error);
+  VqFtpListClient::Session& s = *m_session;
+  s.c.Command("TYPE A", s.text);
+  Socket data;
+  if (!OpenData(s, data, m_client.m_timeoutMs, error)) return Fail(error);
+  int code = s.c.Command(path.IsEmpty() ? std::string("LIST") : "LIST " + bytes, s.text);
+  if (code == 450 || code == 550) return TRUE;  // nothing of that name
+  if (code != 150 && code != 125) return Fail(code ? Words(s.text, CodePage()) : CString(L"The server did not answer."));
+  std::string reply;
+  char buffer[4096];
+  for (int n; (n = data.Receive(buffer, sizeof buffer)) != 0;) {
+    if (n < 0) return Fail(L"The listing broke off.");
+    reply.append(buffer, n);
+  }
+  data.Close();
+  code = s.c.Reply(s.text);
+  if (code != 226 && code != 250) return Fail(code ? Words(s.text, CodePage()) : CString(L"The server did not answer."));
+  std::vector<Qz_FtpListRecord> records;
+  const int slash = path.ReverseFind(L'/');
+  ParseListing(reply.data(), reply.size(), slash >= 0 ? path.Left(slash + 1) : CString(L"/"), records, CodePage());
+  for (const Qz_FtpListRecord& r : records) {
+    WIN32_FIND_DATAW entry = {};
+    entry.dwFileAttributes = r.directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    entry.nFileSizeHigh = (DWORD)((ULONGLONG)r.size >> 32);
+    entry.nFileSizeLow = (DWORD)r.size;
+    entry.ftLastWriteTime = FileTimeOf(r.modified);
+    lstrcpynW(entry.cFileName, r.name, MAX_PATH);
+    entries.push_back(entry);
+  }
+  return TRUE;
+}
+
+CFtpConnection* VqFtpSession::GetFtpConnection(LPCWSTR server, LPCWSTR userName, LPCWSTR password, INTERNET_PORT port,
+                                               BOOL) {
+  VqFtpServer s;
+  s.host = server ? server : L"";
+  s.port = port ? port : INTERNET_DEFAULT_FTP_PORT;
+  s.login = userName && *userName ? userName : L"anonymous";
+  s.password = password ? password : L"";
+  std::unique_ptr<VqFtpConnection> connection(new VqFtpConnection(this, s, m_dwContext, m_timeoutMs, m_fallback));
+  CString error;
+  if (s.host.IsEmpty() || !connection->Login(error)) {
+    auto* e = new CInternetException(s.host.IsEmpty() ? ERROR_INTERNET_INVALID_URL : ERROR_INTERNET_CANNOT_CONNECT);
+    e->m_dwContext = m_dwContext;
+    e->m_strResponse = error;
+    AfxRecordException(e);
+    return nullptr;
+  }
+  return connection.release();
 }

@@ -920,6 +920,33 @@ TEST(MainWindowNames, AKoreanFolderIsListedAndEntered) {
     EXPECT_STREQ(d.StatusBar().GetPaneText(0), L"Current Directory : '" + inside + L"'");
     vqtest::PumpFor(150);
     EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_korean_inside.png"));
+    // A project file chosen with a click and sent with "->" goes into it.
+    auto clickAt = [&](HWND w, const RECT& r) {
+      vqtest::SendClick(vqtest::ClientToScreenPt(w, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    };
+    HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
+    for (size_t i = 0; i < d.Contents().Items().size(); ++i)
+      if (d.Contents().Items()[i].text == L"orders.xml") {
+        RECT r;
+        ASSERT_TRUE(TreeView_GetItemRect(tree, d.TreeItemOf((int)i), &r, TRUE));
+        clickAt(tree, r);
+      }
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowEnabled(d.GetDlgItem(kIdUpload)->m_hWnd) != FALSE; }, 3000));
+    {
+      vqtest::MessageBoxAnswerer sent(IDOK);
+      vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+        RECT ok;
+        ::GetClientRect(::GetDlgItem(c, IDOK), &ok);
+        clickAt(::GetDlgItem(c, IDOK), ok);
+      });
+      RECT arrow;
+      ::GetClientRect(d.GetDlgItem(kIdUpload)->m_hWnd, &arrow);
+      clickAt(d.GetDlgItem(kIdUpload)->m_hWnd, arrow);
+      EXPECT_TRUE(sent.WaitForCount(1, 15000));
+      EXPECT_TRUE(confirm.Driven());
+      EXPECT_EQ(sent.LastText(), L"Upload success");
+    }
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return RowOf(list, L"orders.xml") >= 0; }, 5000)) << "listed again after the upload";
     doubleClick(L"..");
     EXPECT_TRUE(vqtest::PumpUntil([&] { return d.Browser().ListedFolder() == L"/korean"; }, 5000));
     // A folder gone from the server: its listing fails and the box tells
@@ -932,6 +959,8 @@ TEST(MainWindowNames, AKoreanFolderIsListedAndEntered) {
     EXPECT_STREQ(d.Browser().ListedFolder(), L"/korean");
     EXPECT_GE(RowOf(list, korean.c_str()), 0);
   });
+  const std::wstring project = FixtureStartXml().substr(0, FixtureStartXml().rfind(L'\\') + 1);
+  EXPECT_TRUE(Bytes(home + L"\\korean\\" + korean + L"\\orders.xml") == Bytes(project + L"forms\\orders.xml"));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.find(L"The folder '/korean/gone' cannot be listed."), 0u) << CStringA(boxes[0].text.c_str()).GetString();
   EXPECT_NE(boxes[0].text.find(L"550"), std::wstring::npos) << "the server's reply";
