@@ -271,8 +271,8 @@ BOOL CDlgFtpUpload::ConnectProfile(const NxdDeployProfile& profile) {
     return FALSE;
   }
   EnableFtpCommands(TRUE);
-  FillFolderChain();
-  if (!opened) MessageBox(error, nullptr, MB_OK | MB_ICONWARNING);
+  // A folder of the chain that cannot be listed has told so itself.
+  if (FillFolderChain() && !opened) MessageBox(error, nullptr, MB_OK | MB_ICONWARNING);
   return opened;
 }
 
@@ -295,23 +295,24 @@ HTREEITEM CDlgFtpUpload::AddFolderItem(HTREEITEM parent, const CString& name) {
   return m_folders.InsertItem(name, closed, closed, parent);
 }
 
-void CDlgFtpUpload::FillFolderChain() {
+BOOL CDlgFtpUpload::FillFolderChain() {
   const CString listed = m_browser.ListedFolder();
   std::vector<CString> chain;
   VqSplitStartFolder(listed, chain);
   m_folders.DeleteAllItems();
   m_currentFolder = nullptr;
   HTREEITEM item = AddFolderItem(TVI_ROOT, L"/");
-  if (!ListFolder(item, TRUE)) return;
+  if (!ListFolder(item, TRUE)) return FALSE;
   m_folders.SelectItem(item);
   for (size_t i = 1; i < chain.size(); ++i) {
     HTREEITEM child = m_folders.FindChild(item, chain[i]);
     if (!child) child = AddFolderItem(item, chain[i]);
     m_folders.Expand(item, TVE_EXPAND);
-    if (!ListFolder(child, TRUE)) return;
+    if (!ListFolder(child, TRUE)) return FALSE;
     m_folders.SelectItem(child);
     item = child;
   }
+  return TRUE;
 }
 
 BOOL CDlgFtpUpload::ListFolder(HTREEITEM folder, BOOL clearChildren) {

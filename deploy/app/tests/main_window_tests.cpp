@@ -966,6 +966,39 @@ TEST(MainWindowNames, AKoreanFolderIsListedAndEntered) {
   EXPECT_NE(boxes[0].text.find(L"550"), std::wstring::npos) << "the server's reply";
 }
 
+// A listing with a line that cannot be read: the tool names the line in a
+// warning and shows the entries of the other lines, none for that one.
+TEST(MainWindowNames, AnUnreadableLineIsToldAndLeftOut) {
+  NEED_PEER();
+  const std::wstring quirk = Env(L"VQ_FTP_QUIRK_HOME");
+  for (const wchar_t* f : {L"\\garble", L"\\garble\\lines", L"\\garble\\lines\\mixed"})
+    ::CreateDirectoryW((quirk + f).c_str(), nullptr);
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_unreadable"));
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    NxdDeployProfile profile = Profile(L"garble", L"/garble/lines");
+    profile.port = Env(L"VQ_FTP_QUIRK_PORT").c_str();
+    ASSERT_TRUE(d.ConnectProfile(profile));
+    ::SetForegroundWindow(d.m_hWnd);
+    HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
+    const int row = RowOf(list, L"mixed");
+    RECT r = {};
+    ASSERT_TRUE(row >= 0 && ListView_GetItemRect(list, row, &r, LVIR_LABEL));
+    const POINT at = vqtest::ClientToScreenPt(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    vqtest::SendClick(at);
+    vqtest::SendClick(at);
+    EXPECT_TRUE(answer.WaitForCount(1));
+    boxes = answer.Answered();
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return d.Browser().ListedFolder() == L"/garble/lines/mixed"; }, 3000));
+    EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{L"..", L"dos folder", L"readable.txt"}));
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            L"These lines of the listing of '/garble/lines/mixed' cannot be read; their entries are not shown:\n"
+            L"\n-rw-r--r--   1 garble   garble       1x2 Jan 05 10:23 unreadable.txt");
+}
+
 HWND WaitForMenu() {
   vqtest::WindowQuery menu;
   menu.className = L"#32768";
