@@ -61,15 +61,14 @@ BOOL VqFtpBrowser::Open(const VqFtpServer& server, const CString& startFolder, C
     if (i) folder = VqJoinRemotePath(folder, names[i]);
     if (!ListFolder(folder, records, error)) return FALSE;
   }
-  // Entered on a connection that names it in the server's encoding; the
-  // system's connection follows where its own encoding can name the folder
-  // (no command relies on it: each names its target by its full path).
-  CString why;
-  if (!m_list.Command(m_server, "CWD", folder, why)) {
-    error = L"The folder " + folder + L" cannot be entered: " + why;
+  AfxClearLastException();
+  if (!m_pConnection->SetCurrentDirectory(folder)) {
+    wchar_t why[512] = {0};
+    if (CException* e = AfxGetLastException()) e->GetErrorMessage(why, 512);
+    error = L"The folder " + folder + L" cannot be entered.";
+    if (why[0]) error += L" " + CString(why).Trim();
     return FALSE;
   }
-  m_pConnection->SetCurrentDirectory(folder);
   return TRUE;
 }
 
@@ -114,19 +113,17 @@ std::vector<CString> VqFtpBrowser::ListedChain() const {
 }
 
 BOOL VqFtpBrowser::MakeFolder(const CString& name) {
-  CString error;
-  return m_pConnection && VqIsPlainRemoteName(name) && m_list.Command(m_server, "MKD", VqJoinRemotePath(m_listed, name), error);
+  return m_pConnection && VqIsPlainRemoteName(name) &&
+         m_pConnection->CreateDirectory(VqJoinRemotePath(m_listed, name));
 }
 
 BOOL VqFtpBrowser::Rename(const CString& oldName, const CString& newName) {
-  CString error;
   return m_pConnection && VqIsPlainRemoteName(oldName) && VqIsPlainRemoteName(newName) &&
-         m_list.Rename(m_server, VqJoinRemotePath(m_listed, oldName), VqJoinRemotePath(m_listed, newName), error);
+         m_pConnection->Rename(VqJoinRemotePath(m_listed, oldName), VqJoinRemotePath(m_listed, newName));
 }
 
 BOOL VqFtpBrowser::DeleteFile(const CString& name) {
-  CString error;
-  return m_pConnection && VqIsPlainRemoteName(name) && m_list.Command(m_server, "DELE", VqJoinRemotePath(m_listed, name), error);
+  return m_pConnection && VqIsPlainRemoteName(name) && m_pConnection->Remove(VqJoinRemotePath(m_listed, name));
 }
 
 BOOL VqFtpBrowser::DeleteFolder(const CString& name, int maxDepth) {
@@ -145,9 +142,9 @@ BOOL VqFtpBrowser::DeleteTree(const CString& path, int depthLeft) {
     if (!VqIsPlainRemoteName(r.name)) return FALSE;
     const CString entry = VqJoinRemotePath(path, r.name);
     if (r.directory && !r.link) folders.push_back(entry);
-    else if (!m_list.Command(m_server, "DELE", entry, error)) return FALSE;
+    else if (!m_pConnection->Remove(entry)) return FALSE;
   }
   for (const CString& folder : folders)
     if (!DeleteTree(folder, depthLeft - 1)) return FALSE;
-  return m_list.Command(m_server, "RMD", path, error);
+  return m_pConnection->RemoveDirectory(path);
 }

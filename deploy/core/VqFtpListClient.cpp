@@ -218,33 +218,6 @@ BOOL VqFtpListClient::Name(const CString& path, std::string& bytes, CString& err
   return FALSE;
 }
 
-BOOL VqFtpListClient::Command(const VqFtpServer& server, const char* verb, const CString& path, CString& error) {
-  Session s;
-  std::string name;
-  if (!Open(server, path, s, error) || !Name(path, name, error)) return FALSE;
-  const int code = s.c.Command(std::string(verb) + " " + name, s.text);
-  const CString reply = Words(s.text, m_codePage);
-  s.c.Command("QUIT", s.text);
-  if (code >= 200 && code < 300) return TRUE;
-  m_timedOut = code == 0;
-  error = CString(verb) + L" " + path + L": " + (code ? reply : CString(L"the server did not answer."));
-  return FALSE;
-}
-
-BOOL VqFtpListClient::Rename(const VqFtpServer& server, const CString& from, const CString& to, CString& error) {
-  Session s;
-  std::string fromName, toName;
-  if (!Open(server, from + to, s, error) || !Name(from, fromName, error) || !Name(to, toName, error)) return FALSE;
-  int code = s.c.Command("RNFR " + fromName, s.text);
-  if (code == 350) code = s.c.Command("RNTO " + toName, s.text);
-  const CString reply = Words(s.text, m_codePage);
-  s.c.Command("QUIT", s.text);
-  if (code >= 200 && code < 300) return TRUE;
-  m_timedOut = code == 0;
-  error = L"RNFR " + from + L" / RNTO " + to + L": " + (code ? reply : CString(L"the server did not answer."));
-  return FALSE;
-}
-
 BOOL VqFtpListClient::List(const VqFtpServer& server, const CString& folder, std::string& reply, CString& error) {
   reply.clear();
   Session session;

@@ -25,10 +25,6 @@ class VqFtpListClient {
   // folder). FALSE with the reason in error (never the password); a folder
   // holding a line break is refused before anything is sent.
   BOOL List(const VqFtpServer& server, const CString& folder, std::string& reply, CString& error);
-  // One command on a path ("MKD", "RMD", "DELE", "CWD") on a connection of
-  // its own; FALSE with the server's reply in error.
-  BOOL Command(const VqFtpServer& server, const char* verb, const CString& path, CString& error);
-  BOOL Rename(const VqFtpServer& server, const CString& from, const CString& to, CString& error);
   // Whether the last failure was a time-out.
   BOOL TimedOut() const { return m_timedOut; }
   // The code page of names when the server does not take UTF-8 (the

@@ -132,7 +132,7 @@ int MonthOf(CString word) {
   }
   word.TrimRight(L'.');
   word.MakeLower();
-  if (word.GetLength() < 3 || word.GetLength() > 9) return 0;
+  if (word.GetLength() < 3 || word.GetLength() > 10) return 0;
   static const struct {
     const wchar_t* name;
     int month;
@@ -227,7 +227,7 @@ void FillRecentYear(Stamp& s) {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
   s.year = now.wYear;
-  if (s.month > now.wMonth + 0 || (s.month == now.wMonth && s.day > now.wDay + 1)) --s.year;
+  if (s.month > now.wMonth || (s.month == now.wMonth && s.day > now.wDay + 1)) --s.year;
 }
 
 // The date of a UNIX line starting at word i: how many words it takes (0:
@@ -331,7 +331,7 @@ unsigned long ParseUnixLine(const CString& line, Qz_FtpListRecord& record) {
   // date among the first fields makes the line ambiguous.
   if (date <= 3) {
     DATE other;
-    for (size_t i = date + 1; i <= 6 && i < w.size(); ++i)
+    for (size_t i = date + dateWords; i <= 6 && i < w.size(); ++i)
       if (MatchUnixDate(w, i, other)) return ListLineUnreadable;
   }
   const Word& last = w[date + dateWords - 1];

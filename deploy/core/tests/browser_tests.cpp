@@ -137,12 +137,14 @@ TEST_F(Browser, AListingThatCannotBeReadLeavesTheListedFolder) {
 }
 
 // Names in one encoding both ways: the server offers UTF-8, and a folder
-// with a Korean name is listed, entered and changed under its own name.
+// with a Korean name is listed, entered and changed under its own name
+// through the tool's session.
 TEST_F(Browser, AKoreanFolderIsListedEnteredAndChanged) {
   NEED_PEER();
   const std::wstring korean = L"\xD55C\xAE00\xD3F4\xB354";  // 한글폴더
   Put(home + L"\\" + korean + L"\\\xC548\xB0B4 \xBB38\xC11C.txt", "guide");  // 안내 문서.txt
-  VqFtpBrowser browser(session);
+  VqFtpSession own;  // the tool's session: its connection speaks the listing's encoding
+  VqFtpBrowser browser(own);
   CString error;
   ASSERT_TRUE(browser.Open(Server(), (root + L"/" + korean).c_str(), error)) << CStringA(error).GetString();
   EXPECT_STREQ(browser.ListedChain().back(), korean.c_str());

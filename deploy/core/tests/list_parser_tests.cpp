@@ -91,6 +91,7 @@ const LineCase kLines[] = {
     {"-rw-r--r--   1 benutzer gruppe      4711 12. M\xc3\xa4r 2003 bericht.txt", "bericht.txt", 4711, File, 2003, 3, 12},
     {"-rw-r--r--   1 user     group        300 3 d\xc3\xa9" "c. 2012 fichier", "fichier", 300, File, 2012, 12, 3},
     {"-rw-r--r--   1 user     group        300 okt 21  2014 lista", "lista", 300, File, 2014, 10, 21},
+    {"-rw-r--r--   1 usuario  grupo        300 5 septiembre 2013 informe", "informe", 300, File, 2013, 9, 5},
     {"-rw-r--r--   1 user     group        300 Mai 13  2016 datei", "datei", 300, File, 2016, 5, 13},
     {"-rw-r--r--   1 user     group        300 10\xec\x9b\x94 14  2011 \xea\xb8\xb0\xeb\xa1\x9d.txt", "\xea\xb8\xb0\xeb\xa1\x9d.txt", 300, File, 2011, 10, 14},
     {"drwxr-xr-x   2 user     group       4096  3\xe6\x9c\x88  5  2009 \xe8\xb3\x87\xe6\x96\x99", "\xe8\xb3\x87\xe6\x96\x99", 4096, Dir, 2009, 3, 5},
