@@ -884,6 +884,20 @@ TEST(MainWindow, TheFolderComboKeepsToTheListedFolder) {
   EXPECT_EQ(boxes[0].text, L"FTP status: Connection has been closed.");
 }
 
+// A double click of the mouse on the row of name, once the window has the
+// activation (a click that activates it may not count as the first one).
+void DoubleClickRow(HWND window, HWND list, const wchar_t* name) {
+  ::SetForegroundWindow(window);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::GetForegroundWindow() == window; }, 3000));
+  vqtest::PumpFor(100);
+  const int row = RowOf(list, name);
+  RECT r = {};
+  ASSERT_TRUE(row >= 0 && ListView_GetItemRect(list, row, &r, LVIR_LABEL)) << CStringA(name).GetString();
+  const POINT at = vqtest::ClientToScreenPt(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  vqtest::SendClick(at);
+  vqtest::SendClick(at);
+}
+
 // A folder with a Korean name is shown under its name, entered with a
 // double click of the mouse on its row, and a folder that cannot be listed
 // says so with the server's reply (a suite of its own: its clicks of the
@@ -899,16 +913,8 @@ TEST(MainWindowNames, AKoreanFolderIsListedAndEntered) {
   std::vector<vqtest::AnsweredBox> boxes;
   RunWindow(dialog, [&](CDlgFtpUpload& d) {
     ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/korean")));
-    ::SetForegroundWindow(d.m_hWnd);
     HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
-    auto doubleClick = [&](const wchar_t* name) {
-      const int row = RowOf(list, name);
-      RECT r = {};
-      ASSERT_TRUE(row >= 0 && ListView_GetItemRect(list, row, &r, LVIR_LABEL)) << CStringA(name).GetString();
-      const POINT at = vqtest::ClientToScreenPt(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-      vqtest::SendClick(at);
-      vqtest::SendClick(at);
-    };
+    auto doubleClick = [&](const wchar_t* name) { DoubleClickRow(d.m_hWnd, list, name); };
     ASSERT_GE(RowOf(list, korean.c_str()), 0);
     vqtest::PumpFor(150);
     EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_korean_folder.png"));
@@ -979,15 +985,9 @@ TEST(MainWindowNames, AnUnreadableLineIsToldAndLeftOut) {
     NxdDeployProfile profile = Profile(L"garble", L"/garble/lines");
     profile.port = Env(L"VQ_FTP_QUIRK_PORT").c_str();
     ASSERT_TRUE(d.ConnectProfile(profile));
-    ::SetForegroundWindow(d.m_hWnd);
     HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
-    const int row = RowOf(list, L"mixed");
-    RECT r = {};
-    ASSERT_TRUE(row >= 0 && ListView_GetItemRect(list, row, &r, LVIR_LABEL));
-    const POINT at = vqtest::ClientToScreenPt(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     vqtest::MessageBoxAnswerer answer(IDOK);
-    vqtest::SendClick(at);
-    vqtest::SendClick(at);
+    DoubleClickRow(d.m_hWnd, list, L"mixed");
     EXPECT_TRUE(answer.WaitForCount(1));
     boxes = answer.Answered();
     EXPECT_TRUE(vqtest::PumpUntil([&] { return d.Browser().ListedFolder() == L"/garble/lines/mixed"; }, 3000));
