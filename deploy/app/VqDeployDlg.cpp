@@ -274,8 +274,8 @@ BOOL CDlgFtpUpload::ConnectProfile(const NxdDeployProfile& profile) {
     return FALSE;
   }
   EnableFtpCommands(TRUE);
-  FillFolderChain();
-  if (!opened) MessageBox(error, nullptr, MB_OK | MB_ICONWARNING);
+  // A folder of the chain that cannot be listed has told so itself.
+  if (FillFolderChain() && !opened) MessageBox(error, nullptr, MB_OK | MB_ICONWARNING);
   return opened;
 }
 
@@ -298,23 +298,24 @@ HTREEITEM CDlgFtpUpload::AddFolderItem(HTREEITEM parent, const CString& name) {
   return m_folders.InsertItem(name, closed, closed, parent);
 }
 
-void CDlgFtpUpload::FillFolderChain() {
+BOOL CDlgFtpUpload::FillFolderChain() {
   const CString listed = m_browser.ListedFolder();
   std::vector<CString> chain;
   VqSplitStartFolder(listed, chain);
   m_folders.DeleteAllItems();
   m_currentFolder = nullptr;
   HTREEITEM item = AddFolderItem(TVI_ROOT, L"/");
-  if (!ListFolder(item, TRUE)) return;
+  if (!ListFolder(item, TRUE)) return FALSE;
   m_folders.SelectItem(item);
   for (size_t i = 1; i < chain.size(); ++i) {
     HTREEITEM child = m_folders.FindChild(item, chain[i]);
     if (!child) child = AddFolderItem(item, chain[i]);
     m_folders.Expand(item, TVE_EXPAND);
-    if (!ListFolder(child, TRUE)) return;
+    if (!ListFolder(child, TRUE)) return FALSE;
     m_folders.SelectItem(child);
     item = child;
   }
+  return TRUE;
 }
 
 BOOL CDlgFtpUpload::ListFolder(HTREEITEM folder, BOOL clearChildren) {
@@ -328,6 +329,8 @@ BOOL CDlgFtpUpload::ListFolder(HTREEITEM folder, BOOL clearChildren) {
       MessageBox(L"FTP status: Connection has been closed.", nullptr, MB_OK | MB_ICONWARNING);
     } else if (m_browser.TimedOut()) {
       MessageBox(L"The request has timed out.", nullptr, MB_OK | MB_ICONWARNING);
+    } else {
+      MessageBox(L"The folder '" + path + L"' cannot be listed.\n\n" + error, nullptr, MB_OK | MB_ICONWARNING);
     }
     return FALSE;
   }
@@ -341,6 +344,15 @@ BOOL CDlgFtpUpload::ListFolder(HTREEITEM folder, BOOL clearChildren) {
   ShowRecords();
   SetStatus(L"Current Directory : '" + path + L"'");
   if (m_status.m_hWnd) m_status.SetPaneText(1, L"Host : " + m_profile.host);
+  if (!m_browser.UnreadableLines().empty()) {
+    // Entries of lines that cannot be read are left out, never guessed.
+    CString lines;
+    const std::vector<CString>& unread = m_browser.UnreadableLines();
+    for (size_t i = 0; i < unread.size() && i < 10; ++i) lines += L"\n" + unread[i];
+    if (unread.size() > 10) lines.AppendFormat(L"\n(%d more)", (int)(unread.size() - 10));
+    MessageBox(L"These lines of the listing of '" + path + L"' cannot be read; their entries are not shown:\n" + lines,
+               nullptr, MB_OK | MB_ICONWARNING);
+  }
   return TRUE;
 }
 

@@ -108,10 +108,13 @@ class CDlgFtpUpload : public CXTResizeDialog {
   BOOL RunStartXmlUrlEditor(std::vector<VqUploadEntry>& entries, CString& copyPath, NxdCorrectedUrls& corrected,
                             BOOL& edited);
   // Lists a folder of the folder combo; its sub-folders become its children
-  // there when it has none yet (always after clearing them).
+  // there when it has none yet (always after clearing them). A failure is
+  // told with the server's reply, and so are the lines of the listing that
+  // could not be read (their entries are left out).
   BOOL ListFolder(HTREEITEM folder, BOOL clearChildren);
-  // The folder combo's items from "/" down to the listed folder.
-  void FillFolderChain();
+  // The folder combo's items from "/" down to the listed folder; FALSE
+  // when one of them could not be listed (and said so).
+  BOOL FillFolderChain();
   HTREEITEM AddFolderItem(HTREEITEM parent, const CString& name);
   void ShowRecords();
   // Sorts the rows by column (-1: the last one sorted by) in the direction kept.
@@ -130,7 +133,7 @@ class CDlgFtpUpload : public CXTResizeDialog {
   VqDeploySettings m_settings;
   VqProjectContents m_contents;
   std::vector<HTREEITEM> m_treeItems;
-  CInternetSession m_session;
+  VqFtpSession m_session;  // names in the encoding agreed with each server
   VqFtpBrowser m_browser;
   NxdDeployProfile m_profile;
   std::vector<Qz_FtpListRecord> m_records;

@@ -63,8 +63,12 @@ BOOL VqFtpBrowser::Open(const VqFtpServer& server, const CString& startFolder, C
     if (i) folder = VqJoinRemotePath(folder, names[i]);
     if (!ListFolder(folder, records, error)) return FALSE;
   }
+  AfxClearLastException();
   if (!m_pConnection->SetCurrentDirectory(folder)) {
+    wchar_t why[512] = {0};
+    if (CException* e = AfxGetLastException()) e->GetErrorMessage(why, 512);
     error = L"The folder " + folder + L" cannot be entered.";
+    if (why[0]) error += L" " + CString(why).Trim();
     return FALSE;
   }
   return TRUE;
@@ -80,6 +84,7 @@ BOOL VqFtpBrowser::CheckConnection() {
 
 BOOL VqFtpBrowser::ListFolder(const CString& folder, std::vector<Qz_FtpListRecord>& records, CString& error) {
   records.clear();
+  m_unreadable.clear();
   if (!CheckConnection()) {
     error = L"FTP status: Connection has been closed.";
     return FALSE;
@@ -89,9 +94,14 @@ BOOL VqFtpBrowser::ListFolder(const CString& folder, std::vector<Qz_FtpListRecor
     if (m_list.TimedOut()) error = L"The request has timed out.";
     return FALSE;
   }
-  // Only a folder listed whole becomes the one the commands work in.
-  if (!reply.empty() && ParseListing(reply.data(), reply.size(), folder, records) != 0) {
+  // Only a folder whose listing was read becomes the one the commands work
+  // in; lines that could not be read are left out and told.
+  const unsigned long parsed =
+      reply.empty() ? 0 : ParseListing(reply.data(), reply.size(), folder, records, m_list.CodePage(), &m_unreadable);
+  if (parsed != 0 && parsed != ListLineUnreadable) {
     error = L"The listing of " + folder + L" cannot be read.";
+    if (!m_unreadable.empty()) error += L"\n\n" + m_unreadable.front();
+    records.clear();
     return FALSE;
   }
   m_listed = folder;
@@ -128,16 +138,12 @@ BOOL VqFtpBrowser::DeleteFolder(const CString& name, int maxDepth, CString* notD
   return done;
 }
 
-// The server's or the system's words for the last failed command.
+// The server's or the system's words for the last failed command (each
+// failed command of the connection records them).
 CString VqFtpBrowser::ServerWords() const {
-  DWORD code = 0, size = 0;
-  ::InternetGetLastResponseInfoW(&code, nullptr, &size);
-  CString words;
-  if (size) {
-    std::vector<wchar_t> text(size + 1, 0);
-    DWORD length = size + 1;
-    if (::InternetGetLastResponseInfoW(&code, text.data(), &length)) words = text.data();
-  }
+  wchar_t text[1024] = {0};
+  if (CException* e = AfxGetLastException()) e->GetErrorMessage(text, 1024);
+  CString words(text);
   words.Trim();
   if (words.IsEmpty()) words = QzSysErrorStr(::GetLastError()).GetString();
   words.Trim();
@@ -150,7 +156,7 @@ BOOL VqFtpBrowser::DeleteTree(const CString& path, int depthLeft, CString& notDe
   CString error;
   if (!m_list.List(m_server, path, reply, error)) return notDeleted = path + L": " + error, FALSE;
   std::vector<Qz_FtpListRecord> records;
-  if (!reply.empty() && ParseListing(reply.data(), reply.size(), path, records) != 0)
+  if (!reply.empty() && ParseListing(reply.data(), reply.size(), path, records, m_list.CodePage()) != 0)
     return notDeleted = path + L": the listing cannot be read", FALSE;
   std::vector<CString> folders;
   for (const Qz_FtpListRecord& r : records) {

@@ -46,6 +46,8 @@ class VqFtpBrowser {
   // The folders of the listed folder from the top, as the folder combo shows them.
   std::vector<CString> ListedChain() const;
   BOOL TimedOut() const { return m_list.TimedOut(); }
+  // The lines of the last listing that could not be read (left out of its records).
+  const std::vector<CString>& UnreadableLines() const { return m_unreadable; }
 
   // In the listed folder. Each refuses a name that is not plain.
   BOOL MakeFolder(const CString& name);
@@ -69,4 +71,5 @@ class VqFtpBrowser {
   VqFtpServer m_server;
   VqFtpListClient m_list;
   CString m_listed = L"/";
+  std::vector<CString> m_unreadable;
 };

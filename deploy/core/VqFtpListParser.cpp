@@ -1,4 +1,5 @@
-// The LIST reply parser.
+// The LIST reply parser: every line is split into its words and its fields
+// are looked for on that line alone.
 #include "VqFtpListParser.h"
 
 namespace {
@@ -6,49 +7,297 @@ namespace {
 const DATE kEpoch = 25569.0;  // 1970-01-01 00:00:00
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-// From at, passes blanks; answers the position of the next non-blank.
-int SkipBlanks(const CString& line, int at) {
-  while (at < line.GetLength() && IsBlank(line[at])) ++at;
-  return at;
-}
-
-// From at, passes one word; answers the position after it.
-int SkipWord(const CString& line, int at) {
-  while (at < line.GetLength() && !IsBlank(line[at])) ++at;
-  return at;
-}
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 bool StartsNoCase(const CString& line, int at, LPCWSTR word) {
   int n = (int)wcslen(word);
   return line.GetLength() >= at + n && line.Mid(at, n).CompareNoCase(word) == 0;
 }
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+// One blank-separated word of a line and where it stands.
+struct Word {
+  int start, end;
+  CString text;
+};
 
-// A size text: "," removed, digits only. FALSE for anything else.
-bool ReadSize(CString text, LONGLONG& size) {
-  text.Trim();
-  text.Remove(L',');
+std::vector<Word> SplitWords(const CString& line, int from) {
+  std::vector<Word> words;
+  for (int at = from; at < line.GetLength();) {
+    while (at < line.GetLength() && IsBlank(line[at])) ++at;
+    if (at >= line.GetLength()) break;
+    int end = at;
+    while (end < line.GetLength() && !IsBlank(line[end])) ++end;
+    words.push_back({at, end, line.Mid(at, end - at)});
+    at = end;
+  }
+  return words;
+}
+
+// A whole number of digits only, at most max; -1 for anything else.
+long Number(const CString& text, int maxDigits = 4) {
+  if (text.IsEmpty() || text.GetLength() > maxDigits) return -1;
+  long value = 0;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    if (!IsDigit(text[i])) return -1;
+    value = value * 10 + (text[i] - L'0');
+  }
+  return value;
+}
+
+// Digits only, into a size that fits in 63 bits.
+bool ReadDigits(const CString& text, LONGLONG& size) {
   if (text.IsEmpty()) return false;
-  LONGLONG value = 0;
+  ULONGLONG value = 0;
   for (int i = 0; i < text.GetLength(); ++i) {
     if (!IsDigit(text[i])) return false;
-    value = value * 10 + (text[i] - L'0');
-    if (value < 0) return false;
+    const unsigned digit = text[i] - L'0';
+    if (value > (0x7FFFFFFFFFFFFFFFULL - digit) / 10) return false;
+    value = value * 10 + digit;
   }
-  size = value;
+  size = (LONGLONG)value;
   return true;
 }
 
-int TwoDigits(const CString& text, int at) {
-  if (at + 2 > text.GetLength() || !IsDigit(text[at]) || !IsDigit(text[at + 1])) return -1;
-  return (text[at] - L'0') * 10 + (text[at + 1] - L'0');
+// A size with thousands separators ("9,730", "1.234.567") or none.
+bool ReadGroupedSize(const CString& text, LONGLONG& size) {
+  const int sep = text.FindOneOf(L",.");
+  if (sep < 0) return ReadDigits(text, size);
+  const wchar_t mark = text[sep];
+  if (sep == 0 || sep > 3) return false;
+  CString digits = text.Left(sep);
+  for (int at = sep; at < text.GetLength(); at += 4) {
+    if (text[at] != mark || at + 4 > text.GetLength()) return false;
+    digits += text.Mid(at + 1, 3);
+  }
+  return ReadDigits(digits, size);
+}
+
+struct Stamp {
+  int year = -1, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+bool ToDate(const Stamp& s, DATE& d) {
+  if (s.month < 1 || s.month > 12 || s.day < 1 || s.day > 31 || s.hour > 23 || s.minute > 59 || s.second > 59 ||
+      s.year < 1900 || s.year > 9999)
+    return false;
+  SYSTEMTIME t = {};
+  t.wYear = (WORD)s.year;
+  t.wMonth = (WORD)s.month;
+  t.wDay = (WORD)s.day;
+  t.wHour = (WORD)s.hour;
+  t.wMinute = (WORD)s.minute;
+  t.wSecond = (WORD)s.second;
+  if (!::SystemTimeToVariantTime(&t, &d)) return false;
+  SYSTEMTIME back = {};  // the 31st of a short month does not come back
+  return ::VariantTimeToSystemTime(d, &back) && back.wDay == t.wDay;
+}
+
+// "H:MM", "HH:MM" or "HH:MM:SS".
+bool ReadTime(const CString& text, Stamp& s) {
+  const int colon = text.Find(L':');
+  if (colon < 1 || colon > 2) return false;
+  const long hour = Number(text.Left(colon), 2);
+  CString rest = text.Mid(colon + 1);
+  long second = 0;
+  if (rest.GetLength() == 5 && rest[2] == L':') {
+    second = Number(rest.Mid(3), 2);
+    rest = rest.Left(2);
+  }
+  const long minute = rest.GetLength() == 2 ? Number(rest, 2) : -1;
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return false;
+  s.hour = hour;
+  s.minute = minute;
+  s.second = second;
+  return true;
+}
+
+bool ReadYear(const CString& text, Stamp& s) {
+  if (text.GetLength() != 4) return false;
+  long year = Number(text);
+  if (year < 1900) return false;
+  s.year = year;
+  return true;
+}
+
+// A year, or a time of a date in the last twelve months.
+bool ReadYearOrTime(const CString& text, Stamp& s) { return ReadYear(text, s) || ReadTime(text, s); }
+
+// The month of a name in English and the languages servers' ls speaks
+// (three-letter forms and the longer ones, a trailing "." allowed), or of a
+// number followed by the CJK month sign; 0 when the word is none.
+int MonthOf(CString word) {
+  if (word.GetLength() >= 2 && (word.Right(1) == L"\x6708" || word.Right(1) == L"\xC6D4")) {  // 月, 월
+    long m = Number(word.Left(word.GetLength() - 1), 2);
+    return m >= 1 && m <= 12 ? (int)m : 0;
+  }
+  word.TrimRight(L'.');
+  word.MakeLower();
+  if (word.GetLength() < 3 || word.GetLength() > 10) return 0;
+  static const struct {
+    const wchar_t* name;
+    int month;
+  } names[] = {
+      {L"jan", 1}, {L"january", 1}, {L"janv", 1}, {L"janvier", 1}, {L"januar", 1}, {L"ene", 1}, {L"enero", 1},
+      {L"gen", 1}, {L"gennaio", 1}, {L"\x044F\x043D\x0432", 1},
+      {L"feb", 2}, {L"february", 2}, {L"febr", 2}, {L"februar", 2}, {L"f\x00E9v", 2}, {L"f\x00E9vr", 2},
+      {L"fevr", 2}, {L"f\x00E9vrier", 2}, {L"fev", 2}, {L"febrero", 2}, {L"febbraio", 2}, {L"\x0444\x0435\x0432", 2},
+      {L"mar", 3}, {L"march", 3}, {L"mars", 3}, {L"m\x00E4r", 3}, {L"mrz", 3}, {L"m\x00E4rz", 3}, {L"mrt", 3},
+      {L"marzo", 3}, {L"\x043C\x0430\x0440", 3},
+      {L"apr", 4}, {L"april", 4}, {L"avr", 4}, {L"avril", 4}, {L"abr", 4}, {L"abril", 4}, {L"aprile", 4},
+      {L"\x0430\x043F\x0440", 4},
+      {L"may", 5}, {L"mai", 5}, {L"maj", 5}, {L"mei", 5}, {L"mayo", 5}, {L"mag", 5}, {L"maggio", 5},
+      {L"\x043C\x0430\x0439", 5}, {L"\x043C\x0430\x044F", 5},
+      {L"jun", 6}, {L"june", 6}, {L"juin", 6}, {L"juni", 6}, {L"junio", 6}, {L"giu", 6}, {L"giugno", 6},
+      {L"\x0438\x044E\x043D", 6},
+      {L"jul", 7}, {L"july", 7}, {L"juil", 7}, {L"juillet", 7}, {L"juli", 7}, {L"julio", 7}, {L"lug", 7},
+      {L"luglio", 7}, {L"\x0438\x044E\x043B", 7},
+      {L"aug", 8}, {L"august", 8}, {L"ao\x00FBt", 8}, {L"aout", 8}, {L"ago", 8}, {L"agosto", 8},
+      {L"\x0430\x0432\x0433", 8},
+      {L"sep", 9}, {L"sept", 9}, {L"september", 9}, {L"septembre", 9}, {L"set", 9}, {L"septiembre", 9},
+      {L"settembre", 9}, {L"\x0441\x0435\x043D", 9},
+      {L"oct", 10}, {L"october", 10}, {L"octobre", 10}, {L"okt", 10}, {L"oktober", 10}, {L"out", 10},
+      {L"octubre", 10}, {L"ott", 10}, {L"ottobre", 10}, {L"\x043E\x043A\x0442", 10},
+      {L"nov", 11}, {L"november", 11}, {L"novembre", 11}, {L"noviembre", 11}, {L"\x043D\x043E\x044F", 11},
+      {L"dec", 12}, {L"december", 12}, {L"d\x00E9" L"c", 12}, {L"d\x00E9" L"cembre", 12}, {L"dez", 12},
+      {L"dezember", 12}, {L"dic", 12}, {L"diciembre", 12}, {L"dicembre", 12}, {L"\x0434\x0435\x043A", 12},
+  };
+  for (const auto& n : names)
+    if (word == n.name) return n.month;
+  return 0;
+}
+
+// A day of the month: "8", "08", with a trailing "." (day-first dates), ","
+// (as in "Oct 08, 2002") or the CJK day sign.
+long DayOf(CString word, bool* comma = nullptr) {
+  if (comma) *comma = false;
+  if (!word.IsEmpty() && word.Right(1) == L",") {
+    if (!comma) return -1;
+    *comma = true;
+    word.Truncate(word.GetLength() - 1);
+  } else if (!word.IsEmpty() && (word.Right(1) == L"." || word.Right(1) == L"\x65E5" || word.Right(1) == L"\xC77C")) {
+    word.Truncate(word.GetLength() - 1);  // ".", 日, 일
+  }
+  long day = Number(word, 2);
+  return day >= 1 && day <= 31 ? day : -1;
+}
+
+// "a-b-c" (or with "/" or "."): the three numbers and their lengths.
+bool SplitNumbers(const CString& word, wchar_t& sep, long n[3], int len[3]) {
+  int at = 0;
+  sep = 0;
+  for (int part = 0; part < 3; ++part) {
+    int end = at;
+    while (end < word.GetLength() && IsDigit(word[end])) ++end;
+    len[part] = end - at;
+    if (!len[part] || len[part] > 4) return false;
+    n[part] = Number(word.Mid(at, end - at));
+    if (part == 2) return end == word.GetLength();
+    if (end >= word.GetLength()) return false;
+    if (!sep) sep = word[end];
+    if (word[end] != sep || (sep != L'-' && sep != L'/' && sep != L'.')) return false;
+    at = end + 1;
+  }
+  return false;
+}
+
+// "MM-DD" alone.
+bool ReadMonthDay(const CString& word, Stamp& s) {
+  if (word.GetLength() != 5 || word[2] != L'-') return false;
+  s.month = Number(word.Left(2), 2);
+  s.day = Number(word.Mid(3), 2);
+  return s.month >= 1 && s.month <= 12 && s.day >= 1 && s.day <= 31;
+}
+
+// "DD-mon-YY" or "DD-mon-YYYY".
+bool ReadDayMonthName(const CString& word, Stamp& s) {
+  const int first = word.Find(L'-'), second = word.ReverseFind(L'-');
+  if (first < 1 || second <= first + 1) return false;
+  s.day = DayOf(word.Left(first));
+  s.month = MonthOf(word.Mid(first + 1, second - first - 1));
+  const CString y = word.Mid(second + 1);
+  long year = y.GetLength() == 2 || y.GetLength() == 4 ? Number(y) : -1;
+  if (s.day < 0 || !s.month || year < 0) return false;
+  s.year = y.GetLength() == 2 ? (year < 70 ? 2000 + year : 1900 + year) : year;
+  return true;
+}
+
+// A date without a year is one of the last twelve months.
+void FillRecentYear(Stamp& s) {
+  if (s.year >= 0) return;
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  s.year = now.wYear;
+  if (s.month > now.wMonth || (s.month == now.wMonth && s.day > now.wDay + 1)) --s.year;
+}
+
+// The date of a UNIX line starting at word i: how many words it takes (0:
+// none starts there) and its time.
+int MatchUnixDate(const std::vector<Word>& w, size_t i, DATE& when) {
+  auto at = [&](size_t k) -> const CString& {
+    static const CString none;
+    return i + k < w.size() ? w[i + k].text : none;
+  };
+  Stamp s;
+  int taken = 0;
+  bool comma = false;
+  if (int month = MonthOf(at(0))) {
+    // "Mon DD HH:MM", "Mon DD YYYY", "Mon DD, YYYY HH:MM" and the CJK forms.
+    s.month = month;
+    s.day = DayOf(at(1), &comma);
+    if (s.day < 0) return 0;
+    if (comma) {
+      if (!ReadYear(at(2), s)) return 0;
+      taken = ReadTime(at(3), s) ? 4 : 3;
+    } else {
+      if (!ReadYearOrTime(at(2), s)) return 0;
+      taken = 3;
+    }
+  } else if (DayOf(at(0)) > 0 && (s.month = MonthOf(at(1))) != 0) {
+    // Day first: "DD Mon YYYY", "DD. Mon HH:MM".
+    s.day = DayOf(at(0));
+    if (!ReadYearOrTime(at(2), s)) return 0;
+    taken = 3;
+  } else if (ReadMonthDay(at(0), s)) {
+    // "MM-DD YYYY", "MM-DD HH:MM".
+    if (!ReadYearOrTime(at(1), s)) return 0;
+    taken = 2;
+  } else if (ReadDayMonthName(at(0), s)) {
+    taken = ReadTime(at(1), s) ? 2 : 1;
+  } else {
+    wchar_t sep;
+    long n[3];
+    int len[3];
+    if (!SplitNumbers(at(0), sep, n, len)) return 0;
+    if (len[0] == 4 && len[1] == 2 && len[2] == 2) {
+      // "YYYY-MM-DD HH:MM", "YYYY/MM/DD HH:MM", "YYYY.MM.DD".
+      s.year = n[0];
+      s.month = n[1];
+      s.day = n[2];
+      taken = ReadTime(at(1), s) ? 2 : 0;
+      if (!taken && sep == L'.') taken = 1;
+    } else if (len[0] == 2 && len[1] == 2 && len[2] == 4 && sep == L'-') {
+      // "DD-MM-YYYY HH:MM".
+      s.day = n[0];
+      s.month = n[1];
+      s.year = n[2];
+      taken = ReadTime(at(1), s) ? 2 : 0;
+    }
+    if (!taken) return 0;
+  }
+  FillRecentYear(s);
+  return ToDate(s, when) ? taken : 0;
+}
+
+bool IsPermissionText(const CString& line) {
+  if (line.GetLength() < 11 || !wcschr(L"-dbclpsDL", line[0])) return false;
+  for (int i = 1; i < 10; ++i)
+    if (!wcschr(L"rwxsStTlL-", line[i])) return false;
+  // An access-list mark may follow the permissions ("drwxr-xr-x+", "-rw-r--r--@").
+  return IsBlank(line[10]) || wcschr(L"+@.*", line[10]);
 }
 
 // The name text of a UNIX line: a link's " -> " splits it.
-void SetNameAndLink(Qz_FtpListRecord& record, wchar_t type, CString nameText) {
-  nameText.Trim();
+void SetNameAndLink(Qz_FtpListRecord& record, wchar_t type, const CString& nameText) {
   int arrow = (type != L'-' && !record.directory) ? nameText.Find(L" -> ", 1) : -1;
   if (arrow > 0) {
     record.name = nameText.Left(arrow);
@@ -58,141 +307,115 @@ void SetNameAndLink(Qz_FtpListRecord& record, wchar_t type, CString nameText) {
   }
 }
 
-unsigned long ParseUnixLine(FtpListParserState& state, const CString& line, Qz_FtpListRecord& record);
-unsigned long ParseFolderLine(FtpListParserState& state, const CString& line, Qz_FtpListRecord& record);
+// The size of a UNIX line from the word before the date: digits, or a group
+// of the eight-wide column with the size run into it ("staffgrp123456789").
+bool ReadUnixSize(const CString& word, LONGLONG& size) {
+  if (ReadDigits(word, size)) return true;
+  int digits = 0;
+  while (digits < word.GetLength() && IsDigit(word[word.GetLength() - 1 - digits])) ++digits;
+  return digits >= 8 && word.GetLength() - digits == 8 && ReadDigits(word.Right(digits), size);
+}
 
-unsigned long ParseUnixLine(FtpListParserState& state, const CString& line, Qz_FtpListRecord& record) {
-  if (StartsNoCase(line, 0, L"total")) return ListLineSkipped;
-  if (line.GetLength() <= 10) return ListLineUnreadable;
+unsigned long ParseUnixLine(const CString& line, Qz_FtpListRecord& record) {
   const wchar_t type = line[0];
-  int at = 10;
-  for (int word = 0; word < 3; ++word) {  // link count, owner, group
-    at = SkipWord(line, SkipBlanks(line, at));
-    if (at >= line.GetLength()) return ListLineUnreadable;
+  const std::vector<Word> w = SplitWords(line, 11);
+  // Link count, owner and group (any of them may be missing, an owner or
+  // group may take two words), the size, the date, then the name.
+  size_t date = 0;
+  int dateWords = 0;
+  DATE when = 0;
+  for (size_t i = 1; i < w.size() && !dateWords; ++i)
+    if ((dateWords = MatchUnixDate(w, i, when)) != 0) date = i;
+  if (!dateWords || date > 5) return ListLineUnreadable;
+  // A date found early may be an owner and group that read as one: a second
+  // date among the first fields makes the line ambiguous.
+  if (date <= 3) {
+    DATE other;
+    for (size_t i = date + dateWords; i <= 6 && i < w.size(); ++i)
+      if (MatchUnixDate(w, i, other)) return ListLineUnreadable;
   }
-  const int sizeStart = at;
-  at = SkipWord(line, SkipBlanks(line, at));
-  CString sizeText = line.Mid(sizeStart, at - sizeStart);
-  if (at + 2 < line.GetLength() && StartsNoCase(line, at + 1, L"0x")) at = SkipWord(line, at + 1);
-  // Month, day, time or year: three words, followed by the name.
-  int starts[4], ends[4], words = 0;
-  for (int next = SkipBlanks(line, at); words < 4 && next < line.GetLength(); next = SkipBlanks(line, next)) {
-    starts[words] = next;
-    next = ends[words] = SkipWord(line, next);
-    ++words;
-  }
-  CString dateText;
-  int dateEnd;
-  if (words == 4) {
-    dateText = line.Mid(starts[0], ends[2] - starts[0]);
-    dateEnd = ends[2];
-  } else {
-    // A date such as 2007.03.15, followed by the name.
-    CString first = words ? line.Mid(starts[0], ends[0] - starts[0]) : CString();
-    int dots = 0;
-    for (int i = 0; i < first.GetLength(); ++i) dots += first[i] == L'.';
-    if (words < 2 || first.GetLength() != 10 || dots != 2) return ListLineUnreadable;
-    dateText = first;
-    dateEnd = ends[0];
-  }
-  const int measured = dateEnd + 1;
-  if (state.nameColumn < 1 || state.nameColumn > line.GetLength() || !IsBlank(line[state.nameColumn - 1]))
-    state.nameColumn = measured;
-  const CString nameText = line.Mid(state.nameColumn);
+  const Word& last = w[date + dateWords - 1];
+  if (last.end + 1 >= line.GetLength() || !IsBlank(line[last.end])) return ListLineUnreadable;
+  size_t sizeWord = date - 1;
+  if (StartsNoCase(w[sizeWord].text, 0, L"0x") && sizeWord > 0) --sizeWord;
   record.directory = (type == L'd' || type == L'D') ? 1 : 0;
   record.link = (type == L'l' || type == L'L') ? 1 : 0;
-  sizeText.Trim();
-  if (!sizeText.IsEmpty() && !ReadSize(sizeText, record.size)) {
-    if (sizeText.CompareNoCase(L"FOLDER") != 0) return ListBadField;
-    if (state.restarts > 0) return ListBadField;  // the reply has been read again once already
-    state.Select(FtpListFolder);
-    return ListRestart;
+  bool folderWord = false;
+  for (size_t i = 0; i <= sizeWord; ++i) folderWord = folderWord || w[i].text.CompareNoCase(L"folder") == 0;
+  if (folderWord) {
+    record.directory = 1;  // the folder variant: "folder" where a file has its sizes
+  } else if (!ReadUnixSize(w[sizeWord].text, record.size)) {
+    return ListLineUnreadable;
   }
-  dateText.Trim();
-  if (!dateText.IsEmpty()) record.modified = ParseListDate(dateText);
-  SetNameAndLink(record, type, nameText);
+  record.modified = when;
+  SetNameAndLink(record, type, line.Mid(last.end + 1));
   return ListRecordFilled;
 }
 
-bool IsMonthWord(const CString& word) {
-  static const wchar_t* months[] = {L"jan", L"feb", L"mar", L"apr", L"may", L"jun",
-                                    L"jul", L"aug", L"sep", L"oct", L"nov", L"dec"};
-  if (word.GetLength() != 3) return false;
-  for (const wchar_t* m : months)
-    if (word.CompareNoCase(m) == 0) return true;
-  return false;
+// "MM-DD-YY", "MM-DD-YYYY" (or with "/" or "."), "YYYY-MM-DD"; a first
+// number above 12 is the day.
+bool ReadDosDate(const CString& word, Stamp& s) {
+  wchar_t sep;
+  long n[3];
+  int len[3];
+  if (!SplitNumbers(word, sep, n, len)) return false;
+  if (len[0] == 4 && len[1] == 2 && len[2] == 2) {
+    s.year = n[0];
+    s.month = n[1];
+    s.day = n[2];
+  } else if (len[0] == 2 && len[1] == 2 && (len[2] == 2 || len[2] == 4)) {
+    s.month = n[0];
+    s.day = n[1];
+    if (s.month > 12 && s.day <= 12) std::swap(s.month, s.day);
+    s.year = len[2] == 4 ? n[2] : (n[2] < 70 ? 2000 + n[2] : 1900 + n[2]);
+  } else {
+    return false;
+  }
+  return s.month >= 1 && s.month <= 12 && s.day >= 1 && s.day <= 31;
 }
 
-// The folder variant ("drwxrwxr-x   folder   2 May 10  1996 network"): a
-// directory says "folder" where a file has its sizes; the date is the three
-// words from the month, the name the rest of the line after them.
-unsigned long ParseFolderLine(FtpListParserState&, const CString& line, Qz_FtpListRecord& record) {
-  if (line.GetLength() <= 10) return ListLineUnreadable;
-  const wchar_t type = line[0];
-  struct Word { int start, end; };
-  std::vector<Word> words;
-  for (int at = SkipBlanks(line, 10); at < line.GetLength(); at = SkipBlanks(line, at)) {
-    int end = SkipWord(line, at);
-    words.push_back({at, end});
-    at = end;
+// "10:23AM", "10:23 PM" (marker as a word of its own) or "19:06".
+bool ReadDosTime(const std::vector<Word>& w, size_t& i, Stamp& s) {
+  CString text = w[i].text, marker;
+  if (text.GetLength() > 2 && !IsDigit(text[text.GetLength() - 1])) {
+    marker = text.Right(2);
+    text = text.Left(text.GetLength() - 2);
+  } else if (i + 1 < w.size() && (w[i + 1].text.CompareNoCase(L"AM") == 0 || w[i + 1].text.CompareNoCase(L"PM") == 0)) {
+    marker = w[++i].text;
   }
-  size_t month = 0;
-  while (month < words.size() && !IsMonthWord(line.Mid(words[month].start, words[month].end - words[month].start)))
-    ++month;
-  if (month == 0 || month + 3 >= words.size()) return ListLineUnreadable;
-  CString first = line.Mid(words[0].start, words[0].end - words[0].start);
-  record.directory = (type == L'd' || type == L'D' || first.CompareNoCase(L"folder") == 0) ? 1 : 0;
-  if (!record.directory) {
-    CString sizeText = line.Mid(words[month - 1].start, words[month - 1].end - words[month - 1].start);
-    if (!ReadSize(sizeText, record.size)) return ListBadField;
+  if (!ReadTime(text, s)) return false;
+  if (marker.IsEmpty()) return true;
+  const bool pm = marker.CompareNoCase(L"PM") == 0;
+  if (!pm && marker.CompareNoCase(L"AM") != 0) return false;
+  if (s.hour < 1 || s.hour > 12) return false;
+  if (pm && s.hour < 12) s.hour += 12;
+  if (!pm && s.hour == 12) s.hour = 0;
+  return true;
+}
+
+unsigned long ParseDosLine(const CString& line, Qz_FtpListRecord& record) {
+  const std::vector<Word> w = SplitWords(line, 0);
+  Stamp s;
+  size_t i = 1;
+  if (w.size() < 4 || !ReadDosDate(w[0].text, s) || !ReadDosTime(w, i, s)) return ListLineUnreadable;
+  const Word& field = w[++i];
+  if (i + 1 >= w.size()) return ListLineUnreadable;
+  int nameStart;
+  if (field.text.CompareNoCase(L"<DIR>") == 0) {
+    record.directory = 1;
+    nameStart = w[i + 1].start;  // the blanks after "<DIR>" are the column's
+  } else {
+    if (!ReadGroupedSize(field.text, record.size)) return ListLineUnreadable;
+    nameStart = field.end + 1;  // the size stands right-aligned, one blank before the name
   }
-  record.modified = ParseListDate(line.Mid(words[month].start, words[month + 2].end - words[month].start));
-  CString name = line.Mid(words[month + 3].start);
-  name.Trim();
-  record.name = name;
+  DATE when;
+  if (!ToDate(s, when)) return ListLineUnreadable;
+  record.modified = when;
+  record.name = line.Mid(nameStart);
   return ListRecordFilled;
 }
 
-unsigned long ParseDosLine(FtpListParserState& state, const CString& line, Qz_FtpListRecord& record) {
-  if (line.GetLength() < 18) return ListLineUnreadable;
-  CString dateText = line.Left(8), timeText = line.Mid(10, 7);
-  dateText.Trim();
-  timeText.Trim();
-  if (state.nameColumn < 0) {
-    int at = SkipBlanks(line, 17);
-    at = SkipBlanks(line, SkipWord(line, at));
-    if (at >= line.GetLength()) return ListLineUnreadable;
-    state.nameColumn = at;
-  }
-  if (state.nameColumn >= line.GetLength()) return ListLineUnreadable;
-  CString field = line.Mid(17, state.nameColumn - 17);
-  field.Trim();
-  if (field.CompareNoCase(L"<DIR>") == 0) record.directory = 1;
-  else if (!field.IsEmpty() && !ReadSize(field, record.size)) return ListBadField;
-  CString name = line.Mid(state.nameColumn);
-  name.TrimLeft();
-  record.name = name;
-  int colon = timeText.Find(L':');
-  int hour = colon >= 2 ? TwoDigits(timeText, colon - 2) : -1, minute = TwoDigits(timeText, colon + 1);
-  int month = TwoDigits(dateText, 0), day = TwoDigits(dateText, 3), year = TwoDigits(dateText, 6);
-  if (hour < 0 || minute < 0 || month < 1 || day < 1 || year < 0) return ListBadField;
-  bool afternoon = colon + 3 < timeText.GetLength() && (timeText[colon + 3] == L'P' || timeText[colon + 3] == L'p');
-  if (afternoon && hour < 12) hour += 12;
-  if (!afternoon && hour == 12) hour = 0;
-  year += year < 70 ? 2000 : 1900;
-  SYSTEMTIME t = {};
-  t.wYear = (WORD)year;
-  t.wMonth = (WORD)month;
-  t.wDay = (WORD)day;
-  t.wHour = (WORD)hour;
-  t.wMinute = (WORD)minute;
-  DATE d = 0;
-  if (!::SystemTimeToVariantTime(&t, &d)) return ListBadField;
-  record.modified = d;
-  return ListRecordFilled;
-}
-
-unsigned long ParseFactLine(FtpListParserState&, const CString& line, Qz_FtpListRecord& record) {
+unsigned long ParseFactLine(const CString& line, Qz_FtpListRecord& record) {
   int tab = line.Find(L'\t');
   if (line.IsEmpty() || line[0] != L'+' || tab < 0) return ListLineUnreadable;
   CString facts = line.Mid(1, tab - 1);
@@ -204,7 +427,7 @@ unsigned long ParseFactLine(FtpListParserState&, const CString& line, Qz_FtpList
     at = comma + 1;
     if (fact.IsEmpty()) continue;
     if (fact[0] == L'/') record.directory = 1;
-    else if (fact[0] == L's') ReadSize(fact.Mid(1), record.size);
+    else if (fact[0] == L's' && !ReadDigits(fact.Mid(1), record.size)) return ListLineUnreadable;
     else if (fact[0] == L'm') record.modified = ParseListDate(fact.Mid(1));
   }
   return ListRecordFilled;
@@ -214,22 +437,20 @@ bool IsVmsHeader(const CString& line) {
   return line.Find(L"DISK$") >= 0 && line.Find(L'[') >= 0 && line.Find(L']') >= 0;
 }
 
-unsigned long SkipVmsHeader(FtpListParserState&, const CString& line, Qz_FtpListRecord&) {
-  return IsVmsHeader(line) ? ListLineSkipped : ListNoParser;
+// A VMS entry starts with its file name and version: "FILE.TXT;1".
+bool IsVmsEntry(const CString& line) {
+  const int semicolon = line.Find(L';');
+  if (semicolon < 1) return false;
+  int end = semicolon + 1;
+  while (end < line.GetLength() && IsDigit(line[end])) ++end;
+  return end > semicolon + 1 && (end == line.GetLength() || IsBlank(line[end])) &&
+         line.Left(semicolon).FindOneOf(L" \t") < 0;
 }
 
-unsigned long RefuseLine(FtpListParserState&, const CString&, Qz_FtpListRecord&) { return ListNoParser; }
-
-FtpLineParser ParserOf(int format) {
-  switch (format) {
-    case FtpListUnix: return ParseUnixLine;
-    case FtpListBracketed: return RefuseLine;
-    case FtpListFolder: return ParseFolderLine;
-    case FtpListVms: return SkipVmsHeader;
-    case FtpListDos: return ParseDosLine;
-    case FtpListFacts: return ParseFactLine;
-    default: return nullptr;
-  }
+bool IsDosLine(const CString& line) {
+  const int blank = line.FindOneOf(L" \t");
+  Stamp s;
+  return blank > 0 && ReadDosDate(line.Left(blank), s);
 }
 
 // Whether a record may be shown and acted on: a plain name inside the listed
@@ -238,69 +459,51 @@ bool IsUsableName(const CString& name) {
   return !name.IsEmpty() && name != L"." && name != L".." && name.FindOneOf(L"/\\") < 0;
 }
 
-void SplitLines(const CString& text, std::vector<CString>& lines) {
-  for (int at = 0; at < text.GetLength();) {
-    int end = text.Find(L'\n', at);
-    if (end < 0) end = text.GetLength();
-    CString line = text.Mid(at, end - at);
-    if (!line.IsEmpty() && line[line.GetLength() - 1] == L'\r') line.Delete(line.GetLength() - 1);
-    lines.push_back(line);
-    at = end + 1;
-  }
-}
-
-CString FromAnsi(const char* bytes, size_t length) {
-  CString text;
-  if (!length) return text;
-  int n = ::MultiByteToWideChar(CP_ACP, 0, bytes, (int)length, nullptr, 0);
-  if (n <= 0) return text;
+// A line's bytes in the code page; FALSE when they are not text of it.
+BOOL Decode(const char* bytes, int length, UINT codePage, CString& text) {
+  text.Empty();
+  if (!length) return TRUE;
+  const DWORD strict = codePage == CP_UTF8 || ::IsDBCSLeadByteEx(codePage, 0x81) ? MB_ERR_INVALID_CHARS : 0;
+  int n = ::MultiByteToWideChar(codePage, strict, bytes, length, nullptr, 0);
+  BOOL valid = n > 0;
+  if (!valid) n = ::MultiByteToWideChar(codePage, 0, bytes, length, nullptr, 0);
+  if (n <= 0) return FALSE;
   wchar_t* buffer = text.GetBuffer(n);
-  ::MultiByteToWideChar(CP_ACP, 0, bytes, (int)length, buffer, n);
+  ::MultiByteToWideChar(codePage, valid ? strict : 0, bytes, length, buffer, n);
   text.ReleaseBuffer(n);
-  return text;
+  return valid;
 }
 
 }  // namespace
-
-void FtpListParserState::Select(int newFormat) {
-  if (newFormat == FtpListFolder && format == FtpListUnix) ++restarts;
-  format = newFormat;
-  parser = ParserOf(newFormat);
-  nameColumn = sizeColumn = sizeWidth = folderColumn = dateColumn = dateWidth = -1;
-}
 
 int ClassifyListLine(const CString& line) {
   if (line.IsEmpty()) return FtpListUnknown;
   const wchar_t first = line[0];
   if (first == L'+' && line.Find(L'\t') >= 0) return FtpListFacts;
-  if (wcschr(L"-dbclps", first) == nullptr) {
-    if (StartsNoCase(line, 0, L"total")) return FtpListUnix;
-    if (IsVmsHeader(line)) return FtpListVms;
-  } else {
-    if (line.GetLength() > 2 && line[1] == L' ' && line[2] == L'[') return FtpListBracketed;
-    if (line.Find(L' ') == 10) return FtpListUnix;
-    if (StartsNoCase(line, 11, L"folder ")) return FtpListFolder;
-  }
-  if (line.Find(L';') >= 0) return FtpListVms;
-  if (TwoDigits(line, 0) >= 0 && TwoDigits(line, 3) >= 0 && TwoDigits(line, 6) >= 0 && line[2] == L'-' &&
-      line[5] == L'-')
-    return FtpListDos;
+  if (StartsNoCase(line, 0, L"total")) return FtpListUnix;
+  if (IsVmsHeader(line)) return FtpListVms;
+  if (wcschr(L"-dbclps", first) && line.GetLength() > 2 && line[1] == L' ' && line[2] == L'[')
+    return FtpListBracketed;
+  if (IsPermissionText(line)) return StartsNoCase(line, 11, L"folder ") ? FtpListFolder : FtpListUnix;
+  if (IsDosLine(line)) return FtpListDos;
+  if (IsVmsEntry(line)) return FtpListVms;
   return FtpListUnknown;
 }
 
-unsigned long SelectListParser(FtpListParserState& state, const CString& line) {
-  int format = ClassifyListLine(line);
-  if (format == FtpListUnknown) return ListBadField;
-  if (!ParserOf(format)) return ListNoParser;
-  state.Select(format);
-  return 0;
-}
-
-unsigned long ParseListLine(FtpListParserState& state, const CString& line, Qz_FtpListRecord& record) {
+unsigned long ParseListLine(const CString& line, Qz_FtpListRecord& record) {
   record = Qz_FtpListRecord();
   record.modified = kEpoch;
-  if (!state.parser) return ListNoParser;
-  return state.parser(state, line, record);
+  switch (ClassifyListLine(line)) {
+    case FtpListFacts: return ParseFactLine(line, record);
+    case FtpListUnix:
+    case FtpListFolder:
+      if (StartsNoCase(line, 0, L"total")) return ListLineSkipped;
+      return ParseUnixLine(line, record);
+    case FtpListDos: return ParseDosLine(line, record);
+    case FtpListVms: return IsVmsHeader(line) ? ListLineSkipped : ListNoParser;
+    case FtpListBracketed: return ListNoParser;
+    default: return ListBadField;
+  }
 }
 
 DATE ParseListDate(const CString& text) {
@@ -325,40 +528,38 @@ DATE ParseListDate(const CString& text) {
 }
 
 unsigned long ParseListing(const char* bytes, size_t length, const CString& listedFolder,
-                           std::vector<Qz_FtpListRecord>& records) {
-  std::vector<CString> lines;
-  SplitLines(FromAnsi(bytes, length), lines);
-  FtpListParserState state;
-  unsigned long classified = 0;
-  bool detected = false;
-  for (const CString& line : lines)
-    if (!line.IsEmpty()) {
-      classified = SelectListParser(state, line);
-      detected = classified == 0;
-      break;
-    }
+                           std::vector<Qz_FtpListRecord>& records, UINT codePage,
+                           std::vector<CString>* unreadable) {
   CString folder = listedFolder;
   if (folder.IsEmpty() || folder[folder.GetLength() - 1] != L'/') folder += L'/';
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const CString& line = lines[i];
-    if (line.IsEmpty()) continue;
-    if (!detected) {
-      classified = SelectListParser(state, line);
-      if (classified) continue;
-      detected = true;
-    }
+  bool known = false, skipped = false;
+  for (size_t at = 0; at < length;) {
+    size_t end = at;
+    while (end < length && bytes[end] != '\n') ++end;
+    size_t stop = end;
+    if (stop > at && bytes[stop - 1] == '\r') --stop;
+    const char* start = bytes + at;
+    const int size = (int)(stop - at);
+    at = end + 1;
+    if (!size) continue;
+    CString line;
+    const BOOL decoded = Decode(start, size, codePage, line);
     Qz_FtpListRecord record;
-    unsigned long result = ParseListLine(state, line, record);
-    if (result == ListRecordFilled) {
-      if (!IsUsableName(record.name)) continue;
-      if (record.fullPath.IsEmpty()) record.fullPath = folder + record.name;
-      records.push_back(record);
-    } else if (result == ListRestart) {
-      records.clear();
-      i = (size_t)-1;
-    } else if (result != ListLineSkipped && result != ListLineUnreadable) {
-      return result;
+    unsigned long result = ParseListLine(line, record);
+    // Bytes that are not text of the code page give no name, whatever the layout.
+    if (!decoded && result != ListBadField) result = ListLineUnreadable;
+    if (result == ListNoParser) return ListNoParser;
+    if (result != ListBadField) known = true;
+    if (result == ListLineSkipped) continue;
+    if (result != ListRecordFilled) {
+      skipped = true;
+      if (unreadable) unreadable->push_back(line);
+      continue;
     }
+    if (!IsUsableName(record.name)) continue;
+    if (record.fullPath.IsEmpty()) record.fullPath = folder + record.name;
+    records.push_back(record);
   }
-  return classified;
+  if (!known && skipped) return ListBadField;
+  return skipped ? ListLineUnreadable : 0;
 }

@@ -1,8 +1,12 @@
-// The text a server answers to LIST, turned into one record per entry. The
-// layout is recognised from the lines themselves: the UNIX style (with or
-// without a "total" line) and its folder variant, the MS-DOS style with
-// "<DIR>" and the "+" facts; VMS listings and a bracketed layout are
-// recognised and refused.
+// The text a server answers to LIST, turned into one record per entry. Each
+// line is read by itself, so one reply may mix layouts: the UNIX style (with
+// or without a "total" line, with or without link count, owner and group,
+// owners with a domain, numeric, ISO, day-first and localised dates) with its
+// folder variant, the MS-DOS style ("<DIR>", two- and four-digit years, ISO
+// dates, 12- and 24-hour times, sizes with thousands separators) and the
+// "+" facts. VMS listings and a bracketed layout are recognised and refused.
+// A line whose fields cannot all be found exactly is given out as unreadable,
+// never as a record with a guessed name or size.
 #pragma once
 #include <mfclayer.h>
 #include <oleauto.h>
@@ -39,32 +43,23 @@ enum FtpListFormat {
   FtpListFacts = 8,
 };
 
-struct FtpListParserState;
-typedef unsigned long (*FtpLineParser)(FtpListParserState& state, const CString& line, Qz_FtpListRecord& record);
-
-struct FtpListParserState {
-  FtpLineParser parser = nullptr;
-  int format = FtpListUnknown;
-  int restarts = 0;
-  // Column positions measured on one line and kept for the next lines of
-  // the same reply (-1: not measured yet).
-  int nameColumn = -1;
-  int sizeColumn = -1;
-  int sizeWidth = -1;
-  int folderColumn = -1;
-  int dateColumn = -1;
-  int dateWidth = -1;
-  void Select(int newFormat);
-};
-
+// The layout of one line (FtpListUnknown for none).
 int ClassifyListLine(const CString& line);
-unsigned long SelectListParser(FtpListParserState& state, const CString& line);
-unsigned long ParseListLine(FtpListParserState& state, const CString& line, Qz_FtpListRecord& record);
+// One line into record: ListRecordFilled, ListLineSkipped (a header such as
+// "total 24"), ListLineUnreadable (the fields are not all there or do not
+// read), ListNoParser (a layout that is refused) or ListBadField (no layout).
+unsigned long ParseListLine(const CString& line, Qz_FtpListRecord& record);
 DATE ParseListDate(const CString& text);
 
-// Parses a whole reply (bytes in the system's ANSI code page) of the folder
-// listedFolder into records: 0 on success, else the failing code (records
-// read before a failure stay in the list). Records without a name, ".",
-// and ".." are never given out.
+// Parses a whole reply of the folder listedFolder, its bytes in codePage,
+// into records:
+// - 0 when every line was read (or was a header);
+// - ListLineUnreadable when some lines could not be read: they are left out
+//   of records and, when unreadable is given, handed out there as they came;
+// - ListNoParser when a line of a refused layout came (the records read
+//   before it stay), ListBadField when no line had a known layout.
+// Records without a name, ".", ".." or a name holding "/" or "\" are never
+// given out.
 unsigned long ParseListing(const char* bytes, size_t length, const CString& listedFolder,
-                           std::vector<Qz_FtpListRecord>& records);
+                           std::vector<Qz_FtpListRecord>& records, UINT codePage = CP_ACP,
+                           std::vector<CString>* unreadable = nullptr);

@@ -913,6 +913,121 @@ TEST(MainWindow, TheFolderComboKeepsToTheListedFolder) {
   EXPECT_EQ(boxes[0].text, L"FTP status: Connection has been closed.");
 }
 
+// A double click of the mouse on the row of name, once the window has the
+// activation (a click that activates it may not count as the first one).
+void DoubleClickRow(HWND window, HWND list, const wchar_t* name) {
+  ::SetForegroundWindow(window);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return ::GetForegroundWindow() == window; }, 3000));
+  vqtest::PumpFor(100);
+  const int row = RowOf(list, name);
+  RECT r = {};
+  ASSERT_TRUE(row >= 0 && ListView_GetItemRect(list, row, &r, LVIR_LABEL)) << CStringA(name).GetString();
+  const POINT at = vqtest::ClientToScreenPt(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  vqtest::SendClick(at);
+  vqtest::SendClick(at);
+}
+
+// A folder with a Korean name is shown under its name, entered with a
+// double click of the mouse on its row, and a folder that cannot be listed
+// says so with the server's reply (a suite of its own: its clicks of the
+// real pointer come after the tests that want the pointer left alone).
+TEST(MainWindowNames, AKoreanFolderIsListedAndEntered) {
+  NEED_PEER();
+  const std::wstring home = Env(L"VQ_FTP_HOME");
+  const std::wstring korean = L"\xD55C\xAE00\xD3F4\xB354", guide = L"\xC548\xB0B4 \xBB38\xC11C.txt";
+  for (const std::wstring& f : {std::wstring(L"\\korean"), L"\\korean\\" + korean, std::wstring(L"\\korean\\gone")})
+    ::CreateDirectoryW((home + f).c_str(), nullptr);
+  Qz_File::WriteFile((home + L"\\korean\\" + korean + L"\\" + guide).c_str(), Qz_Buffer("guide", 5));
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_korean"));
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    ASSERT_TRUE(d.ConnectProfile(Profile(L"velquin", L"/korean")));
+    HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
+    auto doubleClick = [&](const wchar_t* name) { DoubleClickRow(d.m_hWnd, list, name); };
+    ASSERT_GE(RowOf(list, korean.c_str()), 0);
+    vqtest::PumpFor(150);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_korean_folder.png"));
+    const CString inside = CString(L"/korean/") + korean.c_str();
+    doubleClick(korean.c_str());
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return d.Browser().ListedFolder() == inside; }, 5000));
+    EXPECT_GE(RowOf(list, guide.c_str()), 0);
+    EXPECT_STREQ(d.FolderCombo().GetText(), inside);
+    EXPECT_STREQ(d.StatusBar().GetPaneText(0), L"Current Directory : '" + inside + L"'");
+    vqtest::PumpFor(150);
+    EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_korean_inside.png"));
+    // A project file chosen with a click and sent with "->" goes into it.
+    auto clickAt = [&](HWND w, const RECT& r) {
+      vqtest::SendClick(vqtest::ClientToScreenPt(w, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    };
+    HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
+    for (size_t i = 0; i < d.Contents().Items().size(); ++i)
+      if (d.Contents().Items()[i].text == L"orders.xml") {
+        RECT r;
+        ASSERT_TRUE(TreeView_GetItemRect(tree, d.TreeItemOf((int)i), &r, TRUE));
+        clickAt(tree, r);
+      }
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ::IsWindowEnabled(d.GetDlgItem(kIdUpload)->m_hWnd) != FALSE; }, 3000));
+    {
+      vqtest::MessageBoxAnswerer sent(IDOK);
+      vqtest::DialogDriver confirm({L"", L"VqDeploy"}, [&](HWND c) {
+        RECT ok;
+        ::GetClientRect(::GetDlgItem(c, IDOK), &ok);
+        clickAt(::GetDlgItem(c, IDOK), ok);
+      });
+      RECT arrow;
+      ::GetClientRect(d.GetDlgItem(kIdUpload)->m_hWnd, &arrow);
+      clickAt(d.GetDlgItem(kIdUpload)->m_hWnd, arrow);
+      EXPECT_TRUE(sent.WaitForCount(1, 15000));
+      EXPECT_TRUE(confirm.Driven());
+      EXPECT_EQ(sent.LastText(), L"Upload success");
+    }
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return RowOf(list, L"orders.xml") >= 0; }, 5000)) << "listed again after the upload";
+    doubleClick(L"..");
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return d.Browser().ListedFolder() == L"/korean"; }, 5000));
+    // A folder gone from the server: its listing fails and the box tells
+    // the server's reply; the folder listed before stays.
+    ASSERT_TRUE(::RemoveDirectoryW((home + L"\\korean\\gone").c_str()));
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    doubleClick(L"gone");
+    EXPECT_TRUE(answer.WaitForCount(1));
+    boxes = answer.Answered();
+    EXPECT_STREQ(d.Browser().ListedFolder(), L"/korean");
+    EXPECT_GE(RowOf(list, korean.c_str()), 0);
+  });
+  const std::wstring project = FixtureStartXml().substr(0, FixtureStartXml().rfind(L'\\') + 1);
+  EXPECT_TRUE(Bytes(home + L"\\korean\\" + korean + L"\\orders.xml") == Bytes(project + L"forms\\orders.xml"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.find(L"The folder '/korean/gone' cannot be listed."), 0u) << CStringA(boxes[0].text.c_str()).GetString();
+  EXPECT_NE(boxes[0].text.find(L"550"), std::wstring::npos) << "the server's reply";
+}
+
+// A listing with a line that cannot be read: the tool names the line in a
+// warning and shows the entries of the other lines, none for that one.
+TEST(MainWindowNames, AnUnreadableLineIsToldAndLeftOut) {
+  NEED_PEER();
+  const std::wstring quirk = Env(L"VQ_FTP_QUIRK_HOME");
+  for (const wchar_t* f : {L"\\garble", L"\\garble\\lines", L"\\garble\\lines\\mixed"})
+    ::CreateDirectoryW((quirk + f).c_str(), nullptr);
+  CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_unreadable"));
+  std::vector<vqtest::AnsweredBox> boxes;
+  RunWindow(dialog, [&](CDlgFtpUpload& d) {
+    NxdDeployProfile profile = Profile(L"garble", L"/garble/lines");
+    profile.port = Env(L"VQ_FTP_QUIRK_PORT").c_str();
+    ASSERT_TRUE(d.ConnectProfile(profile));
+    HWND list = d.GetDlgItem(kIdRemoteList)->m_hWnd;
+    vqtest::MessageBoxAnswerer answer(IDOK);
+    DoubleClickRow(d.m_hWnd, list, L"mixed");
+    EXPECT_TRUE(answer.WaitForCount(1));
+    boxes = answer.Answered();
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return d.Browser().ListedFolder() == L"/garble/lines/mixed"; }, 3000));
+    EXPECT_EQ(ListRows(list), (std::vector<std::wstring>{L"..", L"dos folder", L"readable.txt"}));
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            L"These lines of the listing of '/garble/lines/mixed' cannot be read; their entries are not shown:\n"
+            L"\n-rw-r--r--   1 garble   garble       1x2 Jan 05 10:23 unreadable.txt");
+}
+
 HWND WaitForMenu() {
   vqtest::WindowQuery menu;
   menu.className = L"#32768";

@@ -133,11 +133,58 @@ TEST_F(Browser, AListingThatCannotBeReadLeavesTheListedFolder) {
   ASSERT_TRUE(browser.Open(server, L"/garble/ok", error)) << CStringA(error).GetString();
   std::vector<Qz_FtpListRecord> records;
   EXPECT_FALSE(browser.ListFolder(L"/garble/garbled", records, error));
-  EXPECT_STREQ(error, L"The listing of /garble/garbled cannot be read.");
+  EXPECT_STREQ(error, L"The listing of /garble/garbled cannot be read.\n\nthis is no listing of a folder");
   EXPECT_STREQ(browser.ListedFolder(), L"/garble/ok");
   EXPECT_TRUE(browser.MakeFolder(L"made"));
   EXPECT_TRUE(Exists(quirk + L"\\garble\\ok\\made"));
   EXPECT_FALSE(Exists(quirk + L"\\garble\\garbled\\made"));
+}
+
+// Names in one encoding both ways: the server offers UTF-8, and a folder
+// with a Korean name is listed, entered and changed under its own name
+// through the tool's session.
+TEST_F(Browser, AKoreanFolderIsListedEnteredAndChanged) {
+  NEED_PEER();
+  const std::wstring korean = L"\xD55C\xAE00\xD3F4\xB354";  // 한글폴더
+  Put(home + L"\\" + korean + L"\\\xC548\xB0B4 \xBB38\xC11C.txt", "guide");  // 안내 문서.txt
+  VqFtpSession own;  // the tool's session: its connection speaks the listing's encoding
+  VqFtpBrowser browser(own);
+  CString error;
+  ASSERT_TRUE(browser.Open(Server(), (root + L"/" + korean).c_str(), error)) << CStringA(error).GetString();
+  EXPECT_STREQ(browser.ListedChain().back(), korean.c_str());
+  std::vector<Qz_FtpListRecord> records;
+  ASSERT_TRUE(browser.ListFolder(root.c_str(), records, error));
+  const Qz_FtpListRecord* folder = Find(records, korean.c_str());
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->directory, 1);
+  ASSERT_TRUE(browser.ListFolder((root + L"/" + korean).c_str(), records, error)) << CStringA(error).GetString();
+  const Qz_FtpListRecord* guide = Find(records, L"\xC548\xB0B4 \xBB38\xC11C.txt");
+  ASSERT_TRUE(guide);
+  EXPECT_EQ(guide->size, 5);
+  EXPECT_TRUE(browser.MakeFolder(L"\xC0C8 \xD3F4\xB354"));  // 새 폴더
+  EXPECT_TRUE(Exists(home + L"\\" + korean + L"\\\xC0C8 \xD3F4\xB354"));
+  EXPECT_TRUE(browser.Rename(L"\xC548\xB0B4 \xBB38\xC11C.txt", L"\xBB38\xC11C.txt"));
+  EXPECT_TRUE(Exists(home + L"\\" + korean + L"\\\xBB38\xC11C.txt"));
+  EXPECT_TRUE(browser.DeleteFile(L"\xBB38\xC11C.txt"));
+  EXPECT_FALSE(Exists(home + L"\\" + korean + L"\\\xBB38\xC11C.txt"));
+  EXPECT_TRUE(browser.DeleteFolder(L"\xC0C8 \xD3F4\xB354"));
+  EXPECT_FALSE(Exists(home + L"\\" + korean + L"\\\xC0C8 \xD3F4\xB354"));
+}
+
+// A listing or a start folder the server refuses fails with the server's
+// own reply.
+TEST_F(Browser, ARefusedListingGivesTheServersReply) {
+  NEED_PEER();
+  VqFtpBrowser browser(session);
+  CString error;
+  EXPECT_FALSE(browser.Open(Server(), (root + L"/missing").c_str(), error));
+  EXPECT_GE(error.Find(L"550"), 0) << CStringA(error).GetString();
+  ASSERT_TRUE(browser.Open(Server(), root.c_str(), error)) << CStringA(error).GetString();
+  std::vector<Qz_FtpListRecord> records;
+  EXPECT_FALSE(browser.ListFolder((root + L"/gone").c_str(), records, error));
+  EXPECT_GE(error.Find(L"550"), 0) << CStringA(error).GetString();
+  EXPECT_GE(error.Find((root + L"/gone").c_str()), 0) << CStringA(error).GetString();
+  EXPECT_STREQ(browser.ListedFolder(), root.c_str());
 }
 
 TEST_F(Browser, NamesThatLeadElsewhereAreRefused) {

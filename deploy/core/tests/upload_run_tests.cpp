@@ -6,6 +6,8 @@
 // and the history of a run.
 #include "VqUploadRun.h"
 
+#include "VqFtpListClient.h"
+
 #include "NxdStartXmlEditor.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,30 @@ TEST(UploadRun, FilesArriveByteIdenticalUnderTheirFinalNames) {
   ASSERT_EQ(second.Run(Profile(), one, L"/plain/www", VqPrepareOptions(), Info(L"hotfix")), 1);
   ASSERT_EQ(projectElement->GetChildElementCount(), 2);
   EXPECT_STREQ(projectElement->GetChildElement(1)->GetAttrStr(L"comment").GetString(), L"hotfix");
+}
+
+// The tool's own connection names folders and files in the encoding agreed
+// with the server: a run into a folder with a Korean name (with a blank)
+// puts its files there, the old one replaced, nothing left beside them.
+TEST(UploadRun, FilesGoIntoAFolderWithAKoreanName) {
+  NEED_PEER();
+  Project project(L"uprun_korean");
+  const std::wstring korean = L"\xD55C\xAE00\xD3F4\xB354 \xD558\xB098";  // 한글폴더 하나
+  const std::wstring home = Env(L"VQ_FTP_HOME") + L"\\korean\\" + korean;
+  Put(home + L"\\app\\form\\Main.xml", "old form");
+  VqFilePreparer preparer;
+  VqFtpSession session;
+  VqUploadRun run(session, preparer, nullptr);
+  ASSERT_EQ(run.Run(Profile(), project.Entries(), (L"/korean/" + korean).c_str(), VqPrepareOptions(), Info()), 1)
+      << CStringA(run.FailureText()).GetString();
+  EXPECT_EQ(Bytes(home + L"\\app\\form\\Main.xml"), project.formText);
+  EXPECT_EQ(Bytes(home + L"\\app\\js\\util.js"), project.scriptText);
+  EXPECT_EQ(Bytes(home + L"\\app\\res\\logo.png"), project.imageBytes);
+  EXPECT_EQ(Bytes(home + L"\\start.xml"), project.startText);
+  std::vector<std::wstring> files;
+  ListFiles(Env(L"VQ_FTP_HOME") + L"\\korean", L"", files);
+  EXPECT_EQ(files.size(), 4u);
+  for (const std::wstring& f : files) EXPECT_EQ(f.find(L".g"), std::wstring::npos) << CStringA(f.c_str()).GetString();
 }
 
 // A group that lists the project's own folder holds the uncorrected Start

@@ -121,6 +121,12 @@ BOOL CFtpConnection::PutFile(LPCWSTR localFile, LPCWSTR remoteFile, DWORD flags,
   return ::FtpPutFileW(m_hConnection, localFile, remoteFile, flags, context) ? TRUE : Failed();
 }
 
+BOOL CFtpConnection::ListEntries(LPCWSTR, std::vector<WIN32_FIND_DATAW>& entries) {
+  entries.clear();
+  AfxThrowInternetException(m_dwContext, ERROR_INVALID_HANDLE);
+  return FALSE;
+}
+
 // ---------------------------------------------------------------------------
 // Listings
 
@@ -140,13 +146,27 @@ void CFtpFileFind::Close() {
   }
   m_hFind = nullptr;
   m_bHasCurrent = m_bHasNext = FALSE;
+  m_listed.clear();
+  m_nextListed = 0;
 }
 
 BOOL CFtpFileFind::FindFile(LPCWSTR name, DWORD flags) {
   Close();
-  if (!m_pConnection || !m_pConnection->m_hConnection) {
+  if (!m_pConnection) {
     AfxThrowInternetException(m_dwContext, ERROR_INVALID_HANDLE);
     return FALSE;
+  }
+  if (!m_pConnection->m_hConnection) {
+    // A connection that lists by itself hands over the whole listing.
+    if (!m_pConnection->ListEntries(name && *name ? name : L"*", m_listed)) return FALSE;
+    if (m_listed.empty()) {
+      ::SetLastError(ERROR_NO_MORE_FILES);
+      return FALSE;
+    }
+    m_next = m_listed[0];
+    m_nextListed = 1;
+    m_bHasNext = TRUE;
+    return TRUE;
   }
   if (m_pConnection->m_pActiveFind) m_pConnection->m_pActiveFind->Close();
   m_hFind = ::FtpFindFirstFileW(m_pConnection->m_hConnection, name && *name ? name : L"*", &m_next, flags,
@@ -168,6 +188,11 @@ BOOL CFtpFileFind::FindNextFile() {
   if (!m_bHasNext) return FALSE;
   m_current = m_next;
   m_bHasCurrent = TRUE;
+  if (!m_hFind) {
+    m_bHasNext = m_nextListed < m_listed.size();
+    if (m_bHasNext) m_next = m_listed[m_nextListed++];
+    return m_bHasNext;
+  }
   m_bHasNext = ::InternetFindNextFileW(m_hFind, &m_next);
   if (!m_bHasNext && ::GetLastError() != ERROR_NO_MORE_FILES) RecordFailure(m_dwContext);
   return m_bHasNext;

@@ -14,7 +14,8 @@ Starts on 127.0.0.1, each with a fresh home folder:
     longer, nolist gets no listing once a ".gftp" file was renamed; and
     hangup, whose connection the server closes at its next PWD once a file
     "hangup.now" lies in the home folder, and garble, whose listing of a
-    folder named "garbled" is no listing at all;
+    folder named "garbled" is no listing at all and of one named "mixed"
+    two readable lines of two layouts around one whose size does not read;
 then runs TEST_PROGRAM under Wine with the ports, users and home folders in
 its environment, stops the servers and passes on the program's exit code.
 Every wait has a time-out.
@@ -86,6 +87,11 @@ class QuirkyHandler(FTPHandler):
     def ftp_LIST(self, path):
         if self.username == "garble" and os.path.basename(path.rstrip("/")) == "garbled":
             self.push_dtp_data(b"this is no listing of a folder\r\n", cmd="LIST")
+            return path
+        if self.username == "garble" and os.path.basename(path.rstrip("/")) == "mixed":
+            self.push_dtp_data(b"-rw-r--r--   1 garble   garble        12 Jan 05 10:23 readable.txt\r\n"
+                               b"-rw-r--r--   1 garble   garble       1x2 Jan 05 10:23 unreadable.txt\r\n"
+                               b"01-15-2020  03:04PM       <DIR>          dos folder\r\n", cmd="LIST")
             return path
         return None if self._unlisted(path) else FTPHandler.ftp_LIST(self, path)
 

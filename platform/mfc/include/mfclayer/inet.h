@@ -8,6 +8,8 @@
 #include "exceptions.h"
 #include <wininet.h>
 
+#include <vector>
+
 class CFtpConnection;
 class CFtpFileFind;
 
@@ -25,7 +27,7 @@ class AFX_API CInternetSession : public CObject {
   // Logs in to an FTP server. Answers a new connection, which the caller
   // deletes, or null with a CInternetException recorded (a refused login,
   // a server that cannot be reached).
-  CFtpConnection* GetFtpConnection(LPCWSTR server, LPCWSTR userName = nullptr, LPCWSTR password = nullptr,
+  virtual CFtpConnection* GetFtpConnection(LPCWSTR server, LPCWSTR userName = nullptr, LPCWSTR password = nullptr,
                                    INTERNET_PORT port = INTERNET_DEFAULT_FTP_PORT, BOOL passive = FALSE);
   // Session options (time-outs and the like), as the system offers them.
   BOOL SetOption(DWORD option, DWORD value);
@@ -49,14 +51,17 @@ class AFX_API CFtpConnection : public CObject {
   CFtpConnection(const CFtpConnection&) = delete;
   CFtpConnection& operator=(const CFtpConnection&) = delete;
 
-  BOOL SetCurrentDirectory(LPCWSTR directory);
-  BOOL GetCurrentDirectory(CString& directory) const;
-  BOOL CreateDirectory(LPCWSTR directory);
-  BOOL RemoveDirectory(LPCWSTR directory);
-  BOOL Remove(LPCWSTR fileName);
-  BOOL Rename(LPCWSTR existingName, LPCWSTR newName);
+  // A connection of a session that speaks to the server itself (no system
+  // handle) overrides these.
+  virtual BOOL SetCurrentDirectory(LPCWSTR directory);
+  virtual BOOL GetCurrentDirectory(CString& directory) const;
+  virtual BOOL CreateDirectory(LPCWSTR directory);
+  virtual BOOL RemoveDirectory(LPCWSTR directory);
+  virtual BOOL Remove(LPCWSTR fileName);
+  virtual BOOL Rename(LPCWSTR existingName, LPCWSTR newName);
   // Uploads the local file; flags FTP_TRANSFER_TYPE_BINARY or _ASCII.
-  BOOL PutFile(LPCWSTR localFile, LPCWSTR remoteFile, DWORD flags = FTP_TRANSFER_TYPE_BINARY, DWORD_PTR context = 1);
+  virtual BOOL PutFile(LPCWSTR localFile, LPCWSTR remoteFile, DWORD flags = FTP_TRANSFER_TYPE_BINARY,
+                       DWORD_PTR context = 1);
   // Ends the listing in progress, then the connection.
   virtual void Close();
 
@@ -69,6 +74,9 @@ class AFX_API CFtpConnection : public CObject {
  protected:
   // Records the failure of the call just made; answers FALSE.
   BOOL Failed() const;
+  // The entries of a listing of name for a connection without a system
+  // handle (CFtpFileFind asks it); this one has none to give and fails.
+  virtual BOOL ListEntries(LPCWSTR name, std::vector<WIN32_FIND_DATAW>& entries);
 
   CInternetSession* m_pSession;
   HINTERNET m_hConnection;
@@ -111,6 +119,8 @@ class AFX_API CFtpFileFind : public CObject {
   WIN32_FIND_DATAW m_next{};
   BOOL m_bHasCurrent = FALSE;
   BOOL m_bHasNext = FALSE;
+  std::vector<WIN32_FIND_DATAW> m_listed;  // of a connection without a handle
+  size_t m_nextListed = 0;
 
   friend class CFtpConnection;
 };
