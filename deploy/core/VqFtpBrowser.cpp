@@ -141,9 +141,17 @@ BOOL VqFtpBrowser::DeleteFolder(const CString& name, int maxDepth, CString* notD
 // The server's or the system's words for the last failed command (each
 // failed command of the connection records them).
 CString VqFtpBrowser::ServerWords() const {
-  wchar_t text[1024] = {0};
-  if (CException* e = AfxGetLastException()) e->GetErrorMessage(text, 1024);
-  CString words(text);
+  CString words;
+  if (CException* e = AfxGetLastException()) {
+    auto* internet = dynamic_cast<CInternetException*>(e);
+    if (internet) words = internet->m_strResponse;
+    words.Trim();
+    if (words.IsEmpty()) {
+      wchar_t text[1024] = {0};
+      e->GetErrorMessage(text, 1024);
+      words = text;
+    }
+  }
   words.Trim();
   if (words.IsEmpty()) words = QzSysErrorStr(::GetLastError()).GetString();
   words.Trim();
