@@ -269,10 +269,12 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   void LoadAppScript() {
     delete m_app;
     m_app = new Qz_Interpreter();
+    m_host.SetGlobal(m_global);
     m_app->SetHost(&m_host);
     m_app->SetContext(QzContainerContext(m_global));
-    if (m_app->Load(m_global->GetGlobalScript(), m_global->GetStartXmlPath()) != 0 || m_app->Run() != 0)
-      OnError(-1, m_app->GetErrorText());
+    int rc = m_app->Load(m_global->GetGlobalScript(), m_global->GetStartXmlPath());
+    if (!rc) rc = m_app->Run();
+    if (rc) OnError(-1, m_host.ErrorOf(*m_app, rc).Text());
   }
 
   HWND Owner() const {
@@ -335,11 +337,14 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   bool RunScript(const std::wstring& text) {
     if (!m_global) return false;
     Qz_Interpreter once;
+    m_host.SetGlobal(m_global);
     once.SetHost(&m_host);
     once.SetContext(QzContainerContext(m_global));
     std::wstring source = std::wstring(m_global->GetGlobalScript().GetString()) + L"\n" + text;
-    if (once.Load(source.c_str(), m_global->GetStartXmlPath()) != 0 || once.Run() != 0) {
-      OnError(-1, once.GetErrorText());
+    int rc = once.Load(source.c_str(), m_global->GetStartXmlPath());
+    if (!rc) rc = once.Run();
+    if (rc) {
+      OnError(-1, m_host.ErrorOf(once, rc).Text());
       return false;
     }
     return true;
@@ -352,7 +357,7 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     std::wstring fn = QzRtHandlerOf(root, eventName);
     if (fn.empty() || !m_app || !m_app->HasFunction(fn.c_str())) return 1;
     int rc = m_app->Call(fn.c_str(), &args, &answer);
-    if (rc < 0) OnError(rc, m_app->GetErrorText());
+    if (rc < 0) OnError(rc, m_host.ErrorOf(*m_app, rc).Text());
     return rc;
   }
 
