@@ -15,6 +15,7 @@
 #include "QzExprEngine.h"
 
 Qz_ScriptHost::~Qz_ScriptHost() {}
+void Qz_ScriptHost::OnRunEnd() {}
 Qz_StatementListener::~Qz_StatementListener() {}
 
 namespace qz_engine {
@@ -538,6 +539,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
         }
         m_rc = o.rc;
         m_err = o.err;
+        if (m_frames.empty() && m_host) m_host->OnRunEnd();
         return rc;
     }
 

@@ -98,11 +98,15 @@ int QzResolveScriptInclude(Qz_PlatformGlobal* global, const wchar_t* name, const
 }
 
 Qz_PlatformScriptHost::Qz_PlatformScriptHost(Qz_PlatformGlobal* global)
-    : m_pGlobal(global), m_hWnd(nullptr), m_bUserStop(0), m_bAsking(0)
+    : m_pGlobal(global), m_hWnd(nullptr), m_bUserStop(0), m_bAsking(0), m_pKept(new KeptInput)
 {
 }
 
-Qz_PlatformScriptHost::~Qz_PlatformScriptHost() {}
+Qz_PlatformScriptHost::~Qz_PlatformScriptHost()
+{
+    OnRunEnd();
+    delete (KeptInput*)m_pKept;
+}
 
 int Qz_PlatformScriptHost::LoadInclude(const wchar_t* name, const wchar_t* fromSource, Qz_WString& source,
                                        Qz_WString& text, Qz_WString& err)
@@ -126,7 +130,7 @@ int Qz_PlatformScriptHost::TakeInput()
 {
     MSG msg;
     for (int n = 0; n < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageW(&msg);
-    KeptInput kept;
+    KeptInput& kept = *(KeptInput*)m_pKept;
     int stop = 0;
     for (int n = 0; n < 256 && !stop; ++n) {
         // The user's input only: a close the program posts itself (ending
@@ -134,7 +138,7 @@ int Qz_PlatformScriptHost::TakeInput()
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) break;
         if (!AsksToStop(msg)) {
             // Moves say nothing the run's end needs; the rest is given back.
-            if (msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE) kept.push_back(msg);
+            if (msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE && kept.size() < 4096) kept.push_back(msg);
             continue;
         }
         if (m_bAsking) continue;
@@ -155,11 +159,17 @@ int Qz_PlatformScriptHost::TakeInput()
             kept.push_back(close);
         }
     }
-    // Given back as posted messages: the loop that runs after the script
-    // (or a dialog's, when a handler runs inside one) takes them in order,
-    // and the next check does not take them again.
-    for (const MSG& m : kept) PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
     return stop;
+}
+
+// The input kept goes back as posted messages, in order, for the loop that
+// runs after the script.
+void Qz_PlatformScriptHost::OnRunEnd()
+{
+    KeptInput kept;
+    kept.swap(*(KeptInput*)m_pKept);
+    for (const MSG& m : kept)
+        if (!m.hwnd || IsWindow(m.hwnd)) PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
 int Qz_PlatformScriptHost::OnIdle()

@@ -51,13 +51,15 @@ class QZPLAT_API Qz_PlatformScriptHost : public Qz_ScriptHost {
   // A run has Qz_MainForm::GetScriptTimeLimit() to end.
   void OnRunStart() override;
   // Repaints the windows and keeps the user's other input for after the
-  // run (posted back in order), but a close (the close box, Alt+F4) or
+  // run (posted back in order when it ends), but a close (the close box, Alt+F4) or
   // Esc asks whether to stop the script. Answers 0 once
   // the time is spent or the user chose to stop.
   int OnIdle() override;
   // Runs OnDebugStatement; the time it takes (a debugger's stop) is not the
   // script's.
   void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) override;
+  // Gives back the input kept while the run went on.
+  void OnRunEnd() override;
 
   const Qz_RunBudget& Budget() const { return m_budget; }
   int WasStoppedByUser() const { return m_bUserStop; }
@@ -82,4 +84,5 @@ class QZPLAT_API Qz_PlatformScriptHost : public Qz_ScriptHost {
   Qz_RunBudget m_budget;
   int m_bUserStop;
   int m_bAsking;
+  void* m_pKept;  // the input kept while the run goes on (MSG records)
 };
