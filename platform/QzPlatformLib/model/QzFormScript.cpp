@@ -417,6 +417,8 @@ int Qz_MainForm::ResolveFormURL(const wchar_t* url, Qz_WString& path)
     if (Qz_AppGroup::SeperateAppGroupID(url, group, file)) {
         Qz_PlatformGlobal* g = GetPlatformGlobal();
         Qz_AppGroup* ag = g ? g->GetAppGroup(group) : nullptr;
+        // "group::form.xml" (the designer's debug line) is the form "group::form".
+        if (file.GetLength() > 4 && file.Right(4).CompareNoCase(L".xml") == 0) file = file.Left(file.GetLength() - 4);
         if (!ag || !ag->MakeURL(path, file, QZ_FILE_FORM, this)) return 0;
     } else {
         Qz_PlatformGlobal* g = GetPlatformGlobal();
