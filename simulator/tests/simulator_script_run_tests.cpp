@@ -113,6 +113,11 @@ std::wstring RunnerProject(int bizPort, int deadPort) {
     // The module by its name, as new projects write it.
     s.replace(p, protocol.size(),
               "<Protocol Id=\"http\" Name=\"QzHttpAdp\" Version=\"1000\" Timeout=\"3\" Retry=\"0\" OnError=\"Http_OnError\"/>");
+    // The Global script includes the group's common script and uses it.
+    const std::string global = "<Script><![CDATA[// The Global script.\n";
+    const size_t g = s.find(global);
+    if (g == std::string::npos) return false;
+    s.insert(g + global.size(), "#include \"Main::common\"\ntrace(\"global include \" + FormatAmount(2.5));\n");
     return true;
   });
   if (!start.empty()) simtest::WriteForms(start, {{L"runner.xml", kRunner}});
@@ -151,6 +156,19 @@ class SimulatorScriptRun : public ::testing::Test {
 };
 
 }  // namespace
+
+// The Global script's #include is read from the group's scripts and run
+// before the script itself.
+TEST_F(SimulatorScriptRun, TheGlobalScriptsIncludesRunFirst) {
+  simtest::SimulatorProcess sim(Line());
+  ASSERT_TRUE(sim.started);
+  HWND frame = simtest::FrameOf(sim.pi.dwProcessId);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"global include 2.5"); }, 10000)) << AllTraces();
+  EXPECT_FALSE(Traced(L"includes are not read")) << AllTraces();
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
 
 // A click on Fetch runs Transaction through QzHttpAdp320U against the test
 // server's platform face: the answer's dataset OUTPUT fills the form's
