@@ -211,9 +211,10 @@ TEST_F(SimulatorScriptRun, AServerThatDoesNotAnswerGivesOnErrorWithinTheTimeOut)
   EXPECT_TRUE(sim.Ended());
 }
 
-// An endless handler: a click on Fetch while it runs is
-// kept; Esc asks whether to stop the script, Yes stops it long before the
-// 30 s limit with the error said so, and the kept click then runs.
+// An endless handler: a click on Fetch while it runs is kept; Esc asks
+// whether to stop the script, Yes stops it long before the 30 s limit with
+// the error said so, and the kept click then runs. Alt+F4 asks the same,
+// and the frame closes once the script has stopped.
 TEST_F(SimulatorScriptRun, ARunawayHandlerStopsWhenTheUserSaysSoAndKeepsTheInput) {
   simtest::SimulatorProcess sim(Line());
   ASSERT_TRUE(sim.started);
@@ -230,6 +231,7 @@ TEST_F(SimulatorScriptRun, ARunawayHandlerStopsWhenTheUserSaysSoAndKeepsTheInput
   HWND ask = simtest::WaitForTopWindow(sim.pi.dwProcessId, L"Script", L"", 10000);
   ASSERT_NE(nullptr, ask) << "Esc asked nothing: " << AllTraces();
   EXPECT_FALSE(Traced(L"fetch rc=")) << "the click ran inside the running handler";
+  EXPECT_TRUE(vqtest::CaptureWindowPng(ask, vqtest::TestProgramFolder() + L"simulator_script_stop.png"));
   HWND yes = vqtest::ChildByText(ask, L"&Yes");
   ASSERT_NE(nullptr, yes);
   Click(yes);
@@ -237,6 +239,17 @@ TEST_F(SimulatorScriptRun, ARunawayHandlerStopsWhenTheUserSaysSoAndKeepsTheInput
   EXPECT_LT(GetTickCount() - at, 25000u) << "stopped only at the time limit";
   EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"fetch rc=0 rows=1"); }, 20000))
       << "the click made while the script ran was lost: " << AllTraces();
-  PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(sim.Ended());
+
+  // Alt+F4 while it runs again: the same question, and once the script is
+  // stopped the frame closes as asked.
+  g_traces.clear();
+  Click(loop);
+  ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"looping"); }, 10000)) << AllTraces();
+  simtest::SendAltKey(VK_F4);
+  ask = simtest::WaitForTopWindow(sim.pi.dwProcessId, L"Script", L"", 10000);
+  ASSERT_NE(nullptr, ask) << "Alt+F4 asked nothing: " << AllTraces();
+  yes = vqtest::ChildByText(ask, L"&Yes");
+  ASSERT_NE(nullptr, yes);
+  Click(yes);
+  EXPECT_TRUE(sim.Ended(20000)) << "the close did not go on after the script stopped: " << AllTraces();
 }

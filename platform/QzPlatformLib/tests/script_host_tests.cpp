@@ -97,7 +97,9 @@ TEST_F(ScriptInclude, EveryRunTimeResolvesAnIncludeTheSameWay)
         EXPECT_EQ(rc == 0, c.ok) << Narrow(c.name) << ": " << Narrow(err);
         std::string got = c.ok ? Narrow(text) : Narrow(err);
         EXPECT_NE(got.find(c.text), std::string::npos) << Narrow(c.name) << ": " << got;
-        if (c.ok) EXPECT_TRUE(fs::exists(source.GetString())) << Narrow(source);
+        if (c.ok) {
+            EXPECT_TRUE(fs::exists(source.GetString())) << Narrow(source);
+        }
     }
     // A drive path stands as it is.
     Qz_WString source, text, err;
