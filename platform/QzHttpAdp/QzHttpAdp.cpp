@@ -5,7 +5,7 @@
 // the XML stream (UTF-8) to an http or https URL through the platform's
 // HTTP client and reads the answer's stream back: its variables (ErrorCode
 // and ErrorMsg among them) and its datasets. Every wait is bounded by
-// Timeout.
+// Timeout; the windows are painted while the call waits.
 #include <windows.h>
 
 #include <qz/QzDataset.h>
@@ -94,6 +94,7 @@ class HttpAdaptor : public Qz_ProtocolAdaptor {
       return 0;
   }
   int Fail(Qz_Result& result, int code, const Qz_WString& what, int line);
+  int CallKeepingPaints(struct CallJob* job, Qz_WString& error, Qz_HttpRecv& recv);
 
   Qz_WString m_Name, m_Version = L"1000", m_Url;
   int m_timeout = 30, m_retry = 2;
@@ -127,6 +128,63 @@ _EXPR_OBJEVENT_INFO kEvents[] = {
 
 QZ_IMPLEMENT_EXPR_TABLES(HttpAdaptor, kProps, kMethods, kEvents)
 
+namespace {
+// One call on a thread of its own. The job is freed by whichever side
+// lets go of it last: a caller that stopped waiting leaves it to the thread.
+struct CallJob {
+    Qz_HttpSet http;
+    Qz_WString verb;
+    int timeout = 30, retries = 1, rc = QZ_HTTP_RECEIVE;
+    LONG holders = 2;
+    void Release()
+    {
+        if (InterlockedDecrement(&holders) == 0) delete this;
+    }
+};
+DWORD WINAPI RunCall(LPVOID p)
+{
+    CallJob* job = (CallJob*)p;
+    job->rc = job->http.HttpCall(job->verb, job->timeout, nullptr, nullptr, 0, job->retries);
+    job->Release();
+    return 0;
+}
+}  // namespace
+
+// The call runs on a thread of its own while this one keeps the windows
+// painted. The call's own waits are bounded by the time-out; this one
+// gives up a little after all of them could have passed.
+int HttpAdaptor::CallKeepingPaints(CallJob* job, Qz_WString& error, Qz_HttpRecv& recv)
+{
+    HANDLE thread = CreateThread(nullptr, 0, RunCall, job, 0, nullptr);
+    if (!thread) {
+        job->rc = job->http.HttpCall(job->verb, job->timeout, nullptr, nullptr, 0, job->retries);
+        job->holders = 1;
+    }
+    const DWORD limit = (DWORD)(job->timeout * 1000) * (DWORD)(job->retries + 1) + 10000, start = GetTickCount();
+    bool done = !thread;
+    while (!done) {
+        DWORD spent = GetTickCount() - start;
+        if (spent >= limit) break;
+        DWORD w = MsgWaitForMultipleObjects(1, &thread, FALSE, limit - spent, QS_PAINT);
+        if (w == WAIT_OBJECT_0) done = true;
+        else if (w != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        for (int n = 0; n < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageW(&msg);
+    }
+    if (thread) CloseHandle(thread);
+    int rc = done ? job->rc : QZ_HTTP_RECEIVE;
+    if (done) {
+        error = job->http.GetErrorText();
+        recv.SetAnswer(job->http.GetRecv().GetReturnCode(), job->http.GetRecv().GetStatusText(),
+                       job->http.GetRecv().GetContentType(), job->http.GetRecv().GetHttpStr());
+        recv.SetContents(job->http.GetRecv().GetContents());
+    } else {
+        error = L"no answer within the time-out";
+    }
+    job->Release();
+    return rc;
+}
+
 int HttpAdaptor::Fail(Qz_Result& result, int code, const Qz_WString& what, int line)
 {
     result.AddMsg(kFailed, kSource, line, what);
@@ -141,21 +199,27 @@ int HttpAdaptor::Request(const wchar_t* url, const wchar_t* method, Qz_VariableL
     Qz_Buffer body;
     if (QzXmlStreamSave(body, &vars, &datasets, CP_UTF8, L"utf-8") < 0)
         return Fail(result, -1, L"The request's stream", __LINE__);
-    Qz_HttpSet http;
-    Qz_HttpSend& send = http.GetSend();
+    CallJob* job = new CallJob;
+    Qz_HttpSend& send = job->http.GetSend();
     send.SetDefault();
-    if (send.ParseUrl(where) != 0) return Fail(result, QZ_HTTP_BAD_URL, L"The address " + where, __LINE__);
-    Qz_WString verb(method && *method ? method : L"POST");
-    send.SetMethod(verb);
+    if (send.ParseUrl(where) != 0) {
+        delete job;
+        return Fail(result, QZ_HTTP_BAD_URL, L"The address " + where, __LINE__);
+    }
+    job->verb = method && *method ? method : L"POST";
+    job->timeout = m_timeout;
+    job->retries = m_retry + 1;
+    send.SetMethod(job->verb);
     send.SetContentsType(L"text/xml; charset=utf-8");
     send.SetContents(body);
-    int rc = http.HttpCall(verb, m_timeout, nullptr, nullptr, 0, m_retry + 1);
+    Qz_WString error;
+    Qz_HttpRecv recv;
+    int rc = CallKeepingPaints(job, error, recv);
     if (rc != QZ_HTTP_OK) {
         Qz_WString t;
-        t.Format(L"The request to %s (%s)", where.GetString(), http.GetErrorText().GetString());
+        t.Format(L"The request to %s (%s)", where.GetString(), error.GetString());
         return Fail(result, rc, t, __LINE__);
     }
-    const Qz_HttpRecv& recv = http.GetRecv();
     if (recv.GetReturnCode() != 200) {
         Qz_WString t;
         t.Format(L"The request to %s (the server answered %d %s)", where.GetString(), recv.GetReturnCode(),
