@@ -142,7 +142,11 @@ int Qz_MainForm::RunSeparateScript(const Qz_WString& tml)
     Qz_AppGroup* group = GetAppGroup();
     if (!group || !group->MakeURL(path, name, QZ_FILE_SCRIPT, this)) path = Qz_AppendPath(FolderOf(m_strSourcePath), name);
     path = FullPath(path);
-    if (!ReadScriptFile(path, text)) {
+    // A script file without a mark that is not UTF-8 is in the group's code
+    // page (else the project's).
+    Qz_PlatformGlobal* g = GetPlatformGlobal();
+    UINT cp = group && group->GetCodePage() ? group->GetCodePage() : g ? g->GetCodePage() : 0;
+    if (!QzReadScriptFile(path, text, cp)) {
         Qz_WString msg;
         msg.Format(L"%s: the form's script file cannot be read", path.GetString());
         if (m_pEventHandler) m_pEventHandler->OnError(QZ_SCRIPT_ERR_INCLUDE, msg);

@@ -50,7 +50,7 @@ Qz_WString Qz_ScriptError::Text() const
     return t;
 }
 
-int QzReadScriptFile(const wchar_t* path, Qz_WString& text)
+int QzReadScriptFile(const wchar_t* path, Qz_WString& text, UINT codePage)
 {
     Qz_Buffer bytes;
     if (!path || Qz_File::ReadFile(path, bytes) < 0) return 0;
@@ -58,10 +58,13 @@ int QzReadScriptFile(const wchar_t* path, Qz_WString& text)
     int n = bytes.GetLength();
     if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
         text.Set((const wchar_t*)(b + 2), (n - 2) / 2);
-    } else {
-        int skip = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
-        text.Set((const char*)b + skip, n - skip, CP_UTF8);
+        return 1;
     }
+    int skip = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+    // Without a mark, a text that is not UTF-8 is read in the code page.
+    bool utf8 = skip || n == 0 || codePage == 0 || codePage == CP_UTF8 ||
+                MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, (const char*)b, n, nullptr, 0) > 0;
+    text.Set((const char*)b + skip, n - skip, utf8 ? CP_UTF8 : codePage);
     return 1;
 }
 
@@ -70,6 +73,7 @@ int QzResolveScriptInclude(Qz_PlatformGlobal* global, const wchar_t* name, const
 {
     Qz_WString n(name ? name : L""), group, file, path;
     n.Trim();
+    UINT codePage = global ? global->GetCodePage() : 0;
     if (n.IsEmpty()) {
         err = L"the include names no file";
         return -1;
@@ -80,6 +84,7 @@ int QzResolveScriptInclude(Qz_PlatformGlobal* global, const wchar_t* name, const
             err.Format(L"the project has no script group '%s'", group.GetString());
             return -1;
         }
+        if (ag->GetCodePage()) codePage = ag->GetCodePage();
     } else if (IsDrivePath(n) || IsNetworkPath(n)) {
         path = n;
     } else if (IsRooted(n)) {
@@ -90,7 +95,7 @@ int QzResolveScriptInclude(Qz_PlatformGlobal* global, const wchar_t* name, const
     }
     path.Replace(L'/', L'\\');
     source = FullPathOf(path);
-    if (!QzReadScriptFile(source, text)) {
+    if (!QzReadScriptFile(source, text, codePage)) {
         err.Format(L"%s cannot be read", source.GetString());
         return -1;
     }

@@ -44,10 +44,13 @@ class ScriptInclude : public ::testing::Test {
       fs::remove_all(root);
       Write(root / L"start.xml",
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ConnectGroup Title=\"Inc\"><AppGroups>"
-            "<AppGroup Prefix=\"Main\" Type=\"Form\"><Script Baseurl=\"forms/\" ScriptUrl=\"scripts/\" Ext=\"js\"/>"
+            "<AppGroup Prefix=\"Main\" Type=\"Form\" CodePage=\"949\"><Script Baseurl=\"forms/\" ScriptUrl=\"scripts/\" Ext=\"js\"/>"
             "</AppGroup></AppGroups></ConnectGroup>\n");
       Write(root / L"scripts" / L"common.js", "var fromGroup = 1;\n");
       Write(root / L"lib" / L"a.js", "var fromTop = 2;\n");
+      // A Korean project's script: EUC-KR without a mark ("\xC7\xD1\xB1\xDB" is the word for Korean).
+      Write(root / L"scripts" / L"korean.js", "var word = '\xC7\xD1\xB1\xDB';\r\n");
+      Write(root / L"scripts" / L"utf8.js", "var word = '\xED\x95\x9C\xEA\xB8\x80';\r\n");
       Write(root / L"forms" / L"lib" / L"a.js", "var besideForm = 3;\n");
       Write(root / L"forms" / L"main.xml", "<Window/>\n");
       global = new Qz_PlatformGlobal((root / L"start.xml").wstring().c_str());
@@ -100,6 +103,12 @@ TEST_F(ScriptInclude, EveryRunTimeResolvesAnIncludeTheSameWay)
         if (c.ok) {
             EXPECT_TRUE(fs::exists(source.GetString())) << Narrow(source);
         }
+    }
+    // Script files without a mark: UTF-8 when they are, else the group's code page.
+    for (const wchar_t* korean : {L"Main::korean", L"Main::utf8"}) {
+        Qz_WString source, text, err;
+        ASSERT_EQ(0, QzResolveScriptInclude(global, korean, form.c_str(), source, text, err)) << Narrow(err);
+        EXPECT_NE(std::wstring(text.GetString()).find(L"'\uD55C\uAE00'"), std::wstring::npos) << Narrow(korean);
     }
     // A drive path stands as it is.
     Qz_WString source, text, err;

@@ -26,12 +26,14 @@ struct QZPLAT_API Qz_ScriptError {
 // or "/lib/a.js") lies under the project's folder (the Start XML's), or
 // under the including script's folder when there is no project; any other
 // name lies beside the including script. Answers 0 with the full path and
-// the text (UTF-16 with its mark, else UTF-8), or -1 with err.
+// the text (as QzReadScriptFile reads it, in the group's code page, else the
+// project's), or -1 with err.
 QZPLAT_API int QzResolveScriptInclude(Qz_PlatformGlobal* global, const wchar_t* name, const wchar_t* fromSource,
                                       Qz_WString& source, Qz_WString& text, Qz_WString& err);
-// The text of a script file (UTF-16 with its mark, else UTF-8); 0 when the
-// file cannot be read.
-QZPLAT_API int QzReadScriptFile(const wchar_t* path, Qz_WString& text);
+// The text of a script file: UTF-16 or UTF-8 with its mark; without one,
+// UTF-8 when the bytes are UTF-8, else codePage (0: UTF-8 always). 0 when
+// the file cannot be read.
+QZPLAT_API int QzReadScriptFile(const wchar_t* path, Qz_WString& text, UINT codePage = 0);
 
 class QZPLAT_API Qz_PlatformScriptHost : public Qz_ScriptHost {
  public:
