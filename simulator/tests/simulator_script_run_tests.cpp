@@ -72,7 +72,10 @@ const char kRunner[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
     "\t<Form Id=\"runner\" Title=\"Runner\" Width=\"460\" Height=\"200\">\n"
     "\t\t<Datasets><Dataset Id=\"dsOut\"><Contents><colinfo id=\"id\" size=\"20\" type=\"STRING\"/>"
-    "<colinfo id=\"name\" size=\"255\" type=\"STRING\"/></Contents></Dataset></Datasets>\n"
+    "<colinfo id=\"name\" size=\"255\" type=\"STRING\"/></Contents></Dataset>"
+    "<Dataset Id=\"dsIn\"><Contents><colinfo id=\"word\" size=\"40\" type=\"STRING\"/>"
+    "<record><word>\xED\x95\x9C\xEA\xB8\x80 &amp; more</word></record></Contents></Dataset>"
+    "<Dataset Id=\"dsEcho\"/></Datasets>\n"
     "\t\t<Button Id=\"Fetch\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Fetch\" OnClick=\"Fetch_OnClick\"/>\n"
     "\t\t<Button Id=\"Dead\" Left=\"120\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Dead\" OnClick=\"Dead_OnClick\"/>\n"
     "\t\t<Button Id=\"Loop\" Left=\"232\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Loop\" OnClick=\"Loop_OnClick\"/>\n"
@@ -81,6 +84,11 @@ const char kRunner[] =
     "function Fetch_OnClick(obj, nX, nY) {\n"
     "\tvar rc = Transaction(\"Biz::order_list\", \"\", \"dsOut=OUTPUT\", \"min_id=2\", \"Fetched\");\n"
     "\ttrace(\"fetch rc=\" + rc + \" rows=\" + dsOut.GetRowCount() + \" first=\" + dsOut.GetColumn(0, \"id\") + \":\" + dsOut.GetColumn(0, \"name\"));\n"
+    "\tEcho();\n"
+    "}\n"
+    "function Echo() {\n"
+    "\tvar rc = Transaction(\"Biz::echo\", \"input=dsIn\", \"dsEcho=input\", \"\", \"\");\n"
+    "\ttrace(\"echo rc=\" + rc + \" rows=\" + dsEcho.GetRowCount() + \" word=\" + dsEcho.GetColumn(0, \"word\"));\n"
     "}\n"
     "function Fetched(svc, code, msg) {\n\ttrace(\"callback \" + svc + \" \" + code);\n}\n"
     "function Dead_OnClick(obj, nX, nY) {\n"
@@ -172,7 +180,8 @@ TEST_F(SimulatorScriptRun, TheGlobalScriptsIncludesRunFirst) {
 
 // A click on Fetch runs Transaction through QzHttpAdp320U against the test
 // server's platform face: the answer's dataset OUTPUT fills the form's
-// dsOut, and the callback hears the end.
+// dsOut, and the callback hears the end; then the form's dataset dsIn goes
+// to the echo service and comes back into dsEcho.
 TEST_F(SimulatorScriptRun, ATransactionThroughTheHttpModuleFillsTheFormsDataset) {
   simtest::SimulatorProcess sim(Line());
   ASSERT_TRUE(sim.started);
@@ -185,6 +194,9 @@ TEST_F(SimulatorScriptRun, ATransactionThroughTheHttpModuleFillsTheFormsDataset)
   ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"fetch rc="); }, 20000)) << AllTraces();
   EXPECT_TRUE(Traced(L"fetch rc=0 rows=1 first=2:second")) << AllTraces();
   EXPECT_TRUE(Traced(L"callback Biz::order_list 0")) << AllTraces();
+  // The form's dataset went to the server and came back, Korean text whole.
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"echo rc=0 rows=1 word=\uD55C\uAE00 & more"); }, 10000))
+      << AllTraces();
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
