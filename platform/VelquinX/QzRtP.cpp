@@ -137,6 +137,7 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     GetPlatformGlobalMng()->SetRemoveEventHandler(this);
     DropFrameElement();
     if (m_global && m_global->GetEventHandler() == this) m_global->SetEventHandler(nullptr);
+    if (m_global && m_global->GetApplicationScript() == m_app) m_global->SetApplicationScript(nullptr);
     delete m_app;
   }
 
@@ -267,8 +268,10 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   }
 
   void LoadAppScript() {
+    if (m_global && m_global->GetApplicationScript() == m_app) m_global->SetApplicationScript(nullptr);
     delete m_app;
     m_app = new Qz_Interpreter();
+    m_global->SetApplicationScript(m_app);
     m_host.SetGlobal(m_global);
     m_app->SetHost(&m_host);
     m_app->SetContext(QzContainerContext(m_global));

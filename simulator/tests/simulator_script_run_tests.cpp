@@ -94,7 +94,6 @@ const char kRunner[] =
     "function Dead_OnClick(obj, nX, nY) {\n"
     "\tvar rc = Transaction(\"Dead::order_list\", \"\", \"dsOut=OUTPUT\", \"\", \"\");\n"
     "\ttrace(\"dead rc=\" + rc);\n}\n"
-    "function Http_OnError(code, msg) {\n\ttrace(\"onerror \" + code + \" \" + msg);\n}\n"
     // Few statements, each slow: the time limit (30 s) is what would end it.
     "function Loop_OnClick(obj, nX, nY) {\n\tvar s = \"x\";\n\tfor (var i = 0; i < 20; i += 1) s += s;\n"
     "\ttrace(\"looping\");\n\tdo { var t = s + s; } while (1);\n}\n"
@@ -121,11 +120,14 @@ std::wstring RunnerProject(int bizPort, int deadPort) {
     // The module by its name, as new projects write it.
     s.replace(p, protocol.size(),
               "<Protocol Id=\"http\" Name=\"QzHttpAdp\" Version=\"1000\" Timeout=\"3\" Retry=\"0\" OnError=\"Http_OnError\"/>");
-    // The Global script includes the group's common script and uses it.
+    // The Global script includes the group's common script and uses it, and
+    // holds the protocol's error handler.
     const std::string global = "<Script><![CDATA[// The Global script.\n";
     const size_t g = s.find(global);
     if (g == std::string::npos) return false;
-    s.insert(g + global.size(), "#include \"Main::common\"\ntrace(\"global include \" + FormatAmount(2.5));\n");
+    s.insert(g + global.size(),
+             "#include \"Main::common\"\ntrace(\"global include \" + FormatAmount(2.5));\n"
+             "function Http_OnError(code, msg) {\n\ttrace(\"onerror \" + code + \" \" + msg);\n}\n");
     return true;
   });
   if (!start.empty()) simtest::WriteForms(start, {{L"runner.xml", kRunner}});
@@ -202,8 +204,8 @@ TEST_F(SimulatorScriptRun, ATransactionThroughTheHttpModuleFillsTheFormsDataset)
 }
 
 // A server that takes the connection and never answers: the adaptor's
-// OnError (bound by the Protocol entry) runs within its 3 s time-out and
-// the transaction answers a failure.
+// OnError (bound by the Protocol entry to a function of the Global script)
+// runs within its 3 s time-out and the transaction answers a failure.
 TEST_F(SimulatorScriptRun, AServerThatDoesNotAnswerGivesOnErrorWithinTheTimeOut) {
   simtest::SimulatorProcess sim(Line());
   ASSERT_TRUE(sim.started);

@@ -235,13 +235,25 @@ Qz_ProtocolAdaptor* AdaptorFor(Qz_PlatformGlobal* g, const Qz_WString& url)
 }
 
 // Runs an event of the adaptor with the handler its Protocol entry binds,
-// in the form's script (then its parents'); 1 when none is bound.
+// in the form's script (then its parents'), else in the Global script; 1
+// when none runs it.
 int RunAdaptorEvent(Qz_MainForm* form, Qz_ProtocolAdaptor* adaptor, const wchar_t* eventName, Qz_VariantList& args)
 {
     Qz_WString fn = adaptor ? adaptor->GetEventFunction(eventName) : Qz_WString();
     if (fn.IsEmpty()) return 1;
     Qz_Variant answer;
-    return form->RunComponentEvent(nullptr, fn, args, &answer);
+    int rc = form->RunComponentEvent(nullptr, fn, args, &answer);
+    if (rc != 1) return rc;
+    Qz_PlatformGlobal* g = form->GetPlatformGlobal();
+    Qz_Interpreter* app = g ? g->GetApplicationScript() : nullptr;
+    if (!app || !app->HasFunction(fn)) return 1;
+    rc = app->Call(fn, &args, &answer);
+    if (rc < 0 && form->GetEventHandler()) {
+        Qz_WString text;
+        text.Format(L"%s(%d): %s", app->GetErrorSource().GetString(), app->GetErrorLine(), app->GetErrorText().GetString());
+        form->GetEventHandler()->OnError(rc, text);
+    }
+    return rc < 0 ? rc : 0;
 }
 
 }  // namespace
