@@ -249,9 +249,11 @@ int RunAdaptorEvent(Qz_MainForm* form, Qz_ProtocolAdaptor* adaptor, const wchar_
     if (!app || !app->HasFunction(fn)) return 1;
     rc = app->Call(fn, &args, &answer);
     if (rc < 0 && form->GetEventHandler()) {
-        Qz_WString text;
-        text.Format(L"%s(%d): %s", app->GetErrorSource().GetString(), app->GetErrorLine(), app->GetErrorText().GetString());
-        form->GetEventHandler()->OnError(rc, text);
+        Qz_ScriptError e;
+        e.message = app->GetErrorText();
+        e.source = app->GetErrorSource();
+        e.line = app->GetErrorLine();
+        form->GetEventHandler()->OnError(rc, e.Text());
     }
     return rc < 0 ? rc : 0;
 }
