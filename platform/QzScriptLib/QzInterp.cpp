@@ -1636,13 +1636,14 @@ namespace {
 // A watch's names: a frame's, without effects. Dataset methods that change
 // data are refused, and so is every function that is not built in (the
 // container functions, which end the program or change its state, and the
-// script's own functions).
+// script's own functions), but for reading a form variable.
 class WatchCtx : public Qz_ScriptContext {
  public:
   explicit WatchCtx(Qz_ScriptContext* frame) : Qz_ScriptContext(frame) {}
   int AllowsDataChanges() override { return 0; }
-  int CallFunction(const wchar_t* name, Qz_VariantList&, Qz_Variant& result, Qz_WString& err) override
+  int CallFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result, Qz_WString& err) override
   {
+      if (wcscmp(name, L"GetVariable") == 0) return CallFunctionIn(GetParentCtx(), name, args, result, err);
       result.SetEmpty();
       err.Format(L"'%s' does not run in a watch expression", name);
       return QZ_EXPR_ERR_UNAVAILABLE;
