@@ -755,6 +755,9 @@ class Evaluator {
                  method.GetString());
           return;
       }
+      const _EXPR_OBJMETHOD_INFO* info = out.obj->FindObjMethodInfo(method);
+      std::vector<Qz_WString> params = ParamNames(info);
+      if (!RowArgsAreNumbers(method, params, args, pos)) return;
       Qz_Variant result;
       int rc = out.obj->CallMethod(method, &args, result);
       if (rc == 0) {
@@ -767,8 +770,74 @@ class Evaluator {
       }
       Qz_WString t;
       if (rc == (int)QZ_ERR_ARGCOUNT) t.Format(L"Wrong number of arguments for '%s'", method.GetString());
+      else if (rc == (int)QZ_ERR_INDEX)
+          t.Format(L"The method '%s' refused its arguments (%s)", method.GetString(), ArgsText(params, args).GetString());
       else t.Format(L"The method '%s' failed (code 0x%08X)", method.GetString(), (UINT)rc);
       FailAt(QZ_EXPR_ERR_CALL, pos, L"%s", t.GetString());
+  }
+
+  // The parameter names of a method's usage text ("GetColumn(nRow,strCol)").
+  static std::vector<Qz_WString> ParamNames(const _EXPR_OBJMETHOD_INFO* info)
+  {
+      std::vector<Qz_WString> names;
+      const wchar_t* p = info && info->usage ? wcschr(info->usage, L'(') : nullptr;
+      while (p && *p && *p != L')') {
+          ++p;
+          const wchar_t* end = p;
+          while (*end && *end != L',' && *end != L')') ++end;
+          Qz_WString name(p, (int)(end - p));
+          name.Trim();
+          if (!name.IsEmpty()) names.push_back(name);
+          p = end;
+      }
+      return names;
+  }
+
+  static bool IsNumberValue(const Qz_Variant& v)
+  {
+      switch (v.GetType()) {
+      case QZ_VT_INT:
+      case QZ_VT_CURRENCY: return true;
+      case QZ_VT_DOUBLE: return isfinite(v.ToDouble()) != 0;
+      case QZ_VT_STRING: {
+          Qz_WString t(v.GetStr());
+          t.Trim();
+          return t.IsNumber() != 0;
+      }
+      default: return false;
+      }
+  }
+
+  // A row argument (a parameter named for a row, "nRow") that is not a
+  // number fails the call with its name, instead of reading as row 0.
+  bool RowArgsAreNumbers(const Qz_WString& method, const std::vector<Qz_WString>& params, Qz_VariantList& args, int pos)
+  {
+      for (size_t i = 0; i < params.size() && (int)i < args.Count(); ++i) {
+          const Qz_WString& p = params[i];
+          if (p.GetLength() < 4 || p.GetAt(0) != L'n' || p.Find(L"Row") < 0) continue;
+          const Qz_Variant& v = *args.GetItem((int)i);
+          if (IsNumberValue(v)) continue;
+          Qz_WString t;
+          t.Format(L"The row argument %s of '%s' is not a number: '%s'", p.GetString(), method.GetString(),
+                   v.ToString().GetString());
+          FailAt(QZ_EXPR_ERR_TYPE, pos, L"%s", t.GetString());
+          return false;
+      }
+      return true;
+  }
+
+  static Qz_WString ArgsText(const std::vector<Qz_WString>& params, Qz_VariantList& args)
+  {
+      Qz_WString t;
+      for (int i = 0; i < args.Count(); ++i) {
+          if (i) t.Append(L", ");
+          if ((size_t)i < params.size()) {
+              t.Append(params[i]);
+              t.Append(L'=');
+          }
+          t.Append(args.GetItem(i)->ToString());
+      }
+      return t;
   }
 
   void ParsePrimary(Val& out)

@@ -15,6 +15,7 @@
 #include "QzExprEngine.h"
 
 Qz_ScriptHost::~Qz_ScriptHost() {}
+void Qz_ScriptHost::OnRunEnd() {}
 Qz_StatementListener::~Qz_StatementListener() {}
 
 namespace qz_engine {
@@ -538,6 +539,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
         }
         m_rc = o.rc;
         m_err = o.err;
+        if (m_frames.empty() && m_host) m_host->OnRunEnd();
         return rc;
     }
 
@@ -838,6 +840,8 @@ struct Qz_Interpreter::Impl : public Evaluator {
                 Resume(outer);
                 break;
             }
+            // Each round counts, also where the body holds no statement.
+            if (!CountStep(body.tok.pos)) break;
         }
         --m_loops, --m_breakables;
     }
@@ -1628,6 +1632,25 @@ Qz_VariableList* Qz_Interpreter::GetFrameVars(int index)
     return m_p->m_frames[n - 1 - index].ctx->GetCtxVarList();
 }
 
+namespace {
+// A watch's names: a frame's, without effects. Dataset methods that change
+// data are refused, and so is every function that is not built in (the
+// container functions, which end the program or change its state, and the
+// script's own functions), but for reading a form variable.
+class WatchCtx : public Qz_ScriptContext {
+ public:
+  explicit WatchCtx(Qz_ScriptContext* frame) : Qz_ScriptContext(frame) {}
+  int AllowsDataChanges() override { return 0; }
+  int CallFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result, Qz_WString& err) override
+  {
+      if (wcscmp(name, L"GetVariable") == 0) return CallFunctionIn(GetParentCtx(), name, args, result, err);
+      result.SetEmpty();
+      err.Format(L"'%s' does not run in a watch expression", name);
+      return QZ_EXPR_ERR_UNAVAILABLE;
+  }
+};
+}  // namespace
+
 int Qz_Interpreter::EvalInFrame(int index, const wchar_t* expr, Qz_Variant& out, Qz_WString& err)
 {
     int n = (int)m_p->m_frames.size();
@@ -1640,7 +1663,8 @@ int Qz_Interpreter::EvalInFrame(int index, const wchar_t* expr, Qz_Variant& out,
     e.SetExpr(expr);
     bool watch = m_p->m_inWatch;
     m_p->m_inWatch = true;
-    int rc = e.ExecExpr(m_p->m_frames[n - 1 - index].ctx, out);
+    WatchCtx names(m_p->m_frames[n - 1 - index].ctx);
+    int rc = e.ExecExpr(&names, out);
     m_p->m_inWatch = watch;
     err = e.GetLastErrorMsg();
     return rc;

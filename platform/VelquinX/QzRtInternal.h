@@ -5,6 +5,7 @@
 
 #include <qz/QzAxKit.h>
 #include <qz/QzInterp.h>
+#include <qz/QzScriptHost.h>
 #include <qz/QzProject.h>
 #include <qz/QzRuntimeDispids.h>
 
@@ -123,24 +124,19 @@ Qz_PlatformGlobalMng* QzRtManager();
 // ----- script helpers -----
 
 // The host of scripts the controls run themselves (the application's
-// script, a script text given to P 5 or X 44): trace, alert and confirm go
-// to an event handler; includes and timers are not offered.
-class QzRtScriptHost : public Qz_ScriptHost {
+// script, a script text given to P 5 or X 44): the run time's host
+// (includes by the project's groups, time budget, input and errors);
+// trace, alert and confirm go to an event handler.
+class QzRtScriptHost : public Qz_PlatformScriptHost {
  public:
-  explicit QzRtScriptHost(Qz_PlatformEventHandler* handler) : m_handler(handler) {}
-  int LoadInclude(const wchar_t* name, const wchar_t*, Qz_WString&, Qz_WString&, Qz_WString& err) override;
+  explicit QzRtScriptHost(Qz_PlatformEventHandler* handler, Qz_PlatformGlobal* global = nullptr)
+      : Qz_PlatformScriptHost(global), m_handler(handler) {}
   void Alert(const wchar_t* text) override { m_handler->OnAlert(Qz_WString(text)); }
   int Confirm(const wchar_t* text) override;
   void Trace(const wchar_t* text) override { m_handler->OnAddLog(Qz_WString(text), 0); }
-  int SetTimer(int, int) override { return 0; }
-  int KillTimer(int) override { return 0; }
-  void OnRunStart() override { m_budget.Start(); }
-  int OnIdle() override { return m_budget.Spent() ? 0 : 1; }
-  void OnStatement(Qz_Interpreter*, const wchar_t*, int) override {}
 
  private:
   Qz_PlatformEventHandler* m_handler;
-  Qz_RunBudget m_budget;
 };
 
 // The handler function an element's attribute of the event's name binds

@@ -270,11 +270,6 @@ Qz_PlatformGlobalMng* QzRtManager() {
   return mng;
 }
 
-int QzRtScriptHost::LoadInclude(const wchar_t* name, const wchar_t*, Qz_WString&, Qz_WString&, Qz_WString& err) {
-  err.Set((std::wstring(L"includes are not read here: ") + (name ? name : L"")).c_str());
-  return -1;
-}
-
 int QzRtScriptHost::Confirm(const wchar_t* text) {
   Qz_Variant answer;
   m_handler->OnConfirm(Qz_WString(text), &answer);

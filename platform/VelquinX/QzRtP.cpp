@@ -176,6 +176,7 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     GetPlatformGlobalMng()->SetRemoveEventHandler(this);
     DropFrameElement();
     if (m_global && m_global->GetEventHandler() == this) m_global->SetEventHandler(nullptr);
+    if (m_global && m_global->GetApplicationScript() == m_app) m_global->SetApplicationScript(nullptr);
     delete m_app;
   }
 
@@ -311,8 +312,11 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   }
 
   void LoadAppScript() {
+    if (m_global && m_global->GetApplicationScript() == m_app) m_global->SetApplicationScript(nullptr);
     delete m_app;
     m_app = new Qz_Interpreter();
+    m_global->SetApplicationScript(m_app);
+    m_host.SetGlobal(m_global);
     m_app->SetHost(&m_host);
     m_app->SetContext(QzContainerContext(m_global));
     int rc = m_app->Load(m_global->GetGlobalScript(), m_global->GetStartXmlPath());
@@ -323,8 +327,9 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   // The application's script failed: the host hears of it (event 9) and
   // the user sees it.
   void ScriptError(int rc, const Qz_Interpreter& interp) {
-    OnScriptError(rc, interp.GetErrorText(), interp.GetErrorSource(), interp.GetErrorLine());
-    QzRtShowScriptError(Owner(), interp.GetErrorText(), interp.GetErrorSource(), interp.GetErrorLine());
+    Qz_ScriptError e = m_host.ErrorOf(interp, rc);
+    OnScriptError(rc, e.message, e.source, e.line);
+    QzRtShowScriptError(Owner(), e.message, e.source, e.line);
   }
 
   HWND Owner() const {
@@ -387,11 +392,14 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   bool RunScript(const std::wstring& text) {
     if (!m_global) return false;
     Qz_Interpreter once;
+    m_host.SetGlobal(m_global);
     once.SetHost(&m_host);
     once.SetContext(QzContainerContext(m_global));
     std::wstring source = std::wstring(m_global->GetGlobalScript().GetString()) + L"\n" + text;
-    if (once.Load(source.c_str(), m_global->GetStartXmlPath()) != 0 || once.Run() != 0) {
-      OnError(-1, once.GetErrorText());
+    int rc = once.Load(source.c_str(), m_global->GetStartXmlPath());
+    if (!rc) rc = once.Run();
+    if (rc) {
+      OnError(-1, m_host.ErrorOf(once, rc).Text());
       return false;
     }
     return true;

@@ -447,11 +447,14 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
   bool RunScript(const std::wstring& text) {
     if (!m_form) return false;
     Qz_Interpreter once;
-    QzRtScriptHost host(this);
+    QzRtScriptHost host(this, m_form->GetPlatformGlobal());
+    host.SetWindow(m_form->GetHandle());
     once.SetHost(&host);
     once.SetContext(QzContainerContext(m_form));
-    if (once.Load(text.c_str(), L"X44") != 0 || once.Run() != 0) {
-      OnError(-1, once.GetErrorText());
+    int rc = once.Load(text.c_str(), L"X44");
+    if (!rc) rc = once.Run();
+    if (rc) {
+      OnError(-1, host.ErrorOf(once, rc).Text());
       return false;
     }
     return true;

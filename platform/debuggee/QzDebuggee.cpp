@@ -27,40 +27,17 @@
 #include <qz/QzPlatform.h>
 #include <qz/QzPlatformEventHandler.h>
 #include <qz/QzProject.h>
+#include <qz/QzScriptHost.h>
 
 #include "QzDebuggeeSources.h"
 
 namespace {
 
-// Includes by the project's groups ("group::file") or beside the
-// including script; the output to the link.
-class DebuggeeHost : public Qz_ScriptHost {
+// The run time's script host (includes, time budget, input and errors as
+// every run time has them); the output goes to the link.
+class DebuggeeHost : public Qz_PlatformScriptHost {
  public:
-  explicit DebuggeeHost(Qz_PlatformGlobal* global) : m_global(global) {}
-  int LoadInclude(const wchar_t* name, const wchar_t* fromSource, Qz_WString& source, Qz_WString& text,
-                  Qz_WString& err) override
-  {
-      std::wstring n(name), from(fromSource), path;
-      Qz_WString group, file, url;
-      if (Qz_AppGroup::SeperateAppGroupID(name, group, file)) {
-          Qz_AppGroup* ag = m_global ? m_global->GetAppGroup(group) : nullptr;
-          if (!ag || !ag->MakeURL(url, file, QZ_FILE_SCRIPT, m_global)) {
-              err = L"the project has no such script group";
-              return -1;
-          }
-          path = url.GetString();
-      } else {
-          path = n.size() > 1 && (n[1] == L':' || n[0] == L'\\') ? n : from.substr(0, from.find_last_of(L"\\/") + 1) + n;
-      }
-      DebuggeeScript s;
-      if (!LoadScript(path, s)) {
-          err = L"the file cannot be read";
-          return -1;
-      }
-      source = s.source.c_str();
-      text = s.text.c_str();
-      return 0;
-  }
+  explicit DebuggeeHost(Qz_PlatformGlobal* global) : Qz_PlatformScriptHost(global) {}
   void Alert(const wchar_t* text) override { Output(std::wstring(L"alert: ") + text); }
   int Confirm(const wchar_t* text) override
   {
@@ -68,31 +45,16 @@ class DebuggeeHost : public Qz_ScriptHost {
       return 1;
   }
   void Trace(const wchar_t* text) override { Output(text); }
-  int SetTimer(int, int) override { return 0; }
-  int KillTimer(int) override { return 0; }
-  // A run has the form scripts' time limit to end; the time it stands at
-  // the debugger's stops is not counted.
-  void OnRunStart() override
-  {
-      m_budget.SetLimit((DWORD)Qz_MainForm::GetScriptTimeLimit());
-      m_budget.Start();
-  }
-  int OnIdle() override { return m_budget.Spent() ? 0 : 1; }
-  void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) override
-  {
-      DWORD at = GetTickCount();
-      if (Qz_DebugContext* c = Qz_DebugContext::GetDebugContext()) c->OnStatement(interp, source, line);
-      m_budget.Exclude(GetTickCount() - at);
-  }
-  const Qz_RunBudget& Budget() const { return m_budget; }
   static void Output(const std::wstring& text)
   {
       if (Qz_DebugContext* c = Qz_DebugContext::GetDebugContext()) c->SendMessageStr(text.c_str());
   }
 
- private:
-  Qz_PlatformGlobal* m_global;
-  Qz_RunBudget m_budget;
+ protected:
+  void OnDebugStatement(Qz_Interpreter* interp, const wchar_t* source, int line) override
+  {
+      if (Qz_DebugContext* c = Qz_DebugContext::GetDebugContext()) c->OnStatement(interp, source, line);
+  }
 };
 
 // The project of a Start XML: its groups and its component registry.
@@ -220,15 +182,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
         interp.SetStatementHook(1);
     }
     if (!rc) rc = interp.Run();
-    if (rc) {
-        wchar_t line[32];
-        swprintf(line, 32, L"(%d): ", interp.GetErrorLine());
-        std::wstring what = interp.GetErrorText().GetString();
-        if (rc == QZ_SCRIPT_ERR_STOPPED && host.Budget().WasSpent())
-            what = L"The script ran longer than its time limit (" + std::to_wstring(host.Budget().GetLimit()) +
-                   L" ms) and was stopped";
-        DebuggeeHost::Output(std::wstring(interp.GetErrorSource().GetString()) + line + what);
-    }
+    if (rc) DebuggeeHost::Output(host.ErrorOf(interp, rc).Text().GetString());
     if (ctx) ctx->EndProgram();
     return rc ? 1 : 0;
 }

@@ -33,8 +33,9 @@ TEST(DaemonProcess, RestartsAfterTheCrashersAndResumes) {
     bool withCrashers;
     std::vector<std::wstring> found;
   } cases[] = {
-      {true, true, {L"AlphaNet320U.dll", L"BetaView320U.dll", L"EpsilonNet311.dll"}},
-      {false, false, {L"AlphaNet320U.dll", L"EpsilonNet311.dll"}},
+      // The platform's HTTP protocol module is read from beside the program.
+      {true, true, {L"AlphaNet320U.dll", L"BetaView320U.dll", L"EpsilonNet311.dll", L"QzHttpAdp320u.dll"}},
+      {false, false, {L"AlphaNet320U.dll", L"EpsilonNet311.dll", L"QzHttpAdp320u.dll"}},
   };
   shelltest::ExceptionModeGuard mode;
   for (const Case& c : cases) {

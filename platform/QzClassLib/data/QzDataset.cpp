@@ -1,6 +1,7 @@
 // Column descriptions, datasets and dataset lists.
 #include "QzDataInternal.h"
 
+#include <cmath>
 #include <new>
 #include <objbase.h>
 #include <wchar.h>
@@ -615,6 +616,9 @@ Qz_Variant* Qz_Dataset::CellForWrite(int row, int col)
 
 int Qz_Dataset::SetColumn(int row, int col, const Qz_Variant& v)
 {
+    // A whole-number column holds no NaN or infinity.
+    const Qz_ColInfo* info = GetColInfo(col);
+    if (info && info->GetType() == QZ_COL_INT && v.GetType() == QZ_VT_DOUBLE && !std::isfinite(v.ToDouble())) return -1;
     Qz_Variant* cell = CellForWrite(row, col);
     if (!cell) return -1;
     *cell = v;

@@ -128,7 +128,13 @@ Qz_WString Qz_Variant::ToString() const
     Qz_WString s;
     switch (m_type) {
     case QZ_VT_INT: QzIntText(m_u.i, s); break;
-    case QZ_VT_DOUBLE: s.Format(L"%.15g", m_u.d); break;
+    case QZ_VT_DOUBLE:
+        // Not-a-number and the infinities have the script language's texts.
+        if (m_u.d != m_u.d) s = L"NaN";
+        else if (m_u.d > 1.7976931348623157e308) s = L"Infinity";
+        else if (m_u.d < -1.7976931348623157e308) s = L"-Infinity";
+        else s.Format(L"%.15g", m_u.d);
+        break;
     case QZ_VT_CURRENCY: QzCurrencyText(m_u.cy, s); break;
     case QZ_VT_DATE: {
         Qz_DateTime t;

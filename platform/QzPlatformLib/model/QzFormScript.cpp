@@ -9,6 +9,7 @@
 #include <qz/QzPlatformEventHandler.h>
 #include <qz/QzPlatformUtil.h>
 #include <qz/QzProject.h>
+#include <qz/QzScriptHost.h>
 
 #include <initializer_list>
 #include <vector>
@@ -22,38 +23,7 @@ const wchar_t kPosterClass[] = L"QzFormUrlPoster";
 Qz_StatementListener* g_listener = nullptr;
 int g_timeLimitMs = QZ_SCRIPT_TIME_LIMIT_MS;
 
-// The text of a script file: UTF-16 with its mark, else UTF-8 (with or
-// without its mark).
-int ReadScriptFile(const wchar_t* path, Qz_WString& text)
-{
-    Qz_Buffer bytes;
-    if (Qz_File::ReadFile(path, bytes) < 0) return 0;
-    const unsigned char* b = (const unsigned char*)bytes.GetData();
-    int n = bytes.GetLength();
-    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-        text.Set((const wchar_t*)(b + 2), (n - 2) / 2);
-    } else {
-        int skip = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
-        text.Set((const char*)b + skip, n - skip, CP_UTF8);
-    }
-    return 1;
-}
-
-// The text of a form's own script file, read as the designer reads it: a
-// byte-order mark decides, else the code page cp (the form's group's; 0
-// reads UTF-8).
-int ReadScriptFileIn(const wchar_t* path, UINT cp, Qz_WString& text)
-{
-    if (!cp || cp == CP_UTF8) return ReadScriptFile(path, text);
-    Qz_Buffer bytes;
-    if (Qz_File::ReadFile(path, bytes) < 0) return 0;
-    const unsigned char* b = (const unsigned char*)bytes.GetData();
-    int n = bytes.GetLength();
-    if ((n >= 2 && b[0] == 0xFF && b[1] == 0xFE) || (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF))
-        return ReadScriptFile(path, text);
-    text.Set((const char*)b, n, cp);
-    return 1;
-}
+int ReadScriptFile(const wchar_t* path, Qz_WString& text) { return QzReadScriptFile(path, text); }
 
 Qz_WString FullPath(const wchar_t* path)
 {
@@ -75,34 +45,15 @@ bool IsAbsolute(const wchar_t* p)
 }
 
 // What the form's script reaches outside itself: the form's event
-// handler, the project's script files, and the debugger.
-class FormScriptHost : public Qz_ScriptHost {
+// handler and the debugger; includes, time budget, input and errors as
+// every run time has them.
+class FormScriptHost : public Qz_PlatformScriptHost {
  public:
-  explicit FormScriptHost(Qz_MainForm* form) : m_form(form) {}
-
-  int LoadInclude(const wchar_t* name, const wchar_t* fromSource, Qz_WString& source, Qz_WString& text,
-                  Qz_WString& err) override
+  explicit FormScriptHost(Qz_MainForm* form) : Qz_PlatformScriptHost(form->GetPlatformGlobal()), m_form(form)
   {
-      Qz_WString group, file, path;
-      if (Qz_AppGroup::SeperateAppGroupID(name, group, file)) {
-          Qz_PlatformGlobal* g = m_form->GetPlatformGlobal();
-          Qz_AppGroup* ag = g ? g->GetAppGroup(group) : nullptr;
-          if (!ag || !ag->MakeURL(path, file, QZ_FILE_SCRIPT, m_form)) {
-              err.Format(L"the project has no script group '%s'", group.GetString());
-              return -1;
-          }
-      } else if (IsAbsolute(name)) {
-          path = name;
-      } else {
-          path = Qz_AppendPath(FolderOf(Qz_WString(fromSource)), name);
-      }
-      source = FullPath(path);
-      if (!ReadScriptFile(source, text)) {
-          err.Format(L"%s cannot be read", source.GetString());
-          return -1;
-      }
-      return 0;
+      SetWindow(form->GetHandle());
   }
+
   void Alert(const wchar_t* text) override
   {
       if (Qz_PlatformEventHandler* h = m_form->GetEventHandler()) h->OnAlert(text);
@@ -120,36 +71,15 @@ class FormScriptHost : public Qz_ScriptHost {
   {
       if (Qz_PlatformEventHandler* h = m_form->GetEventHandler()) h->OnAddLog(text, 0);
   }
-  // Timers have no handler to run in this run time: refused.
-  int SetTimer(int, int) override { return 0; }
-  int KillTimer(int) override { return 0; }
-  // Keeps the windows painted while a long script runs (a bounded number
-  // of paints: a window that never validates itself cannot hold the run).
-  // A run has Qz_MainForm::GetScriptTimeLimit() to end; a stuck one is
-  // stopped at the next idle check after it.
-  void OnRunStart() override
+
+ protected:
+  void OnDebugStatement(Qz_Interpreter* interp, const wchar_t* source, int line) override
   {
-      m_budget.SetLimit((DWORD)Qz_MainForm::GetScriptTimeLimit());
-      m_budget.Start();
-  }
-  int OnIdle() override
-  {
-      MSG msg;
-      for (int n = 0; n < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageW(&msg);
-      return m_budget.Spent() ? 0 : 1;
-  }
-  // The time the debugger holds the run is not the script's.
-  void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) override
-  {
-      DWORD at = GetTickCount();
       if (g_listener) g_listener->OnStatement(interp, source, line);
-      m_budget.Exclude(GetTickCount() - at);
   }
-  const Qz_RunBudget& Budget() const { return m_budget; }
 
  private:
   Qz_MainForm* m_form;
-  Qz_RunBudget m_budget;
 };
 
 LRESULT CALLBACK PosterProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
@@ -212,7 +142,9 @@ int Qz_MainForm::RunSeparateScript(const Qz_WString& tml)
     Qz_AppGroup* group = GetAppGroup();
     if (!group || !group->MakeURL(path, name, QZ_FILE_SCRIPT, this)) path = Qz_AppendPath(FolderOf(m_strSourcePath), name);
     path = FullPath(path);
-    if (!ReadScriptFileIn(path, FormCodePage(GetPlatformGlobal(), group), text)) {
+    // A script file without a mark that is not UTF-8 is in the form's code
+    // page (its group's, else the project's), as the designer reads it.
+    if (!QzReadScriptFile(path, text, FormCodePage(GetPlatformGlobal(), group))) {
         Qz_WString msg;
         msg.Format(L"%s: the form's script file cannot be read", path.GetString());
         if (m_pEventHandler) m_pEventHandler->OnError(QZ_SCRIPT_ERR_INCLUDE, msg);
@@ -245,16 +177,12 @@ int Qz_MainForm::RunScript(const Qz_WString& text, const wchar_t* sourceName)
 
 void Qz_MainForm::ReportScriptError(int rc)
 {
-    Qz_WString what = m_pInterp->GetErrorText();
-    if (rc == QZ_SCRIPT_ERR_STOPPED && static_cast<FormScriptHost*>(m_pScriptHost)->Budget().WasSpent())
-        what.Format(L"The script ran longer than its time limit (%d ms) and was stopped",
-                    (int)static_cast<FormScriptHost*>(m_pScriptHost)->Budget().GetLimit());
+    Qz_ScriptError e = static_cast<FormScriptHost*>(m_pScriptHost)->ErrorOf(*m_pInterp, rc);
     if (m_pEventHandler) {
-        m_pEventHandler->OnScriptError(rc, what, m_pInterp->GetErrorSource(), m_pInterp->GetErrorLine());
+        m_pEventHandler->OnScriptError(rc, e.message, e.source, e.line);
         return;
     }
-    Qz_WString text;
-    text.Format(L"%s(%d): %s", m_pInterp->GetErrorSource().GetString(), m_pInterp->GetErrorLine(), what.GetString());
+    Qz_WString text = e.Text();
     Qz_Result r;
     r.AddMsg(QZ_ERR_FORM_NOT_BUILT, kSource, __LINE__, text);
     OnSystemError(r);
@@ -286,6 +214,146 @@ int Qz_MainForm::CallFunction(const wchar_t* name, Qz_VariantList& args, Qz_Vari
     return Qz_Form::CallFunction(name, args, result, err);
 }
 
+namespace {
+
+// The protocol adaptor of a URL's scheme: the Protocol entry whose Id is
+// the scheme, else one of the HTTP module's for http and https.
+Qz_ProtocolAdaptor* AdaptorFor(Qz_PlatformGlobal* g, const Qz_WString& url)
+{
+    int colon = url.Find(L"://");
+    if (!g || colon <= 0) return nullptr;
+    Qz_WString scheme = url.Left(colon);
+    Qz_ProtocolAdpWrapMng* list = g->GetProtocolAdpWrapMng();
+    if (const Qz_ProtocolAdpWrapMng::Entry* e = list->GetItem(scheme)) return e->object;
+    bool web = scheme.CompareNoCase(L"http") == 0 || scheme.CompareNoCase(L"https") == 0;
+    for (int i = 0; web && i < list->Count(); ++i) {
+        const Qz_ProtocolAdpWrapMng::Entry* e = list->GetAt(i);
+        if (e->module.GetLength() >= 9 && e->module.Left(9).CompareNoCase(L"QzHttpAdp") == 0) return e->object;
+    }
+    return nullptr;
+}
+
+// Runs an event of the adaptor with the handler its Protocol entry binds,
+// in the form's script (then its parents'), else in the Global script; 1
+// when none runs it.
+int RunAdaptorEvent(Qz_MainForm* form, Qz_ProtocolAdaptor* adaptor, const wchar_t* eventName, Qz_VariantList& args)
+{
+    Qz_WString fn = adaptor ? adaptor->GetEventFunction(eventName) : Qz_WString();
+    if (fn.IsEmpty()) return 1;
+    Qz_Variant answer;
+    int rc = form->RunComponentEvent(nullptr, fn, args, &answer);
+    if (rc != 1) return rc;
+    Qz_PlatformGlobal* g = form->GetPlatformGlobal();
+    Qz_Interpreter* app = g ? g->GetApplicationScript() : nullptr;
+    if (!app || !app->HasFunction(fn)) return 1;
+    rc = app->Call(fn, &args, &answer);
+    if (rc < 0 && form->GetEventHandler()) {
+        Qz_ScriptError e;
+        e.message = app->GetErrorText();
+        e.source = app->GetErrorSource();
+        e.line = app->GetErrorLine();
+        form->GetEventHandler()->OnError(rc, e.Text());
+    }
+    return rc < 0 ? rc : 0;
+}
+
+}  // namespace
+
+// Transaction(svcId, inDatasets, outDatasets, vars, callback): svcId is
+// "group::service" of a data group; inDatasets pairs "serverId=formId" (or
+// a bare id for both), outDatasets "formId=serverId"; vars "name=value"
+// pairs. The request goes through the protocol adaptor of the group's URL;
+// the answer's datasets fill the form's. The adaptor's OnComplete (and its
+// OnError after a failure) and the callback function (svcId, nErrCode,
+// strErrMsg) run in the form's script. The result is 0 or the failure's
+// code (negative).
+int Qz_MainForm::RunTransaction(Qz_VariantList& args, Qz_Variant& result, Qz_WString& err)
+{
+    Qz_WString svc = Arg(args, 0), group, service;
+    Qz_PlatformGlobal* g = GetPlatformGlobal();
+    Qz_AppGroup* dg = g && Qz_AppGroup::SeperateAppGroupID(svc, group, service) ? g->GetAppGroup(group) : nullptr;
+    if (!dg || !dg->IsDataGroup()) {
+        err.Format(L"Transaction: '%s' names no data group of the project", svc.GetString());
+        return QZ_EXPR_ERR_CALL;
+    }
+    Qz_WString url = dg->GetURL() + service;
+    if (!dg->GetExt().IsEmpty()) url += L"." + dg->GetExt();
+    Qz_ProtocolAdaptor* adaptor = AdaptorFor(g, url);
+    if (!adaptor) {
+        err.Format(L"Transaction: no protocol module serves %s", url.GetString());
+        return QZ_EXPR_ERR_CALL;
+    }
+    Qz_VariableList ins, outs, vars;
+    ins.SetStr(Arg(args, 1));
+    outs.SetStr(Arg(args, 2));
+    vars.SetStr(Arg(args, 3));
+    // Bare ids (no "=") stand for both sides.
+    Qz_WStrList bare;
+    Qz_DatasetList datasets;
+    Qz_WString inText = Arg(args, 1);
+    inText.Replace(L',', L' ');
+    for (int at = 0; at < inText.GetLength();) {
+        while (at < inText.GetLength() && inText.GetAt(at) == L' ') ++at;
+        int end = at;
+        while (end < inText.GetLength() && inText.GetAt(end) != L' ') ++end;
+        Qz_WString item = inText.Mid(at, end - at);
+        if (!item.IsEmpty() && item.Find(L'=') < 0) ins.AddStr(item, item);
+        at = end;
+    }
+    for (int i = 0; i < ins.Count(); ++i) {
+        Qz_ExprDataset* ds = GetDataset(ins.GetItem(i)->ToString());
+        if (!ds) {
+            err.Format(L"Transaction: the form has no dataset '%s'", ins.GetItem(i)->ToString().GetString());
+            return QZ_EXPR_ERR_CALL;
+        }
+        datasets.AddDataset(*ds->GetDataset(), ins.Id(i));
+    }
+    Qz_Result r;
+    int rc = adaptor->Request(url, dg->GetTrMethod().CompareNoCase(L"get") == 0 ? L"GET" : L"POST", vars, datasets, r);
+    Qz_WString msg;
+    if (rc) {
+        Qz_MsgView::GetMsgStr(r, msg, 0, 1, L",");
+    } else {
+        for (int i = 0; i < outs.Count(); ++i) {
+            Qz_ExprDataset* to = GetDataset(outs.Id(i));
+            Qz_Dataset* from = datasets.GetSafeItem(outs.GetItem(i)->ToString());
+            if (!to || !from) continue;
+            Qz_WString id = to->GetDataset()->GetId();
+            to->GetDataset()->Assign(*from);
+            to->GetDataset()->SetId(id);
+            to->SetRowPos(to->GetDataset()->GetRowCount() > 0 ? 0 : -1);
+            to->NotifyDataChanged();
+        }
+    }
+    Qz_VariantList ev;
+    if (rc) {
+        ev.Add(Qz_Variant(rc));
+        ev.Add(Qz_Variant(msg.GetString()));
+        if (RunAdaptorEvent(this, adaptor, L"OnError", ev) == 1) {
+            Qz_WString text;
+            text.Format(L"Transaction %s: %s", svc.GetString(), msg.GetString());
+            if (m_pEventHandler) m_pEventHandler->OnError(rc, text);
+        }
+    }
+    Qz_VariantList done;
+    Qz_Variant self;
+    self.SetObject(static_cast<Qz_ExprObject*>(adaptor));
+    done.Add(self);
+    done.Add(Qz_Variant(rc));
+    RunAdaptorEvent(this, adaptor, L"OnComplete", done);
+    Qz_WString callback = Arg(args, 4);
+    if (!callback.IsEmpty() && m_pInterp && m_pInterp->HasFunction(callback)) {
+        Qz_VariantList cb;
+        cb.Add(Qz_Variant(svc.GetString()));
+        cb.Add(Qz_Variant(rc));
+        cb.Add(Qz_Variant(msg.GetString()));
+        Qz_Variant answer;
+        RunComponentEvent(nullptr, callback, cb, &answer);
+    }
+    result.SetInt(rc);
+    return 0;
+}
+
 int Qz_MainForm::RunContainerFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result,
                                       Qz_WString& err)
 {
@@ -307,6 +375,7 @@ int Qz_MainForm::RunContainerFunction(const wchar_t* name, Qz_VariantList& args,
         if (h) h->OnSetTitle(title);
         return 0;
     }
+    if (fn == L"Transaction") return RunTransaction(args, result, err);
     if (fn == L"Open") {
         int rc = SetURL(h, Arg(args, 0), L"");
         if (rc) err.Format(L"Open: no form at '%s'", Arg(args, 0).GetString());
@@ -365,6 +434,8 @@ int Qz_MainForm::ResolveFormURL(const wchar_t* url, Qz_WString& path)
     if (Qz_AppGroup::SeperateAppGroupID(url, group, file)) {
         Qz_PlatformGlobal* g = GetPlatformGlobal();
         Qz_AppGroup* ag = g ? g->GetAppGroup(group) : nullptr;
+        // "group::form.xml" (the designer's debug line) is the form "group::form".
+        if (file.GetLength() > 4 && file.Right(4).CompareNoCase(L".xml") == 0) file = file.Left(file.GetLength() - 4);
         if (!ag || !ag->MakeURL(path, file, QZ_FILE_FORM, this)) return 0;
     } else {
         Qz_PlatformGlobal* g = GetPlatformGlobal();

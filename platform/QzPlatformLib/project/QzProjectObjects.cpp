@@ -52,7 +52,11 @@ int Qz_ProtocolAdpWrapMng::Load(const Qz_DOMElement* protocols, const wchar_t* c
         Qz_WString id = QzAttr(p, L"Id"), module = QzAttr(p, L"Name");
         Qz_Module* m = new Qz_Module;
         Qz_ProtocolAdaptor* adaptor = nullptr;
-        if (m->LoadFrameModule(componentFolder, module, QZ_FRAME_OBJECT_VERSION) == QZ_MODULE_LOADED) {
+        // The entry names the module ("QzHttpAdp") or its file ("QzHttpAdp320U").
+        int loaded = m->LoadFrameModule(componentFolder, module, QZ_FRAME_OBJECT_VERSION);
+        if (loaded != QZ_MODULE_LOADED && module.GetLength() > 4 && module.Right(4).CompareNoCase(L"320U") != 0)
+            loaded = m->LoadFrameModule(componentFolder, module + L"320U", QZ_FRAME_OBJECT_VERSION);
+        if (loaded == QZ_MODULE_LOADED) {
             Qz_Object* obj = (Qz_Object*)m->CreateFrameObject(QZ_FRAME_PLATFORMCOMPONENT, id);
             adaptor = obj && !obj->IsComponentObject() ? dynamic_cast<Qz_ProtocolAdaptor*>(obj) : nullptr;
             if (obj && !adaptor) m->FreeFrameObject(id, obj);

@@ -288,6 +288,53 @@ TEST_F(InterpFixture, ErrorsGiveTheLineAndAText)
     }
 }
 
+// Not-a-number and the infinities read as the language writes them, an
+// INT column refuses them, and a row argument that is not a number fails
+// with its name instead of reading row 0.
+TEST_F(InterpFixture, NaNAndInfinityHaveTheirTextsAndRowsMustBeNumbers)
+{
+    const struct {
+        const wchar_t* body;
+        const char* want;
+    } values[] = {
+        {L"return parseInt('abc');", "NaN"},
+        {L"return parseFloat('x') + '|' + parseFloat('1e999') + '|' + (0 - parseFloat('1e999'));",
+         "NaN|Infinity|-Infinity"},
+        {L"return isNaN(parseInt('abc')) + ':' + parseInt('42x');", "1:42"},
+        {L"dsSales.SetColumn(1, 'NAME', parseInt('q')); return dsSales.GetColumn(1, 'NAME');", "NaN"},
+        {L"return dsSales.GetColumn('2', 'AMT');", "50"},
+    };
+    for (const auto& c : values) {
+        Qz_Variant r;
+        std::wstring script = std::wstring(L"function main() {\n  ") + c.body + L"\n}";
+        ASSERT_EQ(RunMain(script.c_str(), r), 0) << Narrow(c.body) << "\n" << Narrow(in.GetErrorText());
+        EXPECT_EQ(Narrow(r.ToString()), c.want) << Narrow(c.body);
+    }
+    const struct {
+        const wchar_t* body;
+        const char* text;
+    } refused[] = {
+        {L"dsSales.SetColumn(0, 'AMT', parseInt('abc'));", "refused its arguments (nRow=0, strCol=AMT, value=NaN)"},
+        {L"dsSales.SetColumn(0, 'AMT', parseFloat('-1e999'));", "value=-Infinity"},
+        {L"return dsSales.GetColumn('x', 'AMT');", "The row argument nRow of 'GetColumn' is not a number: 'x'"},
+        {L"dsSales.SetColumn('', 'AMT', 1);", "The row argument nRow of 'SetColumn' is not a number: ''"},
+        {L"dsSales.DeleteRow('first');", "The row argument nRow of 'DeleteRow' is not a number: 'first'"},
+        {L"dsSales.SetRowPos(parseInt('z'));", "nRow of 'SetRowPos' is not a number: 'NaN'"},
+    };
+    for (const auto& c : refused) {
+        Qz_Variant r;
+        std::wstring script = std::wstring(L"function main() {\n  ") + c.body + L"\n}";
+        EXPECT_LT(RunMain(script.c_str(), r), 0) << Narrow(c.body);
+        EXPECT_EQ(in.GetErrorLine(), 2) << Narrow(c.body);
+        EXPECT_NE(Narrow(in.GetErrorText()).find(c.text), std::string::npos)
+            << Narrow(c.body) << "\n" << Narrow(in.GetErrorText());
+    }
+    // Nothing refused was stored: the INT column keeps its number.
+    Qz_Variant r;
+    ASSERT_EQ(RunMain(L"function main() { return dsSales.GetColumn(0, 'AMT'); }", r), 0);
+    EXPECT_EQ(Narrow(r.ToString()), "100");
+}
+
 TEST_F(InterpFixture, RunawayScriptsStopAtTheLimitsWithTheLine)
 {
     in.SetLimits(200000, 1000, 50);
@@ -316,6 +363,34 @@ TEST_F(InterpFixture, RunawayScriptsStopAtTheLimitsWithTheLine)
     EXPECT_EQ(r.ToInteger(), 1);
     // The host heard of each run from outside (Run, Call), not of calls inside.
     EXPECT_EQ(host.runs, 2);
+}
+
+// Every loop form, with an empty body too, counts each round against the
+// statement limit and gives the host its idle checks (where a host stops a
+// run for its time).
+TEST_F(InterpFixture, EveryLoopFormCountsItsRoundsAlsoWithAnEmptyBody)
+{
+    const wchar_t* loops[] = {
+        L"do { } while (1);", L"do ; while (true);", L"do { do { } while (0); } while (1);",
+        L"while (1) { }",     L"while (1) ;",        L"for (;;) { }",
+        L"for (;;) ;",        L"do { continue; } while (1);",
+    };
+    for (const wchar_t* loop : loops) {
+        std::wstring script = std::wstring(L"function main() {\n  ") + loop + L"\n}";
+        in.SetLimits(20000, 1000, 50);
+        host.idles = 0;
+        host.stopAfterIdles = 1 << 30;
+        Qz_Variant r;
+        EXPECT_EQ(RunMain(script.c_str(), r), QZ_SCRIPT_ERR_LIMIT) << Narrow(loop);
+        EXPECT_EQ(in.GetErrorLine(), 2) << Narrow(loop);
+        EXPECT_GE(host.idles, 10) << Narrow(loop);
+        // The host may stop it at an idle check.
+        in.SetLimits(QZ_SCRIPT_MAX_STEPS, 1000, 50);
+        host.idles = 0;
+        host.stopAfterIdles = 2;
+        EXPECT_EQ(RunMain(script.c_str(), r), QZ_SCRIPT_ERR_STOPPED) << Narrow(loop);
+        EXPECT_EQ(host.idles, 2) << Narrow(loop);
+    }
 }
 
 TEST_F(InterpFixture, SlowStatementsStillGiveTheHostItsIdleChecks)
@@ -572,5 +647,41 @@ TEST_F(InterpFixture, ARunningScriptShowsItsFramesVariablesAndWatches)
         << Narrow(in.GetErrorText());
     EXPECT_EQ(r.ToInteger(), 5);
     EXPECT_EQ(seen, "work@3 main@6 a=4 list=4,x watch=42");
+}
+// A watch reads the program without changing it: calls that change data or
+// end the program are refused there, with a text; reading goes on.
+TEST_F(InterpFixture, WatchesRunWithoutSideEffects)
+{
+    const struct {
+        const wchar_t* expr;
+        const char* got;  // the value, or a part of the error text
+    } watches[] = {
+        {L"dsSales.GetRowCount() + parseInt('7')", "10"},
+        {L"dsSales.GetColumn(1, 'NAME') + Edit0.Text", "Lee"},
+        {L"dsSales.ClearData()", "changes data"},
+        {L"dsSales.SetColumn(0, 'AMT', 1)", "changes data"},
+        {L"dsSales.AddRow()", "changes data"},
+        {L"Exit()", "'Exit' does not run in a watch"},
+        {L"SetTitle('x')", "'SetTitle' does not run in a watch"},
+        {L"alert('x')", "'alert' cannot run"},
+    };
+    std::string log;
+    host.onStatement = [&](Qz_Interpreter* i, int line) {
+        if (line != 2) return;
+        for (const auto& w : watches) {
+            Qz_Variant v;
+            Qz_WString err;
+            int rc = i->EvalInFrame(0, w.expr, v, err);
+            std::string got = rc == 0 ? Narrow(v.ToString()) : Narrow(err);
+            EXPECT_NE(got.find(w.got), std::string::npos) << Narrow(w.expr) << ": " << got;
+        }
+    };
+    in.SetStatementHook(1);
+    Qz_Variant r;
+    ASSERT_EQ(RunMain(L"function main() {\n  return dsSales.GetRowCount() + ':' + dsSales.GetColumn(0, 'AMT');\n}", r), 0)
+        << Narrow(in.GetErrorText());
+    EXPECT_EQ(Narrow(r.ToString()), "3:100") << "a watch changed the data";
+    EXPECT_EQ(ctx.calls, "") << "a watch ran a container function";
+    EXPECT_EQ(host.log, "") << "a watch reached the host";
 }
 }  // namespace

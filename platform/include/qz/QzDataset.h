@@ -176,7 +176,8 @@ class QZCLASS_API Qz_Dataset {
   // when it reads, BLOB to the Base64-decoded bytes when it decodes, else the
   // text's bytes; other types keep the text); an empty text gives an empty
   // value. A constant's id or index sets the constant, whatever the row.
-  // Answer 0, or -1 for a bad row or column.
+  // Answer 0, or -1 for a bad row or column, or a NaN or infinity given to
+  // an INT column.
   int SetColumn(int row, int col, const Qz_Variant& v);
   int SetColumn(int row, const wchar_t* id, const Qz_Variant& v);
   int SetColumn(int row, int col, const wchar_t* text);

@@ -77,6 +77,9 @@ class QZSCRIPT_API Qz_ScriptHost {
   // Called before each statement while the statement hook is on (the
   // debugger stops here).
   virtual void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) = 0;
+  // The run from outside that OnRunStart began has ended (nothing by
+  // default).
+  virtual void OnRunEnd();
 };
 
 // A host's time for one run from outside: started at OnRunStart, less the

@@ -954,6 +954,8 @@ class QZPLAT_API Qz_MainForm : public Qz_Form {
   int RunSeparateScript(const Qz_WString& tml);
   void DropScript();
   void ReportScriptError(int rc);
+  // The container function Transaction.
+  int RunTransaction(Qz_VariantList& args, Qz_Variant& result, Qz_WString& err);
   Qz_XmlDOM m_doc;
   Qz_PlatformEventHandler* m_pEventHandler;
   Qz_Interpreter* m_pInterp;

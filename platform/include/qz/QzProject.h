@@ -542,6 +542,11 @@ class QZPLAT_API Qz_PlatformGlobal : public Qz_Container {
 
   // Protocols, extension modules, the menu and the frame sections.
   Qz_ProtocolAdpWrapMng* GetProtocolAdpWrapMng() { return &m_protocols; }
+  // The interpreter of the Global script at run time (the frame control's;
+  // it stays the caller's, who takes it back before it goes): the
+  // application's handlers, such as a Protocol entry's OnError.
+  void SetApplicationScript(Qz_Interpreter* interp) { m_pAppScript = interp; }
+  Qz_Interpreter* GetApplicationScript() const { return m_pAppScript; }
   int GetExtModuleCount() const { return m_extModules.Count(); }
   Qz_ExtModule* GetExtModule(int i) const { return (Qz_ExtModule*)m_extModules.GetItem(i); }
   Qz_DOMElement* GetMenuElement() const { return m_pMenu; }
@@ -621,6 +626,7 @@ class QZPLAT_API Qz_PlatformGlobal : public Qz_Container {
   Qz_StyleTemplateList m_styles;
   Qz_ExprDomain m_domain;
   Qz_ProtocolAdpWrapMng m_protocols;
+  Qz_Interpreter* m_pAppScript = nullptr;
   Qz_PtrList m_extModules;      // Qz_ExtModule*, owned
   Qz_PtrList m_loaded;          // Qz_Container*, not owned
   Qz_DOMElement *m_pContainerElem, *m_pActiveXElem, *m_pMenu, *m_pMDIInfo, *m_pDockBars;

@@ -385,6 +385,9 @@ class QZSCRIPT_API Qz_ExprDataset : public Qz_ExprObject {
   // Answers 0, or QZ_ERR_INDEX for a row outside the dataset (-1 is allowed:
   // no current row).
   int SetRowPos(int row);
+  // Tells the object that its rows were changed from outside (a
+  // transaction's answer).
+  void NotifyDataChanged() { OnDataChanged(); }
 
   // Properties.
   int get_Id(Qz_VariantList*, Qz_Variant& out);
