@@ -329,7 +329,7 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   void ScriptError(int rc, const Qz_Interpreter& interp) {
     Qz_ScriptError e = m_host.ErrorOf(interp, rc);
     OnScriptError(rc, e.message, e.source, e.line);
-    QzRtShowScriptError(Owner(), e.message, e.source, e.line);
+    if (!e.byUser) QzRtShowScriptError(Owner(), e.message, e.source, e.line);
   }
 
   HWND Owner() const {

@@ -179,7 +179,9 @@ void Qz_MainForm::ReportScriptError(int rc)
 {
     Qz_ScriptError e = static_cast<FormScriptHost*>(m_pScriptHost)->ErrorOf(*m_pInterp, rc);
     if (m_pEventHandler) {
-        m_pEventHandler->OnScriptError(rc, e.message, e.source, e.line);
+        // A run the user stopped is only told to the host (its trace).
+        if (e.byUser) m_pEventHandler->OnError(rc, e.Text());
+        else m_pEventHandler->OnScriptError(rc, e.message, e.source, e.line);
         return;
     }
     Qz_WString text = e.Text();

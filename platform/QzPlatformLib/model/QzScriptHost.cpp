@@ -210,7 +210,10 @@ Qz_ScriptError Qz_PlatformScriptHost::ErrorOf(const Qz_Interpreter& interp, int 
     e.message = interp.GetErrorText();
     e.source = interp.GetErrorSource();
     e.line = interp.GetErrorLine();
-    if (rc == QZ_SCRIPT_ERR_STOPPED && m_bUserStop) e.message = L"The script was stopped by the user";
+    if (rc == QZ_SCRIPT_ERR_STOPPED && m_bUserStop) {
+        e.message = L"The script was stopped by the user";
+        e.byUser = true;
+    }
     else if (rc == QZ_SCRIPT_ERR_STOPPED && m_budget.WasSpent())
         e.message.Format(L"The script ran longer than its time limit (%d ms) and was stopped", (int)m_budget.GetLimit());
     return e;

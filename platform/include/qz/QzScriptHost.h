@@ -16,6 +16,7 @@ struct QZPLAT_API Qz_ScriptError {
   Qz_WString message;
   Qz_WString source;
   int line = 0;
+  bool byUser = false;  // the user stopped the run: nothing to show them
   // "source(line): message".
   Qz_WString Text() const;
 };
