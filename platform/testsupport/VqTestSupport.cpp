@@ -72,10 +72,22 @@ void CallLater(DWORD delayMs, std::function<void()> fn)
         g_later[id] = std::move(fn);
 }
 
+WaitClock::WaitClock() : last_(GetTickCount64()) {}
+
+DWORD WaitClock::Tick()
+{
+    ULONGLONG now = GetTickCount64();
+    ULONGLONG gap = now - last_;
+    last_ = now;
+    waited_ += (DWORD)(gap < kMaxTickMs ? gap : kMaxTickMs);
+    return waited_;
+}
+
 struct DialogDriver::State {
     WindowQuery query;
     std::function<void(HWND)> step;
-    DWORD start = 0, timeout = 0;
+    WaitClock clock;
+    DWORD timeout = 0;
     bool active = true, driven = false, timedOut = false;
 };
 
@@ -109,7 +121,7 @@ void PollDialog(const std::shared_ptr<DialogDriver::State>& s)
 {
     if (!s->active)
         return;
-    if (GetTickCount() - s->start >= s->timeout) {
+    if (s->clock.Tick() >= s->timeout) {
         // From now on every such dialog is ended, until the driver goes.
         EndLeftDialogs(*s);
         PollLater(s);
@@ -133,7 +145,6 @@ DialogDriver::DialogDriver(const WindowQuery& q, std::function<void(HWND)> step,
 {
     state_->query = q;
     state_->step = std::move(step);
-    state_->start = GetTickCount();
     state_->timeout = timeoutMs;
     PollLater(state_);
 }

@@ -17,6 +17,24 @@ void PumpFor(DWORD ms);
 // Calls fn once, after delayMs, from this thread's message loop (modal loops included).
 void CallLater(DWORD delayMs, std::function<void()> fn);
 
+// The time a poll from this thread's message loop has spent waiting: each
+// Tick() counts the time since the last one, at most kMaxTickMs. A thread
+// that is busy elsewhere (a program it runs and waits for, a file it copies)
+// pumps no messages, its next poll comes late and the gap counts only that
+// much: a time-out measured by this clock runs while the program waits for
+// input, not while it works on a slow machine.
+class WaitClock {
+public:
+    static constexpr DWORD kMaxTickMs = 250;
+    WaitClock();
+    DWORD Tick();  // the time waited so far, this tick included
+    DWORD Waited() const { return waited_; }
+
+private:
+    ULONGLONG last_;
+    DWORD waited_ = 0;
+};
+
 // A window to look for; empty fields match anything.
 struct WindowQuery {
     std::wstring className;
@@ -32,8 +50,8 @@ std::wstring WindowText(HWND w);
 std::wstring ClassOf(HWND w);
 
 // Drives a modal dialog from inside its modal loop: once a window matching
-// q is shown (looked for every 50 ms), step runs once with it. From
-// timeoutMs after construction on, every window matching q that is shown is
+// q is shown (looked for every 50 ms), step runs once with it. Once its
+// loop has waited timeoutMs (a WaitClock from construction on), every window matching q that is shown is
 // ended with IDCANCEL and TimedOut() turns true: a dialog that is slow to
 // come or does not close fails the test instead of hanging the run. The
 // destructor stops both, so nothing is left behind for later tests.

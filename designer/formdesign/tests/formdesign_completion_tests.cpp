@@ -548,7 +548,8 @@ TEST_F(CompletionTest, MouseChoosesOrCloses) {
 }
 
 // Rows: a text of 300 characters shows its first 265; three rows give a
-// list three rows tall, twenty keep the height of 200 pixels.
+// list three rows tall (and a row for the scroll bar when they are wider
+// than the list), twenty keep the height of 200 pixels.
 TEST_F(CompletionTest, RowsAndListSize) {
   CScriptView* view = ScriptView();
   ASSERT_NE(view, nullptr);
@@ -568,8 +569,20 @@ TEST_F(CompletionTest, RowsAndListSize) {
   CRect row, client;
   list.GetItemRect(0, &row, LVIR_BOUNDS);
   list.GetClientRect(&client);
-  EXPECT_GE(client.Height(), 3 * row.Height());
-  EXPECT_LT(client.Height(), 4 * row.Height());
+  // Rows wider than the list (widest character of its font times the
+  // longest text, "toString(v)") take one more row, for the scroll bar.
+  int widest = 0;
+  if (HDC dc = ::GetDC(list.m_hWnd)) {
+    HGDIOBJ old = ::SelectObject(dc, (HFONT)list.SendMessage(WM_GETFONT));
+    TEXTMETRICW tm{};
+    if (::GetTextMetricsW(dc, &tm)) widest = tm.tmMaxCharWidth;
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list.m_hWnd, dc);
+  }
+  ASSERT_GT(widest, 0);
+  const int rowsShown = widest * 11 + 20 < 200 ? 3 : 4;
+  EXPECT_GE(client.Height(), rowsShown * row.Height());
+  EXPECT_LT(client.Height(), (rowsShown + 1) * row.Height());
   EXPECT_EQ(list.GetTopIndex(), 0);
   EXPECT_GE(list.GetCountPerPage(), 3);
   view->HideCompletionList();

@@ -117,6 +117,28 @@ TEST(TestSupport, DialogDriverStepsADialogAndEndsOneThatStaysUp)
     EXPECT_LT(GetTickCount() - start, 5000u);
 }
 
+// The time-out counts the time the thread waits in its loops: a dialog that
+// comes after the thread was busy for longer (as an adaptor runs its tool
+// before its dialog) is still driven.
+TEST(TestSupport, TimeOutsCountWaitingNotWorkBeforeTheDialog)
+{
+    DialogTemplate t(L"After work");
+    t.Item(IDOK, 0x0080, BS_PUSHBUTTON, L"OK", 10, 10, 50, 14);
+    auto proc = [](HWND dlg, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+        if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+            EndDialog(dlg, IDOK);
+            return TRUE;
+        }
+        return msg == WM_INITDIALOG;
+    };
+    DialogDriver driver({L"#32770", L"After work"}, [](HWND dlg) { PostMessageW(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0); },
+                        800);
+    Sleep(1500);  // busy without pumping, longer than the time-out
+    EXPECT_EQ(IDOK, DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), nullptr, proc, 0));
+    EXPECT_TRUE(driver.Driven());
+    EXPECT_FALSE(driver.TimedOut());
+}
+
 TEST(TestSupport, MissingButtonFallsBackToOneTheBoxHas)
 {
     MessageBoxAnswerer answerer(IDYES);

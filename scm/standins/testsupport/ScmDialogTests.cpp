@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <memory>
+
 namespace scmtest {
 
 namespace {
@@ -14,19 +16,29 @@ std::wstring g_missed;
 int g_generation = 0;
 bool g_fired = false;
 
-void Poll(std::wstring caption, std::function<void(HWND)> fn, ULONGLONG deadline) {
+// The adaptors run their tools on the thread that shows their dialogs: the
+// time-outs below count only the time this thread waits in a message loop
+// (vqtest::WaitClock), so a slow tool run before a dialog does not use them up.
+struct PendingWindow {
+  std::wstring caption;
+  std::function<void(HWND)> fn;
+  DWORD timeoutMs = 0;
+  vqtest::WaitClock clock;
+};
+
+void Poll(std::shared_ptr<PendingWindow> pending) {
   vqtest::WindowQuery query;
-  query.caption = caption;
+  query.caption = pending->caption;
   HWND found = vqtest::FindWindowBy(query);
   if (found) {
-    fn(found);
+    pending->fn(found);
     return;
   }
-  if (GetTickCount64() > deadline) {
-    g_missed += caption + L"; ";
+  if (pending->clock.Tick() > pending->timeoutMs) {
+    g_missed += pending->caption + L"; ";
     return;
   }
-  vqtest::CallLater(50, [caption, fn, deadline] { Poll(caption, fn, deadline); });
+  vqtest::CallLater(50, [pending] { Poll(pending); });
 }
 
 BOOL CALLBACK EndOne(HWND window, LPARAM) {
@@ -37,8 +49,11 @@ BOOL CALLBACK EndOne(HWND window, LPARAM) {
 }  // namespace
 
 void OnWindow(const std::wstring& caption, std::function<void(HWND)> fn, DWORD timeoutMs) {
-  ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  vqtest::CallLater(50, [caption, fn, deadline] { Poll(caption, fn, deadline); });
+  auto pending = std::make_shared<PendingWindow>();
+  pending->caption = caption;
+  pending->fn = std::move(fn);
+  pending->timeoutMs = timeoutMs;
+  vqtest::CallLater(50, [pending] { Poll(pending); });
 }
 
 std::wstring Missed() {
@@ -47,15 +62,26 @@ std::wstring Missed() {
   return missed;
 }
 
-DialogWatchdog::DialogWatchdog(DWORD timeoutMs) : m_generation(++g_generation) {
-  g_fired = false;
-  int generation = m_generation;
-  vqtest::CallLater(timeoutMs, [generation] {
+namespace {
+
+void WatchLater(int generation, std::shared_ptr<vqtest::WaitClock> clock, DWORD timeoutMs) {
+  vqtest::CallLater(100, [generation, clock, timeoutMs] {
     if (generation != g_generation) return;
+    if (clock->Tick() < timeoutMs) {
+      WatchLater(generation, clock, timeoutMs);
+      return;
+    }
     g_fired = true;
     EndMenu();
     EnumThreadWindows(GetCurrentThreadId(), EndOne, 0);
   });
+}
+
+}  // namespace
+
+DialogWatchdog::DialogWatchdog(DWORD timeoutMs) : m_generation(++g_generation) {
+  g_fired = false;
+  WatchLater(m_generation, std::make_shared<vqtest::WaitClock>(), timeoutMs);
 }
 
 DialogWatchdog::~DialogWatchdog() { ++g_generation; }

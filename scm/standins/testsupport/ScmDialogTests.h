@@ -16,13 +16,16 @@ namespace scmtest {
 
 // Runs fn on the first visible top-level window of this process with the
 // caption, from whatever message loop runs then (a modal loop included).
-// When none appears within timeoutMs, Missed() tells so.
+// When none appears while this thread's loops waited timeoutMs
+// (vqtest::WaitClock: a tool that runs before the dialog does not count),
+// Missed() tells so.
 void OnWindow(const std::wstring& caption, std::function<void(HWND)> fn, DWORD timeoutMs = 20000);
 // The captions that OnWindow waited for in vain since the last call.
 std::wstring Missed();
 
-// Ends every dialog of this thread still open after the time-out, so that a
-// dialog nobody answered fails the test instead of hanging it.
+// Ends every dialog of this thread still open once its loops waited for
+// timeoutMs (vqtest::WaitClock), so that a dialog nobody answered fails the
+// test instead of hanging it.
 class DialogWatchdog {
  public:
   explicit DialogWatchdog(DWORD timeoutMs = 60000);
