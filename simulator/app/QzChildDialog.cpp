@@ -366,10 +366,7 @@ void Qz_ChildDialog::OnXDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPCWSTR
   if (handled) *handled = TRUE;
   Qz_PlatformDialog* dialog = new Qz_PlatformDialog(m_frame, this);
   dialog->Prepare(id, argument, options, left, top, width, height, FALSE, &m_x, m_form.StartXML.c_str());
-  if (!dialog->OpenModeless()) {
-    delete dialog;
-    return;
-  }
+  if (!dialog->OpenModeless()) return;  // the dialog is gone
   m_dialogs.push_back(dialog->m_hWnd);
   if (window) *window = (long)(LONG_PTR)dialog->Control().m_hWnd;
 }

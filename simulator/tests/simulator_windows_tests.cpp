@@ -482,8 +482,9 @@ HWND TopOf(DWORD pid, const std::wstring& caption) { return simtest::WaitForTopW
 
 // A form's Dialog(): a modal dialog form window of the asked client size
 // that cannot be sized, centred on its opener, whose Close value comes back
-// to the script; a dialog form whose script ends the application (-2) ends
-// the simulator.
+// to the script; one asked for with the size 0, 0 has its form's own size;
+// a dialog form whose script ends the application (-2) ends the simulator.
+// Every button is pressed with the real mouse where the window shows it.
 TEST_F(SimulatorWindows, AModalDialogFormReturnsItsValueAndMinusTwoEndsTheApplication) {
   std::wstring start = MdiProject("", kAskerMdi,
                                   {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}, {L"quitter.xml", kQuitter}});
@@ -497,7 +498,8 @@ TEST_F(SimulatorWindows, AModalDialogFormReturnsItsValueAndMinusTwoEndsTheApplic
   ASSERT_NE(nullptr, asker);
   HWND ask = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (ask = vqtest::ChildByText(asker, L"Ask")) != nullptr; }, 10000));
-  PostMessageW(ask, BM_CLICK, 0, 0);
+  vqtest::PumpFor(200);
+  ASSERT_TRUE(simtest::ClickButton(ask));
   HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
   ASSERT_NE(nullptr, answer) << "no modal dialog form titled with its form's title";
   RECT client;
@@ -515,22 +517,32 @@ TEST_F(SimulatorWindows, AModalDialogFormReturnsItsValueAndMinusTwoEndsTheApplic
   EXPECT_TRUE(vqtest::CaptureWindowPng(answer, TestFolder() + L"simulator_dialog_form.png"));
   HWND done = vqtest::ChildByText(answer, L"Done");
   ASSERT_NE(nullptr, done);
-  PostMessageW(done, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(done));
   EXPECT_TRUE(vqtest::PumpUntil([] {
     return std::find(g_traces.begin(), g_traces.end(), L"answer forty-two") != g_traces.end();
   }, 10000)) << "the dialog's Close value did not come back to the script";
   EXPECT_FALSE(IsWindow(answer));
   EXPECT_TRUE(IsWindowEnabled(frame));
 
-  // The quitter's script ends the application.
+  // Asked for with the size 0, 0: the quitter form's own 200 by 100, centred
+  // on its opener, and its script ends the application.
   HWND quit = vqtest::ChildByText(asker, L"Ask to quit");
   ASSERT_NE(nullptr, quit);
-  PostMessageW(quit, BM_CLICK, 0, 0);
+  vqtest::PumpFor(200);
+  ASSERT_TRUE(simtest::ClickButton(quit));
   HWND quitter = TopOf(sim.pi.dwProcessId, L"Quitter");
   ASSERT_NE(nullptr, quitter);
-  HWND end = vqtest::ChildByText(quitter, L"End all");
-  ASSERT_NE(nullptr, end);
-  PostMessageW(end, BM_CLICK, 0, 0);
+  HWND end = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (end = vqtest::ChildByText(quitter, L"End all")) != nullptr; }, 10000));
+  GetClientRect(quitter, &client);
+  EXPECT_EQ(200, client.right) << "not the form's own width";
+  EXPECT_EQ(100, client.bottom) << "not the form's own height";
+  GetWindowRect(quitter, &d);
+  GetWindowRect(asker, &o);
+  EXPECT_NEAR((o.left + o.right) / 2, (d.left + d.right) / 2, 1) << "centred on its opener";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(quitter, TestFolder() + L"simulator_dialog_form_own_size.png"));
+  ASSERT_TRUE(simtest::ClickButton(end)) << "the form's button cannot be reached in its window";
   ASSERT_TRUE(sim.Ended()) << "-2 from a modal dialog form did not end the application";
   EXPECT_EQ(0u, sim.ExitCode());
 }
