@@ -349,14 +349,15 @@ const Qz_GridCellList* QzGridCtseForm::GetBandCells(int band) const
     return band >= GB_HEAD && band <= GB_SUMMARY ? &m_bands[band - 1] : nullptr;
 }
 
+// Only the head, body and summary bands hold cells.
 const Qz_GridCell* QzGridCtseForm::GetCell(int band, int index) const
 {
-    return m_bands[band == GB_HEAD || band == GB_BODY ? band - 1 : 2].GetItem(index);
+    return band >= GB_HEAD && band <= GB_SUMMARY ? m_bands[band - 1].GetItem(index) : nullptr;
 }
 
 Qz_GridCell* QzGridCtseForm::GetCellSafe(int band, int index)
 {
-    return m_bands[band == GB_HEAD || band == GB_BODY ? band - 1 : 2].GetItem(index);
+    return band >= GB_HEAD && band <= GB_SUMMARY ? m_bands[band - 1].GetItem(index) : nullptr;
 }
 
 Qz_IntList* QzGridCtseForm::Flags(int band) { return band >= 0 && band <= 3 ? &m_flags[band] : nullptr; }

@@ -495,7 +495,7 @@ void qzGridCtseDlg::OnFormatRename()
   dlg.m_strText = (const wchar_t*)form->GetId();
   if (dlg.DoModal() != IDOK) return;
   const Qz_WString name = (LPCWSTR)dlg.m_strText;
-  if (IsFormatNameUsed(name, m_currentTab)) {
+  if (!QzGridCtseContents::IsUsableFormatId(name) || IsFormatNameUsed(name, m_currentTab)) {
     ::MessageBeep(MB_ICONEXCLAMATION);
     return;
   }

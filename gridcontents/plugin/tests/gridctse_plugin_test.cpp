@@ -376,6 +376,47 @@ TEST_F(GridEditor, FormatCommandsChangeTheTabsAndUndoBringsADeletedFormatBack)
   EXPECT_EQ(1, Columns(xml, L"Main"));
 }
 
+// Rename takes the name typed into its text editor, but never an empty one
+// or one of blanks alone, which the grid could not select.
+TEST_F(GridEditor, RenameRefusesAnEmptyOrBlankName)
+{
+  Qz_WString xml = kTwoFormats;
+  const struct {
+    const wchar_t* typed;
+    std::vector<std::wstring> tabs;
+  } cases[] = {
+      {L"", {L"Default", L"Main"}},
+      {L"   ", {L"Default", L"Main"}},
+      {L"Orders", {L"Orders", L"Main"}},
+  };
+  std::vector<std::vector<std::wstring>> seen;
+  std::vector<bool> driven;
+  EXPECT_EQ(QZCE_RUN_SAVED, Run(xml, [&](HWND dlg) {
+    for (const auto& c : cases) {
+      vqtest::WindowQuery q;
+      q.className = L"#32770";
+      q.caption = L"Rename Format";
+      vqtest::DialogDriver driver(q, [&](HWND d) {
+        ::SetWindowTextW(::GetDlgItem(d, 1011), c.typed);
+        ::PostMessageW(d, WM_COMMAND, IDOK, 0);
+      });
+      Press(dlg, 32787);
+      vqtest::PumpUntil([&] { return driver.Driven() && !vqtest::FindWindowBy(q); }, 5000);
+      driven.push_back(driver.Driven());
+      seen.push_back(TabTexts(::GetDlgItem(dlg, kFormTabs)));
+    }
+    Press(dlg, kSave);
+    Press(dlg, kClose);
+  }));
+  ASSERT_EQ(3u, seen.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_TRUE(driven[i]) << i;
+    EXPECT_EQ(cases[i].tabs, seen[i]) << "typed \"" << std::string(cases[i].typed, cases[i].typed + wcslen(cases[i].typed)) << "\"";
+  }
+  EXPECT_NE(std::wstring::npos, W(xml).find(L"<format id=\"Orders\">")) << W(xml);
+  EXPECT_EQ(std::wstring::npos, W(xml).find(L"id=\"\"")) << W(xml);
+}
+
 // The SubCell row's button of a spanning cell opens "Edit Sub Cells" on a
 // copy of the cell for each column it spans; its Save and Close give the
 // cell those sub cells as one step of the editor, Close alone gives nothing.
