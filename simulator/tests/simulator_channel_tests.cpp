@@ -136,7 +136,11 @@ LRESULT CALLBACK JoinerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     g_joiner->lines.push_back(g_joiner->pending);
     g_joiner->pending.clear();
   }
-  ++g_joiner->records;
+  if (++g_joiner->records == 1) {
+    // The first record is answered; then nothing is looked at until let go.
+    ReplyMessage(TRUE);
+    WaitForSingleObject(g_joiner->release, 20000);
+  }
   return TRUE;
 }
 
@@ -151,12 +155,7 @@ DWORD WINAPI JoinerThread(void* p) {
                             wc.hInstance, nullptr);
   SetEvent(j->ready);
   MSG msg;
-  bool held = false;
   while (WaitForSingleObject(j->quit, 0) != WAIT_OBJECT_0) {
-    if (!held && j->records >= 1) {
-      held = true;  // looks at nothing until let go
-      WaitForSingleObject(j->release, 20000);
-    }
     if (MsgWaitForMultipleObjects(1, &j->quit, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) break;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   }
