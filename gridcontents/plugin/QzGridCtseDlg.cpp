@@ -793,6 +793,7 @@ void qzGridCtseDlg::OnCancel()
 
 BOOL qzGridCtseDlg::PreTranslateMessage(MSG* msg)
 {
+  if (QzGridPaneSelectAll(m_pane.GetSafeHwnd(), *msg)) return TRUE;
   if (m_layoutAccel && m_sourceAccel) {
     if (m_bSourceShown) {
       if (::TranslateAcceleratorW(m_hWnd, m_sourceAccel, msg)) return TRUE;

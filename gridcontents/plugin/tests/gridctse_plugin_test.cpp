@@ -547,6 +547,50 @@ TEST_F(GridEditor, SelectedCellInStatusBarAndPropertyPane)
   EXPECT_GT(paneItems, 0);
 }
 
+// Ctrl+A in the pane's edit box selects the whole text.
+TEST_F(GridEditor, CtrlASelectsTheWholeTextOfThePanesEditBox)
+{
+  Qz_WString xml = kTwoFormats;
+  bool edited = false;
+  DWORD from = 1, to = 0;
+  Run(xml, [&](HWND dlg) {
+    ClickLayout(dlg, POINT{60 + 50, 16 + 17 + 8});
+    auto* grid = dynamic_cast<CXTPPropertyGrid*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg, kPane)));
+    CXTPPropertyGridItem* text = nullptr;
+    for (int c = 0; grid && !text && c < grid->GetCategories()->GetCount(); ++c) {
+      CTkPropertyGridItems* items = grid->GetCategories()->GetAt(c)->GetChildren();
+      for (int i = 0; !text && i < items->GetCount(); ++i)
+        if (items->GetAt(i)->GetCaption().CompareNoCase(L"Text") == 0) text = items->GetAt(i);
+    }
+    if (text) {
+      text->Select();
+      vqtest::PumpFor(60);
+      HWND edit = text->GetInplaceEdit().GetSafeHwnd();
+      if (edit && ::IsWindowVisible(edit)) {
+        edited = true;
+        ::SetFocus(edit);
+        ::SendMessageW(edit, EM_SETSEL, 2, 2);
+        // Ctrl held while A goes down, as the keyboard gives it.
+        BYTE keys[256];
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        ::SetKeyboardState(keys);
+        vqtest::PostKey(edit, 'A');
+        PumpThroughFilters(60);
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+        ::SendMessageW(edit, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+        to -= (DWORD)::GetWindowTextLengthW(edit);
+      }
+    }
+    boxes.SetButton(IDNO);
+    Press(dlg, kClose);
+  });
+  ASSERT_TRUE(edited) << "the body cell's Text row has no edit box";
+  EXPECT_EQ(0u, from);
+  EXPECT_EQ(0u, to) << "the selection does not reach the end of the text";
+}
+
 // The source view shows the contents as text; a text changed there and
 // saved is what the run hands back, and the tabs follow it.
 TEST_F(GridEditor, SourceViewShowsAndSavesTheText)
