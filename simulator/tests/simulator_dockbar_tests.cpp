@@ -538,7 +538,7 @@ TEST(SimulatorMultiWindowDockBars, ABarsFormThatRefusesKeepsTheApplicationOpen) 
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_FALSE(sim.Ended(2000)) << "the bar's form was not asked";
     ASSERT_TRUE(IsWindow(frame));
-    SendMessageTimeoutW(allow, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
+    EXPECT_TRUE(simtest::ClickButton(allow)) << "the button is not where its window shows it";
     vqtest::PumpFor(300);
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(sim.Ended());
@@ -671,7 +671,7 @@ TEST(SimulatorSingleFormDockBars, ABarsCloseRequestAsksTheFormsBeforeTheApplicat
   ASSERT_TRUE(sim.Fire(L"fire X#1001 9 o:form"));
   EXPECT_FALSE(sim.Ended(2000)) << "the application ended without asking its forms";
   EXPECT_NE(std::string::npos, LogText().find("X#1001 M45(")) << LogText();
-  SendMessageTimeoutW(allow, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
+  ASSERT_TRUE(simtest::ClickButton(allow)) << "the button is not where its window shows it";
   vqtest::PumpFor(300);
   ASSERT_TRUE(sim.Fire(L"fire X#1001 9 o:form"));
   EXPECT_TRUE(sim.Ended());

@@ -595,7 +595,7 @@ TEST_F(SimulatorWindows, AFormCanRefuseToMinimiseAndToClose) {
   EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "the form was not asked";
   EXPECT_FALSE(sim.Ended(1500)) << "the form refused, yet the application closed: " << sim.ExitCode();
 
-  PostMessageW(allow, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(allow)) << "the button is not where its window shows it";
   ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
   SendMessageTimeoutW(guard, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(guard); }, 5000)) << "the window did not minimise";
@@ -631,7 +631,7 @@ TEST_F(SimulatorWindows, AModelessDialogFormWithTaskbarHasNoOwner) {
   EXPECT_EQ(80, r.top);
   HWND done = vqtest::ChildByText(answer, L"Done");
   ASSERT_NE(nullptr, done);
-  PostMessageW(done, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(done)) << "the button is not where its window shows it";
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000)) << "Close did not end the modeless dialog";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
@@ -667,7 +667,7 @@ TEST_F(SimulatorWindows, TheApplicationsModalDialogIsOwnedByTheFrame) {
   EXPECT_EQ(90, client.bottom);
   HWND done = vqtest::ChildByText(answer, L"Done");
   ASSERT_NE(nullptr, done);
-  PostMessageW(done, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(done)) << "the button is not where its window shows it";
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer) && IsWindowEnabled(frame); }, 10000));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
@@ -810,7 +810,7 @@ TEST_F(SimulatorWindows, AModelessDialogFormThatRefusesKeepsTheApplicationOpen) 
     EXPECT_FALSE(sim.Ended(1500)) << "the dialog refused, yet the application closed: " << r.fire;
     EXPECT_TRUE(IsWindow(guard));
 
-    PostMessageW(allow, BM_CLICK, 0, 0);
+    EXPECT_TRUE(simtest::ClickButton(allow)) << "the button is not where its window shows it";
     ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
     PostMessageW(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(sim.Ended()) << r.fire;
@@ -886,7 +886,7 @@ TEST_F(SimulatorWindows, AModelessDialogFormEndsTheApplicationAfterItsOpenerClos
   PostMessageW(asker, WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(asker); }, 10000)) << "the child did not close";
   EXPECT_TRUE(IsWindow(quitter)) << "the dialog went with its opener";
-  PostMessageW(end, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(end)) << "the button is not where its window shows it";
   ASSERT_TRUE(sim.Ended()) << "the dialog's Exit() did not end the application";
   EXPECT_EQ(0u, sim.ExitCode());
   DeleteFileW(Log().c_str());
@@ -1207,7 +1207,7 @@ TEST_F(SimulatorWindows, ADialogFormsOwnDialogIsAskedBeforeItCloses) {
   EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "its dialog was not asked";
   vqtest::PumpFor(500);
   EXPECT_TRUE(IsWindow(answer)) << "the dialog closed while its own dialog refused";
-  PostMessageW(allow, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(allow)) << "the button is not where its window shows it";
   ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
   PostMessageW(answer, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000));
