@@ -326,6 +326,10 @@ void Qz_PlatformDialog::OnClose() {
     CDialog::OnClose();
     return;
   }
+  if (m_closedByForm) {  // its form asked, nothing more to ask
+    DestroyWindow();
+    return;
+  }
   if (m_exiting || !CanClose()) return;
   TakeReturnValue();
   DestroyWindow();
@@ -397,10 +401,17 @@ void Qz_PlatformDialog::OnXLoaded(IDispatch*, LPCWSTR kind, LPCWSTR, LPCWSTR) {
   VariantClear(&title);
 }
 
+// A modeless window goes once the form's event is over: its X control is
+// still running the form's script.
 void Qz_PlatformDialog::OnXClose(IDispatch*, BOOL* handled) {
   if (handled) *handled = TRUE;
   TakeReturnValue();
-  End(1);
+  if (m_modal || m_opening) {
+    End(1);
+    return;
+  }
+  m_closedByForm = TRUE;
+  PostMessage(WM_CLOSE);
 }
 
 void Qz_PlatformDialog::OnXTrace(IDispatch*, LPCWSTR text) { m_frame->SendTraceText(text ? text : L""); }

@@ -114,7 +114,8 @@ class Qz_PlatformDialog : public CDialog {
   BOOL m_centreX = FALSE, m_centreY = FALSE;
   BOOL m_modal = TRUE, m_exiting = FALSE;
   BOOL m_sizeOfForm = FALSE;  // a side asked as 0 waits for the form's own size
-  BOOL m_opening = FALSE, m_closeWhenOpen = FALSE;  // a modeless one while it is made
+  BOOL m_opening = FALSE, m_closeWhenOpen = FALSE;
+  BOOL m_closedByForm = FALSE;  // a modeless one its form closed  // a modeless one while it is made
   bool* m_goneFlag = nullptr;                       // set when it is deleted while it is made
   QzDialogOptions m_options;
   VARIANT m_return = {};

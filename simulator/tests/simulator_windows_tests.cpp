@@ -638,6 +638,57 @@ TEST_F(SimulatorWindows, AModelessDialogFormWithTaskbarHasNoOwner) {
   DeleteFileW(Log().c_str());
 }
 
+namespace {
+
+const char kCloser[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"closer\" Title=\"Closer\" Width=\"200\" Height=\"100\" OnLoad=\"closer_OnLoad\">\n"
+    "\t\t<Button Id=\"Done\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Done\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\nfunction closer_OnLoad(obj) {\n\ttrace(\"closing while it loads\");\n\tClose(\"early\");\n}\n"
+    "]]></Script>\n</Window>\n";
+
+}  // namespace
+
+// A modeless dialog form whose form closes itself while it loads (in its
+// OnLoad) goes, once, after the form's event, and the simulator goes on: a
+// further dialog opens and the application ends as asked.
+TEST_F(SimulatorWindows, AModelessDialogFormThatClosesWhileItLoadsIsGoneOnce) {
+  std::wstring start =
+      MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}, {L"closer.xml", kCloser}});
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId,
+                                      L"fire X#1000 6 o:form s:Main::closer s:arg s:resize=FALSE i:-1 i:-1 i:0 i:0"));
+    ASSERT_FALSE(sim.Ended(200)) << "the simulator ended after a dialog that closed while it loaded: "
+                                 << sim.ExitCode();
+  }
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing while it loads"); }, 10000));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !vqtest::TopWindowOf(sim.pi.dwProcessId, L"Closer"); }, 10000))
+      << "the dialog that closed itself is still there";
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId,
+                                    L"fire X#1000 6 o:form s:Main::answer s:arg s:width=250,height=120 "
+                                    L"i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  HWND done = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (done = vqtest::ChildByText(answer, L"Done")) != nullptr; }, 10000));
+  vqtest::PumpFor(200);
+  ASSERT_TRUE(simtest::ClickButton(done));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000)) << "Close did not end the modeless dialog";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
+  DeleteFileW(Log().c_str());
+}
+
 // The application's own modal dialog (P event 16): a dialog form owned by
 // the frame, of the asked client size; one asked as a window of its own on
 // the task bar is refused with an error trace.
