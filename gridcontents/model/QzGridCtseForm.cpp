@@ -42,6 +42,7 @@ void QzGridCtseForm::Reset()
     m_anchorIndex = m_anchorBand = m_endIndex = m_endBand = -2;
     m_multiBand = 0;
     m_unread.clear();
+    m_readColumns = false;
 }
 
 void QzGridCtseForm::CopyFrom(const QzGridCtseForm& other)
@@ -63,6 +64,7 @@ void QzGridCtseForm::CopyFrom(const QzGridCtseForm& other)
     m_selCount = other.m_selCount;
     std::copy(other.m_selRect, other.m_selRect + 4, m_selRect);
     m_component = other.m_component;
+    m_readColumns = other.m_readColumns;
     m_unread = other.m_unread;
 }
 

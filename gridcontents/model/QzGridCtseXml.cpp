@@ -507,6 +507,7 @@ int QzGridCtseForm::LoadXml(qgcUndoItem* undo, const Qz_DOMElemList& children, i
         const Qz_DOMElement* col = columns->GetChildElement(i);
         if (col->GetTag().CompareNoCase(L"col") == 0) AddColumnFromXml(nullptr, *col, 0, 1);
     }
+    m_readColumns = true;
     if (layOut) LayoutColumns(-1);
     for (int b = GB_HEAD; b <= GB_SUMMARY; ++b) {
         const Qz_DOMElement* band = children.GetSafeItem(kBandTags[b - 1]);
@@ -633,8 +634,8 @@ int QzGridCtseForm::WriteXml(Qz_DOMElement& format) const
     bool more = !m_unread.empty();
     for (int b = GB_HEAD; b <= GB_SUMMARY; ++b) more = more || m_bands[b - 1].Count() > 0;
     // A format with anything in it is read only with its columns element,
-    // so an empty one is written too.
-    if (m_columns.Count() > 0 || more) {
+    // so an empty one is written too, as is one that was read.
+    if (m_columns.Count() > 0 || more || m_readColumns) {
         Qz_DOMElement* columns = format.AddChildElement(m_columns.Count() > 0 ? QZ_NODE_ELEMENT : QZ_NODE_EMPTY, L"columns");
         for (int i = 0; columns && i < m_columns.Count(); ++i) {
             Qz_DOMElement col;

@@ -512,6 +512,7 @@ TEST(GridCtseXml, AFormatWithoutColumnsIsWrittenSoThatItLoadsAgain)
         L"<contents><format id=\"A\"><columns/><note a=\"1\"/></format></contents>",
         L"<contents><format id=\"A\"><columns></columns><summary/><note a=\"1\"/></format><format id=\"B\"/></contents>",
         L"<contents><format id=\"A\"><columns><col width=\"20\"/></columns></format></contents>",
+        L"<contents><format id=\"A\"><columns/></format><format id=\"B\"/></contents>",
     };
     for (const wchar_t* text : texts) {
         SCOPED_TRACE(W(text));
@@ -524,6 +525,9 @@ TEST(GridCtseXml, AFormatWithoutColumnsIsWrittenSoThatItLoadsAgain)
         EXPECT_EQ(written, ContentsXml(second));
         EXPECT_EQ(std::wstring(text).find(L"note") != std::wstring::npos, written.find(L"<note a=\"1\"/>") != std::wstring::npos)
             << written;
+        EXPECT_NE(std::wstring::npos, written.find(L"<columns")) << "the columns element is gone: " << W(written.c_str());
+        EXPECT_EQ(std::wstring(text).find(L"id=\"B\"") != std::wstring::npos,
+                  written.find(L"<format id=\"B\"/>") != std::wstring::npos) << W(written.c_str());
     }
 }
 
