@@ -176,3 +176,16 @@ void QzGridCtsePaneView::FillColumnChoices(int type, CXTPPropertyGridItem* item)
     for (size_t i = 0; i < choices.size(); ++i) m_grid.AddConstraint(item, CString((const wchar_t*)choices[i]), (DWORD)i);
     item->SetValue(value);
 }
+
+int QzGridPaneSelectAll(HWND pane, const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || msg.wParam != 'A' || !pane) return 0;
+    if (::GetKeyState(VK_CONTROL) >= 0 || ::GetKeyState(VK_MENU) < 0) return 0;
+    HWND focus = ::GetFocus();
+    wchar_t cls[16] = {};
+    if (!focus || msg.hwnd != focus || !::IsChild(pane, focus) || !::GetClassNameW(focus, cls, 16) ||
+        _wcsicmp(cls, L"Edit") != 0)
+        return 0;
+    ::SendMessageW(focus, EM_SETSEL, 0, -1);
+    return 1;
+}

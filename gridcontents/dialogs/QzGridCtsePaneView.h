@@ -10,6 +10,10 @@
 class Qz_Component;
 class Qz_AppGroup;
 
+// Ctrl+A (without Alt) in an edit box of the pane selects its whole text,
+// which the system's edit box does not do; 1 when msg was that key.
+int QzGridPaneSelectAll(HWND pane, const MSG& msg);
+
 class QzGridCtsePaneView {
  public:
   QzGridCtsePaneView(CPropertyGrid& grid, Qz_Component* component, Qz_AppGroup* group, Qz_PlatformGlobal* global);

@@ -422,9 +422,9 @@ int QzGridCtseEditor::HasClipboardData() const { return m_clipboard && m_clipboa
 int WriteClipboardText(const QzGridCtseForm& buffer, const GridClipboardState& state, Qz_WString& text)
 {
     Qz_DOMElement scratch(QZ_NODE_ELEMENT, L"format");
-    // A copy of cells alone still carries "columns", so that it reads back.
-    if (buffer.GetColumnCount() == 0) scratch.AddChildElement(QZ_NODE_EMPTY, L"columns");
     buffer.WriteXml(scratch);
+    // A copy of cells alone still carries "columns", so that it reads back.
+    if (!scratch.GetChildElement(L"columns")) scratch.InsertChildElement(0, Qz_DOMElement(QZ_NODE_EMPTY, L"columns"));
     Qz_DOMElement* marks = scratch.AddChildElement(QZ_NODE_EMPTY, L"clibboarded");
     if (!marks || !scratch.GetChildList()) return 0;
     marks->AddAttrItem(L"cb_ct", QzGridNumberText(state.kind));

@@ -2,6 +2,7 @@
 
 #include "QzGridCtseForm.h"
 
+#include <qz/QzPlatform.h>
 #include <qz/QzValue.h>
 
 namespace {
@@ -209,5 +210,30 @@ int QzGridCtsePreview::GetDomainText(const Qz_GridCell* cell, Qz_WString& text) 
     const Qz_DomainElement* e = m_domains->FindPath(cell->Value(QZ_GP_DOMAINID).text);
     if (!e) return 0;
     text = e->GetText();
+    return 1;
+}
+
+Qz_Container* QzGridComponentPreviewForm::Form() const { return m_component ? m_component->GetContainer() : nullptr; }
+
+Qz_Script* QzGridComponentPreviewForm::GetScript()
+{
+    Qz_Container* form = Form();
+    return form ? form->GetScript() : nullptr;
+}
+
+Qz_Dataset* QzGridComponentPreviewForm::FindDataset(const wchar_t* name)
+{
+    Qz_Container* form = Form();
+    if (!form || !name || !*name) return nullptr;
+    Qz_ExprDataset* ds = form->GetDataset(name);
+    return ds ? ds->GetDataset() : nullptr;
+}
+
+int QzGridComponentPreviewForm::GetBindDatasetName(Qz_WString& name)
+{
+    Qz_ExprObject* component = dynamic_cast<Qz_ExprObject*>(m_component);
+    Qz_Variant value;
+    if (!component || component->GetProperty(L"BindDataset", nullptr, value) != 0) return 0;
+    name = value.ToString();
     return 1;
 }

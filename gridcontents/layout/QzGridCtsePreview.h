@@ -10,6 +10,9 @@
 #include <qz/QzValue.h>
 #include <qz/QzProject.h>
 
+class Qz_Component;
+class Qz_Container;
+
 // The grid component's form as the preview needs it.
 class QzGridPreviewForm {
  public:
@@ -20,6 +23,22 @@ class QzGridPreviewForm {
   virtual Qz_Dataset* FindDataset(const wchar_t* name) = 0;
   // The grid component's "BindDataset"; 0 when it cannot be read.
   virtual int GetBindDatasetName(Qz_WString& name) = 0;
+};
+
+// The preview form of a grid component in its form (the component's
+// container): the form's script, its datasets and the component's
+// "BindDataset". Without a component or form it has none of them.
+class QzGridComponentPreviewForm : public QzGridPreviewForm {
+ public:
+  explicit QzGridComponentPreviewForm(Qz_Component* component = nullptr) : m_component(component) {}
+  void SetComponent(Qz_Component* component) { m_component = component; }
+  Qz_Script* GetScript() override;
+  Qz_Dataset* FindDataset(const wchar_t* name) override;
+  int GetBindDatasetName(Qz_WString& name) override;
+
+ private:
+  Qz_Container* Form() const;
+  Qz_Component* m_component;
 };
 
 class QzGridCtsePreview {

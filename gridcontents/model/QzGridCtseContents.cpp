@@ -1,5 +1,7 @@
 #include "QzGridCtseContents.h"
 
+#include <cwctype>
+
 QzGridCtseForm* QzGridCtseContents::FindFormat(const wchar_t* id) const
 {
     for (QzGridCtseForm* f : m_formats)
@@ -44,6 +46,13 @@ int QzGridCtseContents::AddFormat(const wchar_t* id, const Qz_DOMElement& format
     return 1;
 }
 
+int QzGridCtseContents::IsUsableFormatId(const wchar_t* id)
+{
+    for (const wchar_t* c = id; c && *c; ++c)
+        if (!iswspace(*c)) return 1;
+    return 0;
+}
+
 int QzGridCtseContents::LoadContentsXml(const wchar_t* text)
 {
     DeleteAllFormats();
@@ -69,7 +78,13 @@ int QzGridCtseContents::ReadContents(const Qz_DOMElement& contents)
             continue;
         }
         anyFormat = true;
-        AddFormat(e->GetAttrStr(L"id"), *e);
+        // A format that cannot be read refuses the text: a save would
+        // write it back without that format.
+        if (!AddFormat(e->GetAttrStr(L"id"), *e)) {
+            DeleteAllFormats();
+            m_unread.clear();
+            return 0;
+        }
     }
     if (!anyFormat) m_unread.clear();  // the format "Default" holds them
     return anyFormat ? 1 : AddFormat(L"Default", contents);

@@ -23,6 +23,9 @@ class QzGridCtseContents {
   // Reads the element into the format of that id (case ignored), or into a
   // new format appended when the read succeeds; 1 when it was read.
   int AddFormat(const wchar_t* id, const Qz_DOMElement& format);
+  // Whether a format may carry the id: the grid selects its format by a
+  // name, so an empty id or one of blanks alone is refused.
+  static int IsUsableFormatId(const wchar_t* id);
 
   // 0 when the text does not load whole or holds no "contents"; the
   // formats are then gone.

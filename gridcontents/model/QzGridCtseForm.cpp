@@ -42,6 +42,7 @@ void QzGridCtseForm::Reset()
     m_anchorIndex = m_anchorBand = m_endIndex = m_endBand = -2;
     m_multiBand = 0;
     m_unread.clear();
+    m_readColumns = false;
 }
 
 void QzGridCtseForm::CopyFrom(const QzGridCtseForm& other)
@@ -63,6 +64,7 @@ void QzGridCtseForm::CopyFrom(const QzGridCtseForm& other)
     m_selCount = other.m_selCount;
     std::copy(other.m_selRect, other.m_selRect + 4, m_selRect);
     m_component = other.m_component;
+    m_readColumns = other.m_readColumns;
     m_unread = other.m_unread;
 }
 
@@ -349,14 +351,15 @@ const Qz_GridCellList* QzGridCtseForm::GetBandCells(int band) const
     return band >= GB_HEAD && band <= GB_SUMMARY ? &m_bands[band - 1] : nullptr;
 }
 
+// Only the head, body and summary bands hold cells.
 const Qz_GridCell* QzGridCtseForm::GetCell(int band, int index) const
 {
-    return m_bands[band == GB_HEAD || band == GB_BODY ? band - 1 : 2].GetItem(index);
+    return band >= GB_HEAD && band <= GB_SUMMARY ? m_bands[band - 1].GetItem(index) : nullptr;
 }
 
 Qz_GridCell* QzGridCtseForm::GetCellSafe(int band, int index)
 {
-    return m_bands[band == GB_HEAD || band == GB_BODY ? band - 1 : 2].GetItem(index);
+    return band >= GB_HEAD && band <= GB_SUMMARY ? m_bands[band - 1].GetItem(index) : nullptr;
 }
 
 Qz_IntList* QzGridCtseForm::Flags(int band) { return band >= 0 && band <= 3 ? &m_flags[band] : nullptr; }

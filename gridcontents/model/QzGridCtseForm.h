@@ -177,6 +177,7 @@ class QzGridCtseForm : public CObject {
   // Child elements of the format element that the reader does not take,
   // written again after the bands so that a save does not drop them.
   std::vector<Qz_DOMElement> m_unread;
+  bool m_readColumns = false;  // read from a format with its columns element
 };
 
 // Display and edit type codes and their words.

@@ -491,6 +491,15 @@ int QzGridCtseForm::LoadXml(qgcUndoItem* undo, const Qz_DOMElemList& children, i
     Reset();
     const Qz_DOMElement* columns = children.GetSafeItem(L"columns");
     if (!columns) return 0;
+    // A second columns element or band would be written back after the
+    // first and read again as more of the grid: the format is refused.
+    for (const wchar_t* tag : {L"columns", L"head", L"body", L"summary"}) {
+        int count = 0;
+        for (int i = 0; i < children.GetCount(); ++i)
+            if (const Qz_DOMElement* child = children.GetSafeItem(i))
+                count += IsElement(*child) && child->GetTag().CompareNoCase(tag) == 0;
+        if (count > 1) return 0;
+    }
     for (int i = 0; i < children.GetCount(); ++i)
         if (const Qz_DOMElement* child = children.GetSafeItem(i))
             if (!NumbersInBounds(*child)) return 0;
@@ -498,6 +507,7 @@ int QzGridCtseForm::LoadXml(qgcUndoItem* undo, const Qz_DOMElemList& children, i
         const Qz_DOMElement* col = columns->GetChildElement(i);
         if (col->GetTag().CompareNoCase(L"col") == 0) AddColumnFromXml(nullptr, *col, 0, 1);
     }
+    m_readColumns = true;
     if (layOut) LayoutColumns(-1);
     for (int b = GB_HEAD; b <= GB_SUMMARY; ++b) {
         const Qz_DOMElement* band = children.GetSafeItem(kBandTags[b - 1]);
@@ -621,8 +631,12 @@ Qz_DOMElement QzGridCtseForm::CellElement(int band, const Qz_GridCell& cell) con
 
 int QzGridCtseForm::WriteXml(Qz_DOMElement& format) const
 {
-    if (m_columns.Count() > 0) {
-        Qz_DOMElement* columns = format.AddChildElement(QZ_NODE_ELEMENT, L"columns");
+    bool more = !m_unread.empty();
+    for (int b = GB_HEAD; b <= GB_SUMMARY; ++b) more = more || m_bands[b - 1].Count() > 0;
+    // A format with anything in it is read only with its columns element,
+    // so an empty one is written too, as is one that was read.
+    if (m_columns.Count() > 0 || more || m_readColumns) {
+        Qz_DOMElement* columns = format.AddChildElement(m_columns.Count() > 0 ? QZ_NODE_ELEMENT : QZ_NODE_EMPTY, L"columns");
         for (int i = 0; columns && i < m_columns.Count(); ++i) {
             Qz_DOMElement col;
             WriteColumnXml(col, *m_columns.GetItem(i));

@@ -138,6 +138,16 @@ int qzGridCtseDlg::CreateWindows()
   m_layout.SetOwnerDialog(this);
   if (!m_layout.Create(PlaceOf(IDC_QZGRID_LAYOUT_PLACE), this, IDC_QZGRID_LAYOUT)) return 0;
   Qz_Component* component = m_service ? m_service->GetComponent() : nullptr;
+  // Cells preview the first record of the grid's dataset and run their
+  // expressions with the form's script; a font expression is completed
+  // from the grid's own font.
+  m_previewForm.SetComponent(component);
+  m_layout.SetPreviewForm(&m_previewForm);
+  if (component) {
+    Qz_FontInfo font;
+    component->GetFont(font, 0);
+    m_layout.Preview().SetBaseFont(font);
+  }
   m_paneView = std::make_unique<QzGridCtsePaneView>(m_pane, component, m_run.pAppGroup, m_run.pGlobal);
   CRect sourceRect = PlaceOf(IDC_QZGRID_FORMTAB_PLACE);
   sourceRect.BottomRight() = PlaceOf(IDC_QZGRID_PANE_PLACE).BottomRight();
@@ -485,7 +495,7 @@ void qzGridCtseDlg::OnFormatRename()
   dlg.m_strText = (const wchar_t*)form->GetId();
   if (dlg.DoModal() != IDOK) return;
   const Qz_WString name = (LPCWSTR)dlg.m_strText;
-  if (IsFormatNameUsed(name, m_currentTab)) {
+  if (!QzGridCtseContents::IsUsableFormatId(name) || IsFormatNameUsed(name, m_currentTab)) {
     ::MessageBeep(MB_ICONEXCLAMATION);
     return;
   }
@@ -783,6 +793,7 @@ void qzGridCtseDlg::OnCancel()
 
 BOOL qzGridCtseDlg::PreTranslateMessage(MSG* msg)
 {
+  if (QzGridPaneSelectAll(m_pane.GetSafeHwnd(), *msg)) return TRUE;
   if (m_layoutAccel && m_sourceAccel) {
     if (m_bSourceShown) {
       if (::TranslateAcceleratorW(m_hWnd, m_sourceAccel, msg)) return TRUE;

@@ -144,6 +144,7 @@ class qzGridCtseDlg : public CXTResizeDialog, private QzGridCtseOwner {
   QzCeService* m_service = nullptr;  // not owned
   CeRunParams m_run = {};
   QzGridCtseContents m_contents;
+  QzGridComponentPreviewForm m_previewForm;  // the grid's form, for the cell preview
   QzGridCtseWnd m_layout;
   // The property pane's view of the layout's selection.
   QzGridLayoutTarget m_target{m_layout};

@@ -149,6 +149,7 @@ void QzGridCtseSubDlg::OnCancel()
 
 BOOL QzGridCtseSubDlg::PreTranslateMessage(MSG* msg)
 {
+  if (QzGridPaneSelectAll(m_pane.GetSafeHwnd(), *msg)) return TRUE;
   const HWND layout = m_layout.GetSafeHwnd();
   if (m_accel && layout && ::GetFocus() == layout && ::TranslateAcceleratorW(layout, m_accel, msg)) return TRUE;
   if (msg->message == WM_KEYDOWN && layout && ::GetFocus() == layout && msg->wParam >= VK_PRIOR &&

@@ -360,7 +360,7 @@ void CMainFrame::SendTraceText(const CString& text) {
       return;
     }
   }
-  SimulatorSendTrace(m_traceTarget, m_hWnd, (LPCWSTR)m_traceTitle, (LPCWSTR)text);
+  SimulatorSendTrace(m_traceTarget, m_hWnd, (LPCWSTR)m_traceTitle, (LPCWSTR)text, &m_traceState);
 }
 
 void CMainFrame::ReportError(IDispatch*, long code, LPCWSTR text) {

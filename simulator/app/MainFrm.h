@@ -12,6 +12,7 @@
 #include "SimulatorAppMenu.h"
 #include "SimulatorDeviceFlags.h"
 #include "SimulatorSettings.h"
+#include "SimulatorTrace.h"
 #include "VelquinSView.h"
 
 // The arguments an "OnCopyData" handler takes for a WM_COPYDATA text.
@@ -257,6 +258,7 @@ class CMainFrame : public CFrameWnd {
   IUnknown* m_shared = nullptr;
   HWND m_traceTarget = nullptr;
   CString m_traceTitle;
+  SimulatorTraceState m_traceState;
   BOOL m_debug = FALSE;
   BOOL m_closing = FALSE;
   // The MDI and DockBars elements the P control hands over while the

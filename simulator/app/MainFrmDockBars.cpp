@@ -13,7 +13,7 @@
 using namespace QzRuntime;
 
 namespace {
-const UINT kFirstBarId = 10000, kFirstBarCommand = 512;
+const UINT kFirstBarId = 10000;
 
 QzVelquinXBar* BarOf(const QzDockBar* record) {
   return record ? static_cast<QzVelquinXBar*>(record->BarWindow) : nullptr;
@@ -64,8 +64,9 @@ long CMainFrame::CreateBar(QzDockBar* record) {
   else DockControlBar(bar, (UINT)record->Align, placed ? &place : nullptr);
   if (bar->m_pDockContext) static_cast<CSCBDockContext*>(bar->m_pDockContext)->m_docked = !bar->IsFloating();
   record->BarWindow = bar;
-  record->CommandId = kFirstBarCommand + m_barCount;
-  if (record->AddMenu == 1 && m_barPopup)
+  // Bars past the last command id have no entry of their own.
+  record->CommandId = kDockBarFirstCommand + m_barCount <= kDockBarLastCommand ? kDockBarFirstCommand + m_barCount : 0;
+  if (record->AddMenu == 1 && m_barPopup && record->CommandId)
     ::AppendMenuW(m_barPopup, MF_STRING | (record->Visible == 1 ? MF_CHECKED : MF_UNCHECKED), record->CommandId,
                   record->Text.c_str());
   if (record->Visible == 0) ShowControlBar(bar, FALSE, TRUE);

@@ -235,10 +235,7 @@ void CMainFrame::OnPDialog(IDispatch*, LPCWSTR url, LPCWSTR argument, LPCWSTR st
   if (handled) *handled = TRUE;
   Qz_PlatformDialog* dialog = new Qz_PlatformDialog(this, this);
   dialog->Prepare(url, argument, style, x, y, w, h, FALSE, nullptr, m_startXml);
-  if (!dialog->OpenModeless()) {
-    delete dialog;
-    return;
-  }
+  if (!dialog->OpenModeless()) return;  // the dialog is gone
   m_dialogs.push_back(dialog->m_hWnd);
   if (result) *result = (long)(LONG_PTR)dialog->Control().m_hWnd;
 }

@@ -1,4 +1,5 @@
 #include "QzChildDialog.h"
+#include "SimulatorRes.h"
 
 #include "CMenuEx.h"
 #include "MainFrm.h"
@@ -109,7 +110,15 @@ BOOL Qz_ChildDialog::Create(const CRect& rect) {
 
 int Qz_ChildDialog::OnCreate(LPCREATESTRUCT cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
-  if (HICON icon = m_frame->SubIcon()) SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)icon);
+  // The application's sub (or main) icon, else the program's own: a
+  // maximised child shows it on the menu bar.
+  HICON icon = m_frame->SubIcon();
+  if (!icon)
+    icon = (HICON)::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_CHILD_FORM), IMAGE_ICON, 16, 16, LR_SHARED);
+  if (icon) {
+    SendMessage(WM_SETICON, ICON_BIG, (LPARAM)icon);
+    SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)icon);
+  }
   CRect client;
   GetClientRect(&client);
   if (!m_x.CreateControl(CLSID_QzVelquinX320U, nullptr, WS_CHILD | WS_TABSTOP, client, this, kXId)) {
@@ -366,10 +375,7 @@ void Qz_ChildDialog::OnXDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPCWSTR
   if (handled) *handled = TRUE;
   Qz_PlatformDialog* dialog = new Qz_PlatformDialog(m_frame, this);
   dialog->Prepare(id, argument, options, left, top, width, height, FALSE, &m_x, m_form.StartXML.c_str());
-  if (!dialog->OpenModeless()) {
-    delete dialog;
-    return;
-  }
+  if (!dialog->OpenModeless()) return;  // the dialog is gone
   m_dialogs.push_back(dialog->m_hWnd);
   if (window) *window = (long)(LONG_PTR)dialog->Control().m_hWnd;
 }

@@ -49,7 +49,7 @@ void QzChildMenu::Build(QzMenuElement* source, CMainFrame* frame) {
     popup.Attach(dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(first)));
     QzAddDefaultMenuEntries(&popup,
                             (LPCWSTR)QzRtFrameAttribute(frame->PControl(), frame->FrameName(), L"UseDefaultMenu"),
-                            FALSE, QzFirstPopupCommandTexts(source, TRUE));
+                            FALSE, QzFirstPopupCommandTexts(source));
   }
   if (frame->IsMultiWindowMode())
     if (auto* popup = dynamic_cast<Qz_Menu*>(m_handler.AddWindowPopup(&m_menu))) m_windowMenu = popup->Menu();
@@ -106,7 +106,14 @@ BOOL QzChildMenu::OnCmdMsg(UINT id, int code, void* extra, CMainFrame* frame, CW
   }
   if (code != CN_COMMAND) return FALSE;
   // A disabled command never runs, also when its id is posted.
-  if (m_handler.CommandEnabled(position)) RunAction(m_handler.ActionOf(position), frame, x);
+  if (!m_handler.CommandEnabled(position)) return TRUE;
+  // An entry that stands for a default entry left out does its job.
+  if (const UINT standIn = QzStandInDefaultCommand(
+          m_handler.CaptionOf(position), m_handler.ActionOf(position), TRUE,
+          (LPCWSTR)QzRtFrameAttribute(frame->PControl(), frame->FrameName(), L"UseDefaultMenu"), FALSE))
+    frame->PostMessage(WM_COMMAND, standIn);
+  else
+    RunAction(m_handler.ActionOf(position), frame, x);
   return TRUE;
 }
 

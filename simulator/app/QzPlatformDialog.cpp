@@ -5,6 +5,7 @@
 #include "QzRuntimeHost.h"
 #include "SimulatorDeviceMenu.h"
 #include "SimulatorMessages.h"
+#include "QzDialogFormSize.h"
 #include "SimulatorViewLayout.h"
 
 #include <qz/QzRuntimeDispids.h>
@@ -96,15 +97,30 @@ INT_PTR Qz_PlatformDialog::RunModal() {
   return code;
 }
 
+// A form that closes itself while it loads ends the window only once it is
+// made; the object is gone whenever this answers FALSE.
 BOOL Qz_PlatformDialog::OpenModeless() {
   m_modal = FALSE;
-  if (!CreateIndirect(Template(), m_options.Taskbar ? CWnd::GetDesktopWindow() : m_parent)) return FALSE;
-  ShowWindow(SW_SHOW);
-  return TRUE;
+  m_opening = TRUE;
+  bool gone = false;
+  m_goneFlag = &gone;
+  const BOOL made = CreateIndirect(Template(), m_options.Taskbar ? CWnd::GetDesktopWindow() : m_parent);
+  if (gone) return FALSE;  // destroyed, and so deleted, while it was made
+  m_goneFlag = nullptr;
+  m_opening = FALSE;
+  if (made && !m_closeWhenOpen) {
+    ShowWindow(SW_SHOW);
+    return TRUE;
+  }
+  if (m_hWnd) DestroyWindow();  // PostNcDestroy deletes it
+  else delete this;
+  return FALSE;
 }
 
 void Qz_PlatformDialog::PostNcDestroy() {
-  if (!m_modal) delete this;
+  if (m_modal) return;
+  if (m_goneFlag) *m_goneFlag = true;
+  delete this;
 }
 
 void Qz_PlatformDialog::ApplyStyles() {
@@ -150,7 +166,10 @@ BOOL Qz_PlatformDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   m_centreX = m_left == -1, m_centreY = m_top == -1;
   SetWindowText(L"VelquinU");
-  if ((m_options.Width >= 0 && m_options.Height >= 0) || m_startImageMode) ApplySize(m_options.Width, m_options.Height);
+  // A side asked as 0 takes the form's own size, known once the form is there.
+  m_sizeOfForm = !m_startImageMode && (m_options.Width == 0 || m_options.Height == 0);
+  if (!m_sizeOfForm && ((m_options.Width >= 0 && m_options.Height >= 0) || m_startImageMode))
+    ApplySize(m_options.Width, m_options.Height);
   if (!m_options.CloseFlag)
     if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE)) ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   static const struct {
@@ -188,6 +207,18 @@ void Qz_PlatformDialog::StartForm() {
   m_x.InvokeHelper(kXHostKind, DISPATCH_METHOD, nullptr, m_modal ? L"dialog" : L"open");
   CString running;
   if (m_x.GetProperty(kXStartXml, VT_BSTR, &running) == S_OK) m_running = running;
+}
+
+void Qz_PlatformDialog::ApplyFormSize() {
+  m_sizeOfForm = FALSE;
+  long formWidth = -1, formHeight = -1;
+  VARIANT path;
+  VariantInit(&path);
+  if (m_x.m_hWnd && m_x.InvokeHelper(kXFormPath, DISPATCH_METHOD, &path) == S_OK && path.vt == VT_BSTR && path.bstrVal)
+    QzReadFormSize(path.bstrVal, formWidth, formHeight);
+  VariantClear(&path);
+  QzDialogClientSize(m_options.Width, m_options.Height, formWidth, formHeight);
+  if (m_options.Width >= 0 || m_options.Height >= 0) ApplySize(m_options.Width, m_options.Height);
 }
 
 // The window for a client size: its frame added, at the asked place or
@@ -250,6 +281,7 @@ void Qz_PlatformDialog::TakeReturnValue() {
 
 void Qz_PlatformDialog::End(INT_PTR code) {
   if (m_modal) EndDialog((int)code);
+  else if (m_opening) m_closeWhenOpen = TRUE;
   else DestroyWindow();
 }
 
@@ -292,6 +324,10 @@ void Qz_PlatformDialog::OnSysCommand(UINT id, LPARAM lp) {
 void Qz_PlatformDialog::OnClose() {
   if (m_modal) {
     CDialog::OnClose();
+    return;
+  }
+  if (m_closedByForm) {  // its form asked, nothing more to ask
+    DestroyWindow();
     return;
   }
   if (m_exiting || !CanClose()) return;
@@ -357,6 +393,7 @@ void Qz_PlatformDialog::OnXTitle(IDispatch*, LPCWSTR text) {
 // of its own only when a script sets one).
 void Qz_PlatformDialog::OnXLoaded(IDispatch*, LPCWSTR kind, LPCWSTR, LPCWSTR) {
   if (!kind || _wcsicmp(kind, L"OrvanForm") != 0) return;
+  if (m_sizeOfForm) ApplyFormSize();
   VARIANT title;
   VariantInit(&title);
   m_x.InvokeHelper(kXTitle, DISPATCH_METHOD, &title);
@@ -364,10 +401,17 @@ void Qz_PlatformDialog::OnXLoaded(IDispatch*, LPCWSTR kind, LPCWSTR, LPCWSTR) {
   VariantClear(&title);
 }
 
+// A modeless window goes once the form's event is over: its X control is
+// still running the form's script.
 void Qz_PlatformDialog::OnXClose(IDispatch*, BOOL* handled) {
   if (handled) *handled = TRUE;
   TakeReturnValue();
-  End(1);
+  if (m_modal || m_opening) {
+    End(1);
+    return;
+  }
+  m_closedByForm = TRUE;
+  PostMessage(WM_CLOSE);
 }
 
 void Qz_PlatformDialog::OnXTrace(IDispatch*, LPCWSTR text) { m_frame->SendTraceText(text ? text : L""); }
@@ -438,10 +482,7 @@ void Qz_PlatformDialog::OnXDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPCW
   if (handled) *handled = TRUE;
   Qz_PlatformDialog* dialog = new Qz_PlatformDialog(m_frame, this);
   dialog->Prepare(id, argument, options, left, top, width, height, FALSE, &m_x, m_startXml);
-  if (!dialog->OpenModeless()) {
-    delete dialog;
-    return;
-  }
+  if (!dialog->OpenModeless()) return;  // the dialog is gone
   m_dialogs.push_back(dialog->m_hWnd);
   if (window) *window = (long)(LONG_PTR)dialog->Control().m_hWnd;
 }

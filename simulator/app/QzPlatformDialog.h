@@ -31,7 +31,8 @@ class Qz_PlatformDialog : public CDialog {
   void SetSessionDialog() { m_sessionDialog = TRUE; }
   // Modal: runs it; the code it ended with (-2: the application is to end).
   INT_PTR RunModal();
-  // Modeless: made and shown; FALSE when it cannot be made. It deletes
+  // Modeless: made and shown; FALSE when it cannot be made or its form
+  // closed while it loaded, and then the object is deleted. It deletes
   // itself when its window goes.
   BOOL OpenModeless();
   // The form's result (its X control's property 12 when it closed).
@@ -95,6 +96,7 @@ class Qz_PlatformDialog : public CDialog {
   void ApplyStyles();
   void StartForm();
   void ApplySize(long width, long height);
+  void ApplyFormSize();
   void LayoutControl();
   void End(INT_PTR code);
   void TakeReturnValue();
@@ -111,6 +113,10 @@ class Qz_PlatformDialog : public CDialog {
   long m_left = -1, m_top = -1;
   BOOL m_centreX = FALSE, m_centreY = FALSE;
   BOOL m_modal = TRUE, m_exiting = FALSE;
+  BOOL m_sizeOfForm = FALSE;  // a side asked as 0 waits for the form's own size
+  BOOL m_opening = FALSE, m_closeWhenOpen = FALSE;
+  BOOL m_closedByForm = FALSE;  // a modeless one its form closed  // a modeless one while it is made
+  bool* m_goneFlag = nullptr;                       // set when it is deleted while it is made
   QzDialogOptions m_options;
   VARIANT m_return = {};
   std::vector<WORD> m_template;

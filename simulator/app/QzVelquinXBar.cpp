@@ -270,10 +270,7 @@ void QzVelquinXBar::OnXDialog(IDispatch*, LPCWSTR id, LPCWSTR argument, LPCWSTR 
   Qz_PlatformDialog* dialog = new Qz_PlatformDialog(m_frame, &m_x);
   dialog->Prepare(id, argument, options, left, top, width, height, FALSE, &m_x,
                   m_record ? m_record->StartXML.c_str() : L"");
-  if (!dialog->OpenModeless()) {
-    delete dialog;
-    return;
-  }
+  if (!dialog->OpenModeless()) return;  // the dialog is gone
   m_dialogs.push_back(dialog->m_hWnd);
   if (window) *window = (long)(LONG_PTR)dialog->Control().m_hWnd;
 }

@@ -102,7 +102,7 @@ void SimulatorAppMenu::Build() {
     Qz_Menu popup;
     popup.Attach(dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(first)));
     QzAddDefaultMenuEntries(&popup, (LPCWSTR)QzRtFrameAttribute(*m_p, m_frameName, L"UseDefaultMenu"), FALSE,
-                            QzFirstPopupCommandTexts(m_element, FALSE));
+                            QzFirstPopupCommandTexts(m_element));
   }
   CMenuEx* windowMenu = nullptr;
   m_windowMenu = nullptr;
@@ -138,7 +138,13 @@ BOOL SimulatorAppMenu::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERIN
     if (update)
       ((CCmdUI*)extra)->Enable(m_handler.CommandEnabled(position));
     else if (m_handler.CommandEnabled(position))
-      RunAction(m_handler.ActionOf(position));
+      // An entry that stands for a default entry left out does its job.
+      if (const UINT standIn = QzStandInDefaultCommand(
+              m_handler.CaptionOf(position), m_handler.ActionOf(position), FALSE,
+              m_p ? (LPCWSTR)QzRtFrameAttribute(*m_p, m_frameName, L"UseDefaultMenu") : L"", FALSE))
+        m_frame->PostMessage(WM_COMMAND, standIn);
+      else
+        RunAction(m_handler.ActionOf(position));
     return TRUE;
   }
   if (id == kMenuCommandExit) {

@@ -135,6 +135,8 @@ BOOL Qz_MenuHandler::BuildLevel(QzMenuTarget* menu, QzMenuElement* element, int&
     const UINT disabled = QzIsFalseText(child.e->Attribute(L"Enable")) ? MF_DISABLED : 0;
     if (child.e->ChildCount() == 0) {
       if (text != L"-" && !text.empty()) {
+        // Past the last command id the menu cannot be built whole.
+        if (kMenuFirstCommand + counter + 1 > kMenuLastCommand) return FALSE;
         Qz_MenuItem item;
         item.id = (int)kMenuFirstCommand + ++counter;
         item.SetElement(child.e);
@@ -200,6 +202,11 @@ std::wstring Qz_MenuHandler::ActionOf(int position) const {
   return item && item->element ? item->element->Attribute(L"url") : std::wstring();
 }
 
+std::wstring Qz_MenuHandler::CaptionOf(int position) const {
+  const Qz_MenuItem* item = ItemAt(position);
+  return item && item->element ? item->element->Attribute(L"Text") : std::wstring();
+}
+
 BOOL Qz_MenuHandler::CommandEnabled(int position) const {
   const Qz_MenuItem* item = ItemAt(position);
   if (!item) return FALSE;
@@ -248,9 +255,8 @@ BOOL QzAddDefaultMenuEntries(QzMenuTarget* firstPopup, const std::wstring& useDe
 
 // The same walk as the build's over the first top-level entry: its level
 // ends at the first child not named "Item"; a leaf with a caption other
-// than "-" is a command. Only a command that does something when chosen
-// counts: one with an action, and a form URL only where it opens.
-std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root, BOOL formUrlsOpen) {
+// than "-" is a command.
+std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root) {
   std::vector<std::wstring> texts;
   if (!root || root->ChildCount() == 0) return texts;
   ElementRef first(root->Child(0));
@@ -260,12 +266,20 @@ std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root, BOOL for
     if (!child.e || !SameNoCase(child.e->Name(), L"Item")) break;
     if (child.e->ChildCount() != 0) continue;
     const std::wstring text = child.e->Attribute(L"Text");
-    if (text == L"-" || text.empty()) continue;
-    const QzMenuAction action = QzClassifyMenuAction(child.e->Attribute(L"url"));
-    if (action.kind == QzMenuAction::kScript || (action.kind == QzMenuAction::kForm && formUrlsOpen))
-      texts.push_back(text);
+    if (text != L"-" && !text.empty()) texts.push_back(text);
   }
   return texts;
+}
+
+UINT QzStandInDefaultCommand(const std::wstring& caption, const std::wstring& action, BOOL formUrlsOpen,
+                             const std::wstring& useDefaultMenu, BOOL realMode) {
+  if (QzIsFalseText(useDefaultMenu)) return 0;
+  const QzMenuAction a = QzClassifyMenuAction(action);
+  if (a.kind == QzMenuAction::kScript || (a.kind == QzMenuAction::kForm && formUrlsOpen)) return 0;
+  const std::vector<std::wstring> one(1, caption);
+  if (CaptionPresent(one, L"E&xit")) return kMenuCommandExit;
+  if (!realMode && CaptionPresent(one, L"Open")) return kMenuCommandOpen;
+  return 0;
 }
 
 QzMenuAction QzClassifyMenuAction(const std::wstring& action) {

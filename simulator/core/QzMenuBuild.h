@@ -45,9 +45,14 @@ class QzMenuTarget {
   virtual QzMenuTarget* AppendPopup(UINT flags, const wchar_t* text) = 0;
 };
 
-// The first command id of an application menu is kMenuFirstCommand + 1.
+// The first command id of an application menu is kMenuFirstCommand + 1,
+// the last kMenuLastCommand: the docking bars' commands follow from
+// kDockBarFirstCommand, so that no menu's command is taken for a bar's.
 enum : UINT {
   kMenuFirstCommand = 256,
+  kMenuLastCommand = 0xCFFF,
+  kDockBarFirstCommand = 0xD000,
+  kDockBarLastCommand = 0xDFFF,
   kMenuCommandOpen = 0xE101,
   kMenuCommandExit = 1012,
   kMenuWindowCascade = 0xE132,
@@ -103,6 +108,7 @@ class Qz_MenuHandler {
   int PositionOf(UINT commandId) const;  // -1 when it is no item
   // The item's "url"; "" when the item is missing or has none.
   std::wstring ActionOf(int position) const;
+  std::wstring CaptionOf(int position) const;
   // TRUE unless the item is missing or its "Enable" is "false" (any case).
   BOOL CommandEnabled(int position) const;
 
@@ -123,11 +129,16 @@ class Qz_MenuHandler {
 BOOL QzAddDefaultMenuEntries(QzMenuTarget* firstPopup, const std::wstring& useDefaultMenu, BOOL realMode,
                              const std::vector<std::wstring>& present = {});
 // The captions of the commands a build puts straight into root's first
-// popup (the first top-level entry, when it has entries of its own) that
-// run something when chosen: an entry without an action does nothing, nor
-// does a form URL where formUrlsOpen is FALSE (the frame's own menu has no
-// window to open it in), so it leaves the default entry of its caption in.
-std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root, BOOL formUrlsOpen);
+// popup (the first top-level entry, when it has entries of its own): a
+// default entry of one of these captions is left out, so each shows once.
+std::vector<std::wstring> QzFirstPopupCommandTexts(QzMenuElement* root);
+// The default entry's command (kMenuCommandExit, or kMenuCommandOpen but
+// not in real mode) that an entry of the menu stands for: one whose caption
+// reads as that entry's, with defaults in use, and whose own action does
+// nothing when chosen (none, or a form URL where formUrlsOpen is FALSE: the
+// frame's own menu has no window to open it in). 0 for any other entry.
+UINT QzStandInDefaultCommand(const std::wstring& caption, const std::wstring& action, BOOL formUrlsOpen,
+                             const std::wstring& useDefaultMenu, BOOL realMode);
 
 // What a command's action asks for.
 struct QzMenuAction {

@@ -21,6 +21,15 @@ SimulatorTraceRecord Record(const std::vector<BYTE>& head, ULONG_PTR code, const
   return r;
 }
 
+std::vector<BYTE> Head(DWORD pid, const std::wstring& title) {
+  typedef SimulatorTraceLayout L;
+  std::vector<BYTE> head(L::kBytes, 0);
+  PutDword(head, 0, pid);
+  PutDword(head, L::kTitleCountAt, (DWORD)(2 * title.size() + 2));
+  PutUnits(head, L::kTitleAt, title.c_str(), title.size() < L::kTitleChars ? title.size() : L::kTitleChars);
+  return head;
+}
+
 }  // namespace
 
 std::vector<SimulatorTraceRecord> SimulatorTraceRecords(DWORD pid, const std::wstring& title,
@@ -28,10 +37,7 @@ std::vector<SimulatorTraceRecord> SimulatorTraceRecords(DWORD pid, const std::ws
   std::vector<SimulatorTraceRecord> records;
   if (text.empty()) return records;
   typedef SimulatorTraceLayout L;
-  std::vector<BYTE> head(L::kBytes, 0);
-  PutDword(head, 0, pid);
-  PutDword(head, L::kTitleCountAt, (DWORD)(2 * title.size() + 2));
-  PutUnits(head, L::kTitleAt, title.c_str(), title.size() < L::kTitleChars ? title.size() : L::kTitleChars);
+  const std::vector<BYTE> head = Head(pid, title);
   const size_t full = text.size() > L::kPartChars ? text.size() / L::kPartChars : 0;
   for (size_t k = 0; k < full; ++k)
     records.push_back(Record(head, TraceCopyDataPart, text.c_str() + k * L::kPartChars, L::kPartChars,
@@ -41,17 +47,39 @@ std::vector<SimulatorTraceRecord> SimulatorTraceRecords(DWORD pid, const std::ws
   return records;
 }
 
-int SimulatorSendTrace(HWND target, HWND sender, const std::wstring& title, const std::wstring& text) {
+SimulatorTraceRecord SimulatorTraceClosingRecord(DWORD pid, const std::wstring& title) {
+  return Record(Head(pid, title), TraceCopyDataEnd, L"", 0, 2);
+}
+
+namespace {
+
+bool SendRecord(HWND target, HWND sender, SimulatorTraceRecord& r, UINT timeoutMs) {
+  COPYDATASTRUCT cds = {r.code, (DWORD)r.bytes.size(), r.bytes.data()};
+  DWORD_PTR answer = 0;
+  return ::SendMessageTimeoutW(target, WM_COPYDATA, (WPARAM)sender, (LPARAM)&cds, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                               timeoutMs, &answer) != 0;
+}
+
+}  // namespace
+
+int SimulatorSendTrace(HWND target, HWND sender, const std::wstring& title, const std::wstring& text,
+                       SimulatorTraceState* state, UINT timeoutMs) {
   if (!target || !::IsWindow(target)) return 0;
+  const DWORD pid = ::GetCurrentProcessId();
+  std::vector<SimulatorTraceRecord> records = SimulatorTraceRecords(pid, title, text);
+  if (records.empty()) return 0;
+  SimulatorTraceRecord closing = SimulatorTraceClosingRecord(pid, title);
+  if (state && state->open) {
+    if (!SendRecord(target, sender, closing, timeoutMs)) return 0;
+    state->open = false;
+  }
   int taken = 0;
-  for (SimulatorTraceRecord& r : SimulatorTraceRecords(::GetCurrentProcessId(), title, text)) {
-    COPYDATASTRUCT cds = {r.code, (DWORD)r.bytes.size(), r.bytes.data()};
-    DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutW(target, WM_COPYDATA, (WPARAM)sender, (LPARAM)&cds, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                               kTraceSendTimeoutMs, &answer))
-      break;
+  for (SimulatorTraceRecord& r : records) {
+    if (!SendRecord(target, sender, r, timeoutMs)) break;
     ++taken;
   }
+  if (taken > 0 && taken < (int)records.size() && !SendRecord(target, sender, closing, timeoutMs) && state)
+    state->open = true;
   return taken;
 }
 

@@ -33,14 +33,27 @@ struct SimulatorTraceRecord {
 std::vector<SimulatorTraceRecord> SimulatorTraceRecords(DWORD pid, const std::wstring& title,
                                                          const std::wstring& text);
 
+// The record that ends a text cut short: 102 with an empty text field.
+SimulatorTraceRecord SimulatorTraceClosingRecord(DWORD pid, const std::wstring& title);
+
 // How long one record may wait for a hung receiver.
 const UINT kTraceSendTimeoutMs = 5000;
+
+// What the sender keeps between texts: a text it cut short that the
+// receiver may still hold open.
+struct SimulatorTraceState {
+  bool open = false;
+};
 
 // Sends the records of text to target, from sender (the frame: the designer
 // takes trace only from windows of the processes it started). Nothing is
 // sent unless target is a window; a record the receiver does not take in
-// time ends the text there. Answers the count of records taken.
-int SimulatorSendTrace(HWND target, HWND sender, const std::wstring& title, const std::wstring& text);
+// time ends the text there: the receiver, which holds the parts it took, is
+// sent the closing record at once, or before the next text when that is not
+// taken either, so that the rest is never joined to another text. Answers
+// the count of the text's records taken.
+int SimulatorSendTrace(HWND target, HWND sender, const std::wstring& title, const std::wstring& text,
+                       SimulatorTraceState* state = nullptr, UINT timeoutMs = kTraceSendTimeoutMs);
 
 // The runtime's error as trace text: the code as "0x%X" looked up in the
 // application's message table (Code, Msg; codes compared without regard to

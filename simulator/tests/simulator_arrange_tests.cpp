@@ -441,7 +441,7 @@ TEST_F(SimulatorArrange, TheApplicationsExitDuringAChildsModalDialogEndsTheDialo
   ASSERT_NE(nullptr, asker);
   HWND ask = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (ask = vqtest::ChildByText(asker, L"Ask")) != nullptr; }, 10000));
-  PostMessageW(ask, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(ask)) << "the button is not where its window shows it";
   HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
   ASSERT_NE(nullptr, answer);
   ASSERT_TRUE(Fire(sim.pi.dwProcessId, L"fire P 17"));
@@ -484,12 +484,12 @@ TEST_F(SimulatorArrange, TheApplicationsExitEndsNestedModalDialogs) {
   ASSERT_NE(nullptr, asker);
   HWND ask = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (ask = vqtest::ChildByText(asker, L"Ask")) != nullptr; }, 10000));
-  PostMessageW(ask, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(ask)) << "the button is not where its window shows it";
   HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
   ASSERT_NE(nullptr, answer);
   HWND deeper = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (deeper = vqtest::ChildByText(answer, L"Deeper")) != nullptr; }, 10000));
-  PostMessageW(deeper, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(deeper)) << "the button is not where its window shows it";
   ASSERT_NE(nullptr, TopOf(sim.pi.dwProcessId, L"Inner"));
   ASSERT_TRUE(Fire(sim.pi.dwProcessId, L"fire P 17"));
   ASSERT_TRUE(sim.Ended()) << "the program stayed after the application's exit";

@@ -12,11 +12,13 @@
 #include <VqTestSupport.h>
 
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <qz/QzRuntimeControl.h>
 
+#include "QzMenuBuild.h"
 #include "simulator_run_util.h"
 
 namespace {
@@ -387,7 +389,7 @@ struct FilePopupHeights {
 // place of the fixture's and, when given, the application's UseDefaultMenu;
 // the form menu's popup captured to png when a name is given.
 FilePopupHeights FilePopupHeightsWith(const std::string& menu, const std::string& useDefaultMenu,
-                                      const std::wstring& png = L"") {
+                                      const std::wstring& png = L"", UINT closingCommand = 0) {
   FilePopupHeights heights;
   const std::wstring start = simtest::CopyFixtureProject(L"simulator_child_state_", [&](std::string& s) {
     if (!simtest::ReplaceElement(s, "MDIInfo", kTwoForms) || !simtest::ReplaceElement(s, "Menu", menu)) return false;
@@ -409,8 +411,9 @@ FilePopupHeights FilePopupHeightsWith(const std::string& menu, const std::string
   EXPECT_TRUE(sim.Fire(L"fire X#1000 21 o:form"));
   ClickCaption(sales);
   heights.form = simtest::BarPopupHeight(pid, frame, 'F', png);
-  PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(sim.Ended());
+  if (closingCommand) PostMessageW(frame, WM_COMMAND, closingCommand, 0);
+  else PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended()) << (closingCommand ? "the menu's command did not end the application" : "");
   return heights;
 }
 
@@ -420,8 +423,8 @@ FilePopupHeights FilePopupHeightsWith(const std::string& menu, const std::string
 // own menu does not have them already: with its own Open and Exit the File
 // popup is as high as with the default entries turned off, in the frame's
 // menu and in a form's own; with its own Open alone, the separator and Exit
-// come after it. An own Exit that does nothing when chosen leaves the
-// default Exit in: the popup is higher.
+// come after it. An own Exit that does nothing when chosen shows once too
+// and, chosen, ends the application as the default Exit would.
 TEST(SimulatorChildState, DefaultEntriesTheMenuHasAlreadyAreNotAddedAgain) {
   const FilePopupHeights reference = FilePopupHeightsWith(kMenuOwnOpenAndExit, "false");
   ASSERT_GT(reference.frame, 0) << "the frame's File popup did not open";
@@ -430,14 +433,15 @@ TEST(SimulatorChildState, DefaultEntriesTheMenuHasAlreadyAreNotAddedAgain) {
     const char* menu;
     const wchar_t* png;
     bool asHigh;  // as high as without the default entries
+    UINT closingCommand = 0;  // chosen at the end instead of closing the frame
   } cases[] = {
       {kMenuOwnOpenAndExit, L"simulator_form_menu_defaults_once.png", true},
       {kMenuOwnOpen, L"", true},
-      {kMenuOwnOpenAndIdleExit, L"simulator_form_menu_default_exit_kept.png", false},
+      {kMenuOwnOpenAndIdleExit, L"simulator_form_menu_idle_exit_once.png", true, kMenuFirstCommand + 2},
   };
   for (const Case& c : cases) {
     const FilePopupHeights heights =
-        FilePopupHeightsWith(c.menu, "", *c.png ? TestFolder() + c.png : std::wstring());
+        FilePopupHeightsWith(c.menu, "", *c.png ? TestFolder() + c.png : std::wstring(), c.closingCommand);
     if (c.asHigh) {
       EXPECT_EQ(reference.frame, heights.frame) << "the frame's File popup, menu " << c.menu;
       EXPECT_EQ(reference.form, heights.form) << "the form menu's File popup, menu " << c.menu;
@@ -467,6 +471,20 @@ TEST(SimulatorChildState, TheFrameCaptionFollowsTheActiveChildsState) {
   vqtest::SendClick(maximise);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return IsZoomed(sales) != FALSE; }, 5000)) << "the button did not maximise";
   EXPECT_TRUE(captionBecomes(L"Fixture - [Sales]")) << "maximised: " << vqtest::WindowText(frame);
+  // The bar shows the child's own small icon (the program's, as the
+  // fixture's application names none) in colour, not an empty box.
+  vqtest::PumpFor(300);
+  HWND bar = simtest::MenuBarWindow(frame);
+  ASSERT_NE(nullptr, bar);
+  RECT head = simtest::ScreenClient(bar);
+  head.right = head.left + 28;
+  const vqtest::ScreenImage image = vqtest::GrabScreen(head);
+  int coloured = 0;
+  for (unsigned p : image.pixels) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    coloured += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+  }
+  EXPECT_GT(coloured, 20) << "the maximised child's icon is not drawn on the bar";
   vqtest::PumpFor(300);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, TestFolder() + L"simulator_frame_caption_maximised.png"));
 

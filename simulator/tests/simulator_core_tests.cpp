@@ -9,9 +9,11 @@
 #include <qz/QzBaseLib.h>
 #include <qz/QzDataset.h>
 #include <qz/QzVariant.h>
+#include <qz/QzXml.h>
 #include <string>
 #include <vector>
 
+#include "QzDialogFormSize.h"
 #include "QzParseCommand.h"
 #include "QzStartRecords.h"
 #include "SimulatorResource.h"
@@ -464,6 +466,70 @@ TEST(SimulatorResource, TheFileGivesTheMessageTableAndTheIcons) {
   EXPECT_EQ(0, SimulatorLoadResourceFile(path, L"", none));
   EXPECT_TRUE(none.messages.empty());
   DeleteFileW(path.c_str());
+}
+
+// A dialog form asked for with a side of 0 takes its form's own size: the
+// Width and Height of the form file's Form element, whatever the file's
+// form or encoding.
+TEST(SimulatorDialogFormSize, ASideAskedAsZeroIsTheFormsOwn) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring path = std::wstring(tmp) + L"simulator core form.xml";
+  auto write = [&](const std::string& bytes) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f) return false;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    return true;
+  };
+  const std::string window = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Window><Form Id=\"q\" Width=\"200\" "
+                             "Height=\"100\"><Button Id=\"b\" Width=\"50\" Height=\"20\"/></Form></Window>";
+  Qz_XmlDOM doc;
+  ASSERT_EQ(1, doc.LoadXML(window.data(), (int)window.size()));
+  Qz_Buffer binary;
+  ASSERT_GT(doc.SaveBin(binary), 0);
+  const struct {
+    const char* what;
+    std::string bytes;
+    int read;
+    long width, height;
+  } files[] = {
+      {"a Window form", window, 1, 200, 100},
+      {"a bare Form root in EUC-KR", "<?xml version=\"1.0\" encoding=\"euc-kr\"?><Form Title=\"\xC1\xD6\xB9\xAE\" "
+                                     "Width=\"320\" Height=\"240\"/>", 1, 320, 240},
+      {"the binary form", std::string(binary.GetData(), binary.GetLength()), 1, 200, 100},
+      {"a form without a size", "<Window><Form Id=\"q\"/></Window>", 1, -1, -1},
+      {"a size of 0 or less", "<Form Width=\"0\" Height=\"-5\"/>", 1, -1, -1},
+      {"no Form element", "<Window/>", 0, -1, -1},
+      {"not XML", "Width=200", 0, -1, -1},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    ASSERT_TRUE(write(f.bytes));
+    long width = 7, height = 7;
+    EXPECT_EQ(f.read, QzReadFormSize(path, width, height));
+    EXPECT_EQ(f.width, width);
+    EXPECT_EQ(f.height, height);
+  }
+  DeleteFileW(path.c_str());
+  long width = 7, height = 7;
+  EXPECT_EQ(0, QzReadFormSize(path, width, height)) << "a file that is not there";
+  EXPECT_EQ(0, QzReadFormSize(L"", width, height));
+
+  const struct {
+    int width, height;
+    long formWidth, formHeight;
+    int wantWidth, wantHeight;
+  } sizes[] = {
+      {0, 0, 200, 100, 200, 100},   {300, 0, 200, 100, 300, 100}, {0, 50, 200, 100, 200, 50},
+      {-1, -1, 200, 100, -1, -1},   {0, 0, -1, -1, -1, -1},       {300, 200, 10, 10, 300, 200},
+  };
+  for (const auto& c : sizes) {
+    int w = c.width, h = c.height;
+    QzDialogClientSize(w, h, c.formWidth, c.formHeight);
+    EXPECT_EQ(c.wantWidth, w) << c.width << "," << c.height;
+    EXPECT_EQ(c.wantHeight, h) << c.width << "," << c.height;
+  }
 }
 
 }  // namespace

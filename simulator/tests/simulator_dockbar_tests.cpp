@@ -18,6 +18,7 @@
 
 #include <qz/QzRuntimeControl.h>
 
+#include "QzMenuBuild.h"
 #include "simulator_run_util.h"
 
 namespace fs = std::filesystem;
@@ -197,11 +198,11 @@ TEST_F(SimulatorDockBars, TheCloseButtonHidesTheBarAndItsCommandShowsItAgain) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(tools); }, 3000)) << "the bar stayed";
   vqtest::PumpFor(300);
   EXPECT_LT(InFrame(frame, start).left, formBefore.left) << "the start form did not take the bar's room";
-  PostMessageW(frame, WM_COMMAND, 512, 0);
+  PostMessageW(frame, WM_COMMAND, kDockBarFirstCommand, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(tools) != FALSE; }, 3000)) << "the command did not show it";
   vqtest::PumpFor(300);
   EXPECT_EQ(formBefore.left, InFrame(frame, start).left);
-  PostMessageW(frame, WM_COMMAND, 512, 0);
+  PostMessageW(frame, WM_COMMAND, kDockBarFirstCommand, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(tools); }, 3000)) << "the command did not hide it";
   vqtest::PumpFor(300);
   const std::string calls = LogText();
@@ -212,8 +213,45 @@ TEST_F(SimulatorDockBars, TheCloseButtonHidesTheBarAndItsCommandShowsItAgain) {
   const size_t again = calls.find(shown, first + 1);
   EXPECT_NE(std::string::npos, again) << "shown once, at the load, only";
   EXPECT_NE(std::string::npos, calls.find(hidden, again == std::string::npos ? first : again));
-  PostMessageW(frame, WM_COMMAND, 513, 0);
+  PostMessageW(frame, WM_COMMAND, kDockBarFirstCommand + 1, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(log); }, 3000)) << "the command did not hide the log bar";
+}
+
+// A menu of more than 255 commands keeps its commands: none of their ids
+// is taken for a docking bar's.
+TEST(SimulatorDockBarCommands, AMenuOfThreeHundredCommandsKeepsItsOwnCommands) {
+  std::string menu = "<Menu><Item Id=\"Many\" Text=\"&amp;Many\">";
+  for (int n = 1; n <= 300; ++n)
+    menu += "<Item Text=\"Command " + std::to_string(n) + "\" url=\"script:trace('command " + std::to_string(n) +
+            "')\"/>";
+  menu += "</Item></Menu>";
+  const std::wstring start = simtest::CopyFixtureProject(L"simulator_dockbars_menu_", [&](std::string& s) {
+    return simtest::ReplaceElement(s, "MDIInfo", "") && simtest::ReplaceElement(s, "DockBars", kDockBars) &&
+           simtest::ReplaceElement(s, "Menu", menu);
+  });
+  ASSERT_FALSE(start.empty());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700");
+  ASSERT_TRUE(sim.started);
+  HWND frame = nullptr, tools = nullptr, log = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    frame = vqtest::TopWindowOf(sim.pi.dwProcessId, L"Fixture");
+    tools = frame ? BarAt(frame, kDockLeft, 10000) : nullptr;
+    log = frame ? BarAt(frame, kDockBottom, 10001) : nullptr;
+    return tools && log && IsWindowVisible(tools) && IsWindowVisible(log);
+  }, 20000));
+  vqtest::PumpFor(300);
+  // The 256th and 257th commands have the ids the first bars once had.
+  for (int n : {256, 257, 300}) {
+    PostMessageW(frame, WM_COMMAND, kMenuFirstCommand + n, 0);
+    const std::string script = "trace('command " + std::to_string(n) + "')";
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return LogText().find(script) != std::string::npos; }, 5000))
+        << "command " << n << " did not run its script";
+  }
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(IsWindowVisible(tools)) << "a menu command hid a bar";
+  EXPECT_TRUE(IsWindowVisible(log)) << "a menu command hid a bar";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
 }
 
 // The form asks its bar's place and size, its information by name, and
@@ -412,7 +450,7 @@ TEST(SimulatorMultiWindowDockBars, BarsStandBesideTheViewAndTheirMenuHidesThem) 
   RECT client;
   GetClientRect(frame, &client);
   EXPECT_EQ(client.right, InFrame(frame, view).right) << "a hidden bar took room";
-  PostMessageW(frame, WM_COMMAND, 513, 0);
+  PostMessageW(frame, WM_COMMAND, kDockBarFirstCommand + 1, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(hidden) != FALSE; }, 3000));
   vqtest::PumpFor(300);
   EXPECT_EQ(InFrame(frame, hidden).left, InFrame(frame, view).right);
@@ -500,7 +538,7 @@ TEST(SimulatorMultiWindowDockBars, ABarsFormThatRefusesKeepsTheApplicationOpen) 
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_FALSE(sim.Ended(2000)) << "the bar's form was not asked";
     ASSERT_TRUE(IsWindow(frame));
-    SendMessageTimeoutW(allow, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
+    EXPECT_TRUE(simtest::ClickButton(allow)) << "the button is not where its window shows it";
     vqtest::PumpFor(300);
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(sim.Ended());
@@ -633,7 +671,7 @@ TEST(SimulatorSingleFormDockBars, ABarsCloseRequestAsksTheFormsBeforeTheApplicat
   ASSERT_TRUE(sim.Fire(L"fire X#1001 9 o:form"));
   EXPECT_FALSE(sim.Ended(2000)) << "the application ended without asking its forms";
   EXPECT_NE(std::string::npos, LogText().find("X#1001 M45(")) << LogText();
-  SendMessageTimeoutW(allow, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
+  ASSERT_TRUE(simtest::ClickButton(allow)) << "the button is not where its window shows it";
   vqtest::PumpFor(300);
   ASSERT_TRUE(sim.Fire(L"fire X#1001 9 o:form"));
   EXPECT_TRUE(sim.Ended());
@@ -729,11 +767,11 @@ TEST(SimulatorDockBarRow, ABarShownAgainKeepsItsLengthInItsRow) {
   }, 20000)) << (frame ? Tree(frame) : std::string("no frame"));
   vqtest::PumpFor(300);
   const RECT a = InFrame(frame, one), b = InFrame(frame, two);
-  PostMessageW(frame, WM_COMMAND, 513, 0);
+  PostMessageW(frame, WM_COMMAND, kDockBarFirstCommand + 1, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(two); }, 3000));
   vqtest::PumpFor(300);
   EXPECT_GT(Width(InFrame(frame, one)), Width(a)) << "the first bar did not take the row";
-  PostMessageW(frame, WM_COMMAND, 513, 0);
+  PostMessageW(frame, WM_COMMAND, kDockBarFirstCommand + 1, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(two) != FALSE; }, 3000));
   vqtest::PumpFor(400);
   const RECT a2 = InFrame(frame, one), b2 = InFrame(frame, two);

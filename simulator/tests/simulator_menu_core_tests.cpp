@@ -285,32 +285,45 @@ TEST(SimulatorMenuBuild, TheFirstPopupsCommandCaptionsAreItsOwnLeaves) {
   };
   for (const auto& r : rows) {
     FakeElement* root = Tree(r.tree);
-    EXPECT_EQ(std::wstring(r.expected), Joined(QzFirstPopupCommandTexts(root, TRUE))) << r.tree;
+    EXPECT_EQ(std::wstring(r.expected), Joined(QzFirstPopupCommandTexts(root))) << r.tree;
     root->Release();
   }
-  EXPECT_TRUE(QzFirstPopupCommandTexts(nullptr, TRUE).empty());
+  EXPECT_TRUE(QzFirstPopupCommandTexts(nullptr).empty());
 }
 
-// An entry that does nothing when chosen does not stand for a default entry
-// of its caption: one without an action, and a form URL in the frame's own
-// menu, which has no window to open a form in.
-TEST(SimulatorMenuBuild, OnlyEntriesThatRunSomethingStandForTheDefaults) {
-  const wchar_t* tree =
-      L"Menu[Item(Text=F)[Item(Text=&Open;url=Main::orders) Item(Text=E&xit) Item(Text=Close;url=script:quit) "
-      L"Item(Text=Save;url=expr:save) Item(Text=Print;url=print)]]";
+// Each default entry shows once: the fixture's File popup (Open with a
+// form URL, a separator, Exit without an action) gets no second Open and
+// Exit. Its entries that do nothing in their window do the default
+// entries' jobs instead; the others run their own actions.
+TEST(SimulatorMenuBuild, DefaultEntriesShowOnceAndEntriesThatDoNothingStandForThem) {
+  FakeElement* root = Tree(
+      L"Menu[Item(Text=&File)[Item(Text=&Open;url=Main::orders) Item(Text=-) Item(Text=E&xit)] Item(Text=&Help)]");
+  std::vector<std::wstring> log;
+  RecordingMenu popup(&log);
+  EXPECT_TRUE(QzAddDefaultMenuEntries(&popup, L"", FALSE, QzFirstPopupCommandTexts(root)));
+  EXPECT_EQ(L"", Joined(log)) << "a default entry shown twice";
+  root->Release();
   const struct {
+    const wchar_t* caption;
+    const wchar_t* action;
     BOOL formUrlsOpen;
-    const wchar_t* expected;
+    const wchar_t* use;
+    BOOL realMode;
+    UINT standsFor;
   } rows[] = {
-      {TRUE, L"&Open | Close | Save | Print"},  // a form's own menu opens form URLs
-      {FALSE, L"Close | Save"},                 // the frame's does not
+      {L"E&xit", L"", FALSE, L"", FALSE, kMenuCommandExit},
+      {L"EXIT\tAlt+F4", L"", TRUE, L"", FALSE, kMenuCommandExit},
+      {L"E&xit", L"script:quit()", FALSE, L"", FALSE, 0},      // runs its own script
+      {L"&Open", L"Main::orders", FALSE, L"", FALSE, kMenuCommandOpen},  // no window to open it in
+      {L"&Open", L"Main::orders", TRUE, L"", FALSE, 0},        // a form's menu opens the form
+      {L"&Open", L"", FALSE, L"", TRUE, 0},                     // real mode has no Open
+      {L"E&xit", L"", FALSE, L"false", FALSE, 0},               // no defaults to stand for
+      {L"E&xit now", L"", FALSE, L"", FALSE, 0},
+      {L"&Print", L"", FALSE, L"", FALSE, 0},
   };
-  for (const auto& r : rows) {
-    FakeElement* root = Tree(tree);
-    EXPECT_EQ(std::wstring(r.expected), Joined(QzFirstPopupCommandTexts(root, r.formUrlsOpen)))
-        << "form URLs open: " << r.formUrlsOpen;
-    root->Release();
-  }
+  for (const auto& r : rows)
+    EXPECT_EQ(r.standsFor, QzStandInDefaultCommand(r.caption, r.action, r.formUrlsOpen, r.use, r.realMode))
+        << std::wstring(r.caption).size() << " " << (r.action ? std::wstring(r.action).size() : 0u);
 }
 
 TEST(SimulatorMenuBuild, WindowPopupHoldsTheThreeArrangeCommands) {

@@ -964,7 +964,7 @@ TEST_F(SimulatorProgram, TheAboutCommandReadsTheFrameObject) {
       EXPECT_EQ(300, client.right) << "the about form's width";
       HWND close = ChildByText(box, L"Close");  // the form's own Close button
       ASSERT_NE(nullptr, close);
-      PostMessageW(close, BM_CLICK, 0, 0);
+      EXPECT_TRUE(simtest::ClickButton(close)) << "the button is not where its window shows it";
     }
     EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(box); }, 5000)) << r.attributes;
     PostMessageW(frame, WM_CLOSE, 0, 0);

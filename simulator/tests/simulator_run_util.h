@@ -327,6 +327,20 @@ inline RECT ScreenClient(HWND w) {
   MapWindowPoints(w, nullptr, (POINT*)&r, 2);
   return r;
 }
+// A user's click on a button of another process: the real mouse at the
+// middle of the button as its window stands on the screen. False (and no
+// click) when something else is under that point, e.g. a button outside
+// its too small window.
+inline bool ClickButton(HWND button) {
+  if (!button || !IsWindowVisible(button)) return false;
+  RECT r = ScreenRect(button);
+  const POINT at = Middle(r);
+  HWND under = WindowFromPoint(at);
+  if (under != button && !IsChild(button, under)) return false;
+  vqtest::SendClick(at);
+  return true;
+}
+
 // "left,top-right,bottom", for comparing places and a failure's message.
 inline std::string RectText(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +

@@ -231,7 +231,7 @@ TEST_F(SimulatorStart, AHiddenFrameShowsAfterTheApplicationsModalDialog) {
   EXPECT_FALSE(IsWindowVisible(frame)) << "the frame showed before the dialog ended";
   HWND enter = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (enter = vqtest::ChildByText(login, L"Enter")) != nullptr; }, 10000));
-  PostMessageW(enter, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(enter)) << "the button is not where its window shows it";
   EXPECT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(frame) != FALSE; }, 10000))
       << "the hidden frame stayed hidden after the dialog";
   PostMessageW(frame, WM_CLOSE, 0, 0);
@@ -400,7 +400,7 @@ TEST_F(SimulatorStart, ASessionDialogRunsWhenNoStartFormOpened) {
   EXPECT_TRUE(vqtest::CaptureWindowPng(login, TestFolder() + L"simulator_session_dialog.png"));
   HWND enter = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (enter = vqtest::ChildByText(login, L"Enter")) != nullptr; }, 10000));
-  PostMessageW(enter, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(enter)) << "the button is not where its window shows it";
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(login); }, 10000)) << "the session dialog stayed";
   EXPECT_GE(TraceIndex(L"signed in"), 0);
   EXPECT_TRUE(IsWindow(frame) && IsWindowVisible(frame));
@@ -425,7 +425,7 @@ TEST_F(SimulatorStart, ASessionDialogWithoutItsCloseCommandIgnoresClose) {
   EXPECT_TRUE(IsWindow(login)) << "the session dialog closed without its close command";
   HWND enter = vqtest::ChildByText(login, L"Enter");
   ASSERT_NE(nullptr, enter);
-  PostMessageW(enter, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(enter)) << "the button is not where its window shows it";
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(login); }, 10000));
   HWND frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
   ASSERT_NE(nullptr, frame);
@@ -449,7 +449,7 @@ TEST_F(SimulatorStart, ASessionDialogEndingTheApplicationClosesTheFrame) {
     HWND cancel = nullptr;
     ASSERT_TRUE(
         vqtest::PumpUntil([&] { return (cancel = vqtest::ChildByText(login, L"Cancel")) != nullptr; }, 10000));
-    PostMessageW(cancel, BM_CLICK, 0, 0);
+    EXPECT_TRUE(simtest::ClickButton(cancel)) << "the button is not where its window shows it";
     ASSERT_TRUE(sim.Ended()) << "the cancelled session left the frame open";
     EXPECT_EQ(0u, sim.ExitCode());
   }
@@ -497,7 +497,7 @@ TEST_F(SimulatorStart, AHiddenFramesSessionDialogIsCentredOnTheScreenAndTheFrame
   EXPECT_NEAR((screen.bottom - (r.bottom - r.top)) / 2, r.top, 1);
   HWND enter = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (enter = vqtest::ChildByText(login, L"Enter")) != nullptr; }, 10000));
-  PostMessageW(enter, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(enter)) << "the button is not where its window shows it";
   frame = WaitTop(sim.pi.dwProcessId, L"Fixture");
   ASSERT_NE(nullptr, frame) << "the hidden frame did not show after its session";
   PostMessageW(frame, WM_CLOSE, 0, 0);
@@ -607,7 +607,7 @@ TEST_F(SimulatorStart, AModalDialogBeforeTheSessionTakesItsPlaceWithDockingBars)
       HWND enter = nullptr;
       ASSERT_TRUE(
           vqtest::PumpUntil([&] { return (enter = vqtest::ChildByText(login, L"Enter")) != nullptr; }, 10000));
-      PostMessageW(enter, BM_CLICK, 0, 0);
+      EXPECT_TRUE(simtest::ClickButton(enter)) << "the button is not where its window shows it";
       ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(login); }, 10000));
     }
     ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId, L"fire P 14 o:elem:ConnectGroup s:OrvanMain s:Fixture s:x"));

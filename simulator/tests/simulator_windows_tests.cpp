@@ -482,8 +482,9 @@ HWND TopOf(DWORD pid, const std::wstring& caption) { return simtest::WaitForTopW
 
 // A form's Dialog(): a modal dialog form window of the asked client size
 // that cannot be sized, centred on its opener, whose Close value comes back
-// to the script; a dialog form whose script ends the application (-2) ends
-// the simulator.
+// to the script; one asked for with the size 0, 0 has its form's own size;
+// a dialog form whose script ends the application (-2) ends the simulator.
+// Every button is pressed with the real mouse where the window shows it.
 TEST_F(SimulatorWindows, AModalDialogFormReturnsItsValueAndMinusTwoEndsTheApplication) {
   std::wstring start = MdiProject("", kAskerMdi,
                                   {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}, {L"quitter.xml", kQuitter}});
@@ -497,7 +498,8 @@ TEST_F(SimulatorWindows, AModalDialogFormReturnsItsValueAndMinusTwoEndsTheApplic
   ASSERT_NE(nullptr, asker);
   HWND ask = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (ask = vqtest::ChildByText(asker, L"Ask")) != nullptr; }, 10000));
-  PostMessageW(ask, BM_CLICK, 0, 0);
+  vqtest::PumpFor(200);
+  ASSERT_TRUE(simtest::ClickButton(ask));
   HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
   ASSERT_NE(nullptr, answer) << "no modal dialog form titled with its form's title";
   RECT client;
@@ -515,22 +517,32 @@ TEST_F(SimulatorWindows, AModalDialogFormReturnsItsValueAndMinusTwoEndsTheApplic
   EXPECT_TRUE(vqtest::CaptureWindowPng(answer, TestFolder() + L"simulator_dialog_form.png"));
   HWND done = vqtest::ChildByText(answer, L"Done");
   ASSERT_NE(nullptr, done);
-  PostMessageW(done, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(done));
   EXPECT_TRUE(vqtest::PumpUntil([] {
     return std::find(g_traces.begin(), g_traces.end(), L"answer forty-two") != g_traces.end();
   }, 10000)) << "the dialog's Close value did not come back to the script";
   EXPECT_FALSE(IsWindow(answer));
   EXPECT_TRUE(IsWindowEnabled(frame));
 
-  // The quitter's script ends the application.
+  // Asked for with the size 0, 0: the quitter form's own 200 by 100, centred
+  // on its opener, and its script ends the application.
   HWND quit = vqtest::ChildByText(asker, L"Ask to quit");
   ASSERT_NE(nullptr, quit);
-  PostMessageW(quit, BM_CLICK, 0, 0);
+  vqtest::PumpFor(200);
+  ASSERT_TRUE(simtest::ClickButton(quit));
   HWND quitter = TopOf(sim.pi.dwProcessId, L"Quitter");
   ASSERT_NE(nullptr, quitter);
-  HWND end = vqtest::ChildByText(quitter, L"End all");
-  ASSERT_NE(nullptr, end);
-  PostMessageW(end, BM_CLICK, 0, 0);
+  HWND end = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (end = vqtest::ChildByText(quitter, L"End all")) != nullptr; }, 10000));
+  GetClientRect(quitter, &client);
+  EXPECT_EQ(200, client.right) << "not the form's own width";
+  EXPECT_EQ(100, client.bottom) << "not the form's own height";
+  GetWindowRect(quitter, &d);
+  GetWindowRect(asker, &o);
+  EXPECT_NEAR((o.left + o.right) / 2, (d.left + d.right) / 2, 1) << "centred on its opener";
+  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(quitter, TestFolder() + L"simulator_dialog_form_own_size.png"));
+  ASSERT_TRUE(simtest::ClickButton(end)) << "the form's button cannot be reached in its window";
   ASSERT_TRUE(sim.Ended()) << "-2 from a modal dialog form did not end the application";
   EXPECT_EQ(0u, sim.ExitCode());
 }
@@ -583,7 +595,7 @@ TEST_F(SimulatorWindows, AFormCanRefuseToMinimiseAndToClose) {
   EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "the form was not asked";
   EXPECT_FALSE(sim.Ended(1500)) << "the form refused, yet the application closed: " << sim.ExitCode();
 
-  PostMessageW(allow, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(allow)) << "the button is not where its window shows it";
   ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
   SendMessageTimeoutW(guard, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 10000, nullptr);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindowVisible(guard); }, 5000)) << "the window did not minimise";
@@ -619,10 +631,61 @@ TEST_F(SimulatorWindows, AModelessDialogFormWithTaskbarHasNoOwner) {
   EXPECT_EQ(80, r.top);
   HWND done = vqtest::ChildByText(answer, L"Done");
   ASSERT_NE(nullptr, done);
-  PostMessageW(done, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(done)) << "the button is not where its window shows it";
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000)) << "Close did not end the modeless dialog";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
+  DeleteFileW(Log().c_str());
+}
+
+namespace {
+
+const char kCloser[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+    "\t<Form Id=\"closer\" Title=\"Closer\" Width=\"200\" Height=\"100\" OnLoad=\"closer_OnLoad\">\n"
+    "\t\t<Button Id=\"Done\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Done\"/>\n"
+    "\t</Form>\n"
+    "\t<Script><![CDATA[\nfunction closer_OnLoad(obj) {\n\ttrace(\"closing while it loads\");\n\tClose(\"early\");\n}\n"
+    "]]></Script>\n</Window>\n";
+
+}  // namespace
+
+// A modeless dialog form whose form closes itself while it loads (in its
+// OnLoad) goes, once, after the form's event, and the simulator goes on: a
+// further dialog opens and the application ends as asked.
+TEST_F(SimulatorWindows, AModelessDialogFormThatClosesWhileItLoadsIsGoneOnce) {
+  std::wstring start =
+      MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}, {L"closer.xml", kCloser}});
+  ASSERT_FALSE(start.empty());
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
+  Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
+  SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
+  ASSERT_TRUE(sim.started);
+  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture - Asker");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildTitled(ViewOf(frame), L"Asker") != nullptr; }, 10000));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId,
+                                      L"fire X#1000 6 o:form s:Main::closer s:arg s:resize=FALSE i:-1 i:-1 i:0 i:0"));
+    ASSERT_FALSE(sim.Ended(200)) << "the simulator ended after a dialog that closed while it loaded: "
+                                 << sim.ExitCode();
+  }
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing while it loads"); }, 10000));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !vqtest::TopWindowOf(sim.pi.dwProcessId, L"Closer"); }, 10000))
+      << "the dialog that closed itself is still there";
+  ASSERT_EQ(1, QzRuntimeSendCommand(sim.pi.dwProcessId,
+                                    L"fire X#1000 6 o:form s:Main::answer s:arg s:width=250,height=120 "
+                                    L"i:100 i:80 i:0 i:0"));
+  HWND answer = TopOf(sim.pi.dwProcessId, L"Answer");
+  ASSERT_NE(nullptr, answer);
+  HWND done = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (done = vqtest::ChildByText(answer, L"Done")) != nullptr; }, 10000));
+  vqtest::PumpFor(200);
+  ASSERT_TRUE(simtest::ClickButton(done));
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000)) << "Close did not end the modeless dialog";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sim.Ended());
+  EXPECT_EQ(0u, sim.ExitCode());
   DeleteFileW(Log().c_str());
 }
 
@@ -655,7 +718,7 @@ TEST_F(SimulatorWindows, TheApplicationsModalDialogIsOwnedByTheFrame) {
   EXPECT_EQ(90, client.bottom);
   HWND done = vqtest::ChildByText(answer, L"Done");
   ASSERT_NE(nullptr, done);
-  PostMessageW(done, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(done)) << "the button is not where its window shows it";
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer) && IsWindowEnabled(frame); }, 10000));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(sim.Ended());
@@ -798,7 +861,7 @@ TEST_F(SimulatorWindows, AModelessDialogFormThatRefusesKeepsTheApplicationOpen) 
     EXPECT_FALSE(sim.Ended(1500)) << "the dialog refused, yet the application closed: " << r.fire;
     EXPECT_TRUE(IsWindow(guard));
 
-    PostMessageW(allow, BM_CLICK, 0, 0);
+    EXPECT_TRUE(simtest::ClickButton(allow)) << "the button is not where its window shows it";
     ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
     PostMessageW(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(sim.Ended()) << r.fire;
@@ -874,7 +937,7 @@ TEST_F(SimulatorWindows, AModelessDialogFormEndsTheApplicationAfterItsOpenerClos
   PostMessageW(asker, WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(asker); }, 10000)) << "the child did not close";
   EXPECT_TRUE(IsWindow(quitter)) << "the dialog went with its opener";
-  PostMessageW(end, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(end)) << "the button is not where its window shows it";
   ASSERT_TRUE(sim.Ended()) << "the dialog's Exit() did not end the application";
   EXPECT_EQ(0u, sim.ExitCode());
   DeleteFileW(Log().c_str());
@@ -1195,7 +1258,7 @@ TEST_F(SimulatorWindows, ADialogFormsOwnDialogIsAskedBeforeItCloses) {
   EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"closing asked"); }, 10000)) << "its dialog was not asked";
   vqtest::PumpFor(500);
   EXPECT_TRUE(IsWindow(answer)) << "the dialog closed while its own dialog refused";
-  PostMessageW(allow, BM_CLICK, 0, 0);
+  ASSERT_TRUE(simtest::ClickButton(allow)) << "the button is not where its window shows it";
   ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"allowed"); }, 10000));
   PostMessageW(answer, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(answer); }, 10000));

@@ -348,3 +348,51 @@ TEST(GridCtseUndoReadForm, AChangedItemDeletedAndUndoneIsWrittenAsRead)
 }
 
 }  // namespace
+
+namespace {
+
+// The format as the writer writes it, every attribute kept.
+std::wstring WrittenText(const QzGridCtseForm& f)
+{
+    Qz_DOMElement e(QZ_NODE_ELEMENT, L"format");
+    f.WriteXml(e);
+    Qz_WString text;
+    if (e.GetChildList()) e.GetChildList()->Save(text, 0, 1, 0);
+    return W(text);
+}
+
+// Undo gives back the bytes read, attributes in their order, and Redo the
+// bytes of the edit, after a merge either way the question is answered.
+TEST(GridCtseUndoBytes, UndoAndRedoOfAMergeGiveBackTheFormerBytes)
+{
+    const std::wstring original =
+        L"<columns><col width=\"50\"/><col width=\"50\"/><col width=\"50\"/></columns>"
+        L"<body><cell text=\"a\" col=\"0\" align=\"2\"/><cell col=\"1\" colid=\"B\" color=\"red\"/>"
+        L"<cell col=\"2\" text=\"c\"/></body>";
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "kept as sub cells" : "dropped");
+        ScriptedOwner owner;
+        MemoryClipboard clipboard;
+        QzGridCtseEditor editor{&owner, &clipboard};
+        auto form = FormatFrom(original);
+        ASSERT_TRUE(form);
+        owner.editor = &editor;
+        editor.SetForm(form.get());
+        const std::wstring before = WrittenText(*form);
+        EXPECT_NE(std::wstring::npos, before.find(L"<cell text=\"a\" col=\"0\" align=\"2\"/>")) << "read as written";
+        Pick(*form, GB_BODY, 0);
+        Pick(*form, GB_BODY, 1);
+        owner.mergeAnswer = answer;
+        ASSERT_EQ(1, editor.MergeCells(GB_BODY));
+        const std::wstring merged = WrittenText(*form);
+        ASSERT_NE(before, merged);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(1, editor.Undo());
+            EXPECT_EQ(before, WrittenText(*form)) << "undo " << round;
+            ASSERT_EQ(1, editor.Redo());
+            EXPECT_EQ(merged, WrittenText(*form)) << "redo " << round;
+        }
+    }
+}
+
+}  // namespace

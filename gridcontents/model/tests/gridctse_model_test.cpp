@@ -291,6 +291,27 @@ TEST(GridCtseCells, DeletingACellKeepsItsSubCellsInTheRecordAndFlagsStayParallel
     EXPECT_EQ(-1, f->DeleteCell(nullptr, 5, 0));
 }
 
+// A cell is looked up in its own band: the column header row and the sub
+// cells band hold none of the summary's cells.
+TEST(GridCtseCells, OnlyTheHeadBodyAndSummaryBandsHoldCells)
+{
+    auto f = FormatFromXml(L"<format><columns><col width=\"50\"/></columns><head><cell col=\"0\" text=\"h\"/></head>"
+                           L"<body><cell col=\"0\" text=\"b\"/></body><summary><cell col=\"0\" text=\"s\"/></summary></format>");
+    ASSERT_TRUE(f);
+    const struct {
+      int band;
+      const wchar_t* text;  // null: no cell
+    } cases[] = {{GB_HEAD, L"h"}, {GB_BODY, L"b"}, {GB_SUMMARY, L"s"}, {GB_COLUMNS, nullptr},
+                 {GB_SUBCELLS, nullptr}, {-1, nullptr}, {7, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.band);
+        const Qz_GridCell* cell = f->GetCell(c.band, 0);
+        EXPECT_EQ(c.text != nullptr, cell != nullptr);
+        if (cell && c.text) EXPECT_EQ(c.text, W(cell->Value(QZ_GP_TEXT).text));
+        EXPECT_EQ(cell, f->GetCellSafe(c.band, 0));
+    }
+}
+
 TEST(GridCtseCells, EachChangeWritesItsKindAndOnlyFlaggedOperationsCanBeSilenced)
 {
     auto f = FiveColumns(L"NNNNN", L"<cell col=\"0\" text=\"old\"/>");

@@ -136,7 +136,11 @@ TEST(GridCtseXml, ReadingRules)
     } cases[] = {
         {L"contents without formats", L"<contents><columns><col width=\"9\"/></columns></contents>", 1, 1, L"Default"},
         {L"a format without children", L"<contents><format id=\"A\"/></contents>", 1, 1, L"A"},
-        {L"a format of only a head is dropped", L"<contents><format id=\"A\"><head/></format><format id=\"B\"/></contents>", 1, 1, L"B"},
+        {L"a format of only a head refuses the text", L"<contents><format id=\"A\"><head/></format><format id=\"B\"/></contents>", 0, 0, nullptr},
+        {L"a duplicate columns element refuses the text",
+         L"<contents><format id=\"A\"><columns><col/></columns><columns><col/></columns></format></contents>", 0, 0, nullptr},
+        {L"a duplicate band refuses the text",
+         L"<contents><format id=\"A\"><columns><col/></columns><body/><BODY/></format></contents>", 0, 0, nullptr},
         {L"a duplicate id is one format", L"<contents><format id=\"A\"/><format id=\"a\"><columns/></format></contents>", 1, 1, L"A"},
         {L"a Contents property", L"<Contents><format id=\"Z\"/></Contents>", 1, 1, L"Z"},
         {L"no contents element", L"<grid/>", 0, 0, nullptr},
@@ -500,6 +504,33 @@ TEST(GridCtseXml, AWidthReadOnACellFollowsTheColumns)
 
 // Elements the reader does not take come back with the format; the
 // clipboard's own marker element is not taken for one of them.
+// Every format that loads is written so that it loads again the same: an
+// empty columns element stays with what else the format holds.
+TEST(GridCtseXml, AFormatWithoutColumnsIsWrittenSoThatItLoadsAgain)
+{
+    const wchar_t* const texts[] = {
+        L"<contents><format id=\"A\"><columns/><note a=\"1\"/></format></contents>",
+        L"<contents><format id=\"A\"><columns></columns><summary/><note a=\"1\"/></format><format id=\"B\"/></contents>",
+        L"<contents><format id=\"A\"><columns><col width=\"20\"/></columns></format></contents>",
+        L"<contents><format id=\"A\"><columns/></format><format id=\"B\"/></contents>",
+    };
+    for (const wchar_t* text : texts) {
+        SCOPED_TRACE(W(text));
+        QzGridCtseContents first;
+        ASSERT_EQ(1, first.LoadContentsXml(text));
+        const std::wstring written = ContentsXml(first);
+        QzGridCtseContents second;
+        ASSERT_EQ(1, second.LoadContentsXml(written.c_str())) << W(written.c_str());
+        EXPECT_EQ(first.GetFormatCount(), second.GetFormatCount());
+        EXPECT_EQ(written, ContentsXml(second));
+        EXPECT_EQ(std::wstring(text).find(L"note") != std::wstring::npos, written.find(L"<note a=\"1\"/>") != std::wstring::npos)
+            << written;
+        EXPECT_NE(std::wstring::npos, written.find(L"<columns")) << "the columns element is gone: " << W(written.c_str());
+        EXPECT_EQ(std::wstring(text).find(L"id=\"B\"") != std::wstring::npos,
+                  written.find(L"<format id=\"B\"/>") != std::wstring::npos) << W(written.c_str());
+    }
+}
+
 TEST(GridCtseXml, AFormatKeepsTheElementsItDoesNotRead)
 {
     auto f = FormatFromXml(L"<format><columns><col/></columns><note a=\"1\"/><clibboarded cb_ct=\"1\"/></format>");

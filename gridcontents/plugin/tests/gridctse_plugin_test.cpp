@@ -8,6 +8,10 @@
 #include <tk/propgrid.h>
 #include <gtest/gtest.h>
 
+#include <qz/QzPlatform.h>
+#include <qz/QzProject.h>
+
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -133,7 +137,8 @@ class GridEditor : public ::testing::Test {
 
   // One contents-edit run of a grid as the designer makes it (no project
   // objects); script gets the open window and ends by closing it.
-  int Run(Qz_WString& xml, const std::function<void(HWND)>& script)
+  int Run(Qz_WString& xml, const std::function<void(HWND)>& script, Qz_Component* component = nullptr,
+          const std::function<void()>& loaded = nullptr)
   {
     bool ran = false;
     const int run = ++g_run;
@@ -144,7 +149,9 @@ class GridEditor : public ::testing::Test {
     QzCeSvcWrapper w;
     int result = -1;
     if (w.CreateEditorSvc(L"qzGrid") == 0) {
+      if (loaded) loaded();
       w.SetParentWnd(&owner);
+      if (component) w.SetComponent(component);
       if (!xml.IsEmpty()) w.SetXml(xml);
       w.SetBasicProperty(L"AutoFitGridWidth", Qz_Variant(1), 1);
       w.SetBasicProperty(L"AutoFitGridHeight", Qz_Variant(1), 1);
@@ -369,6 +376,47 @@ TEST_F(GridEditor, FormatCommandsChangeTheTabsAndUndoBringsADeletedFormatBack)
   EXPECT_EQ(1, Columns(xml, L"Main"));
 }
 
+// Rename takes the name typed into its text editor, but never an empty one
+// or one of blanks alone, which the grid could not select.
+TEST_F(GridEditor, RenameRefusesAnEmptyOrBlankName)
+{
+  Qz_WString xml = kTwoFormats;
+  const struct {
+    const wchar_t* typed;
+    std::vector<std::wstring> tabs;
+  } cases[] = {
+      {L"", {L"Default", L"Main"}},
+      {L"   ", {L"Default", L"Main"}},
+      {L"Orders", {L"Orders", L"Main"}},
+  };
+  std::vector<std::vector<std::wstring>> seen;
+  std::vector<bool> driven;
+  EXPECT_EQ(QZCE_RUN_SAVED, Run(xml, [&](HWND dlg) {
+    for (const auto& c : cases) {
+      vqtest::WindowQuery q;
+      q.className = L"#32770";
+      q.caption = L"Rename Format";
+      vqtest::DialogDriver driver(q, [&](HWND d) {
+        ::SetWindowTextW(::GetDlgItem(d, 1011), c.typed);
+        ::PostMessageW(d, WM_COMMAND, IDOK, 0);
+      });
+      Press(dlg, 32787);
+      vqtest::PumpUntil([&] { return driver.Driven() && !vqtest::FindWindowBy(q); }, 5000);
+      driven.push_back(driver.Driven());
+      seen.push_back(TabTexts(::GetDlgItem(dlg, kFormTabs)));
+    }
+    Press(dlg, kSave);
+    Press(dlg, kClose);
+  }));
+  ASSERT_EQ(3u, seen.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_TRUE(driven[i]) << i;
+    EXPECT_EQ(cases[i].tabs, seen[i]) << "typed \"" << std::string(cases[i].typed, cases[i].typed + wcslen(cases[i].typed)) << "\"";
+  }
+  EXPECT_NE(std::wstring::npos, W(xml).find(L"<format id=\"Orders\">")) << W(xml);
+  EXPECT_EQ(std::wstring::npos, W(xml).find(L"id=\"\"")) << W(xml);
+}
+
 // The SubCell row's button of a spanning cell opens "Edit Sub Cells" on a
 // copy of the cell for each column it spans; its Save and Close give the
 // cell those sub cells as one step of the editor, Close alone gives nothing.
@@ -499,6 +547,50 @@ TEST_F(GridEditor, SelectedCellInStatusBarAndPropertyPane)
   EXPECT_GT(paneItems, 0);
 }
 
+// Ctrl+A in the pane's edit box selects the whole text.
+TEST_F(GridEditor, CtrlASelectsTheWholeTextOfThePanesEditBox)
+{
+  Qz_WString xml = kTwoFormats;
+  bool edited = false;
+  DWORD from = 1, to = 0;
+  Run(xml, [&](HWND dlg) {
+    ClickLayout(dlg, POINT{60 + 50, 16 + 17 + 8});
+    auto* grid = dynamic_cast<CXTPPropertyGrid*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg, kPane)));
+    CXTPPropertyGridItem* text = nullptr;
+    for (int c = 0; grid && !text && c < grid->GetCategories()->GetCount(); ++c) {
+      CTkPropertyGridItems* items = grid->GetCategories()->GetAt(c)->GetChildren();
+      for (int i = 0; !text && i < items->GetCount(); ++i)
+        if (items->GetAt(i)->GetCaption().CompareNoCase(L"Text") == 0) text = items->GetAt(i);
+    }
+    if (text) {
+      text->Select();
+      vqtest::PumpFor(60);
+      HWND edit = text->GetInplaceEdit().GetSafeHwnd();
+      if (edit && ::IsWindowVisible(edit)) {
+        edited = true;
+        ::SetFocus(edit);
+        ::SendMessageW(edit, EM_SETSEL, 2, 2);
+        // Ctrl held while A goes down, as the keyboard gives it.
+        BYTE keys[256];
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        ::SetKeyboardState(keys);
+        vqtest::PostKey(edit, 'A');
+        PumpThroughFilters(60);
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+        ::SendMessageW(edit, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+        to -= (DWORD)::GetWindowTextLengthW(edit);
+      }
+    }
+    boxes.SetButton(IDNO);
+    Press(dlg, kClose);
+  });
+  ASSERT_TRUE(edited) << "the body cell's Text row has no edit box";
+  EXPECT_EQ(0u, from);
+  EXPECT_EQ(0u, to) << "the selection does not reach the end of the text";
+}
+
 // The source view shows the contents as text; a text changed there and
 // saved is what the run hands back, and the tabs follow it.
 TEST_F(GridEditor, SourceViewShowsAndSavesTheText)
@@ -545,6 +637,172 @@ TEST_F(GridEditor, BrokenSourceTextIsNotSaved)
   ASSERT_GE(boxes.Count(), 2);
   EXPECT_NE(std::wstring::npos, boxes.Answered()[0].text.find(L"nothing is saved"));
   EXPECT_EQ(std::wstring(kTwoFormats), W(xml));
+}
+
+// ---------------------------------------------------------------- preview
+
+// The texts the editor's module draws (DrawTextW, ExtTextOutW): its
+// imports of the calls are pointed at recorders, so a test reads what the
+// layout shows.
+std::vector<std::wstring> g_drawn;
+using DrawTextFn = int(WINAPI*)(HDC, LPCWSTR, int, LPRECT, UINT);
+using ExtTextOutFn = BOOL(WINAPI*)(HDC, int, int, UINT, const RECT*, LPCWSTR, UINT, const INT*);
+DrawTextFn g_drawText = nullptr;
+ExtTextOutFn g_extTextOut = nullptr;
+
+int WINAPI RecordDrawText(HDC dc, LPCWSTR text, int n, LPRECT r, UINT format)
+{
+  if (text && !(format & DT_CALCRECT)) g_drawn.push_back(n < 0 ? std::wstring(text) : std::wstring(text, n));
+  return g_drawText(dc, text, n, r, format);
+}
+
+BOOL WINAPI RecordExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, LPCWSTR text, UINT n, const INT* dx)
+{
+  if (text && !(options & ETO_GLYPH_INDEX)) g_drawn.push_back(std::wstring(text, n));
+  return g_extTextOut(dc, x, y, options, r, text, n, dx);
+}
+
+// Points the module's imports of real at hook; the count of places changed.
+int PatchImports(HMODULE module, void* real, void* hook)
+{
+  BYTE* base = (BYTE*)module;
+  const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + ((const IMAGE_DOS_HEADER*)base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  int patched = 0;
+  for (const IMAGE_IMPORT_DESCRIPTOR* d = (const IMAGE_IMPORT_DESCRIPTOR*)(base + dir.VirtualAddress);
+       dir.VirtualAddress && d->Name; ++d)
+    for (IMAGE_THUNK_DATA* t = (IMAGE_THUNK_DATA*)(base + d->FirstThunk); t->u1.Function; ++t) {
+      if ((void*)t->u1.Function != real) continue;
+      DWORD old = 0;
+      ::VirtualProtect(&t->u1.Function, sizeof t->u1.Function, PAGE_READWRITE, &old);
+      t->u1.Function = (ULONG_PTR)hook;
+      ::VirtualProtect(&t->u1.Function, sizeof t->u1.Function, old, &old);
+      ++patched;
+    }
+  return patched;
+}
+
+// False when the module imports neither call (or is not loaded).
+bool RecordDrawnTexts(HMODULE module)
+{
+  if (!module) return false;
+  if (!g_drawText) g_drawText = (DrawTextFn)::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "DrawTextW");
+  if (!g_extTextOut) g_extTextOut = (ExtTextOutFn)::GetProcAddress(::GetModuleHandleW(L"gdi32.dll"), "ExtTextOutW");
+  const int a = PatchImports(module, (void*)g_drawText, (void*)RecordDrawText);
+  const int b = PatchImports(module, (void*)g_extTextOut, (void*)RecordExtTextOut);
+  return a + b > 0;
+}
+
+// Waits for the project load's last callback.
+class ProjectLoad : public Qz_PlatformEventHandler {
+ public:
+  void OnJobComplete(const Qz_WString&, const Qz_WString&, const Qz_WString&) override { done = true; }
+  void OnLoadError(const Qz_WString&, const Qz_WString&, const Qz_Result&) override { failed = true; }
+  bool done = false, failed = false;
+};
+
+class LoadRecorder : public Qz_PlatformEventHandler {
+ public:
+  void OnItemLoaded(const Qz_WString&, const Qz_WString&, const Qz_WString&) override { loaded = true; }
+  void OnLoadError(const Qz_WString&, const Qz_WString&, const Qz_Result&) override { failed = true; }
+  bool loaded = false, failed = false;
+};
+
+// A form of the fixture project with a dataset of two records and a
+// script, and a grid component on it bound to the dataset.
+class BoundGrid : public GridEditor {
+ protected:
+  void SetUp() override
+  {
+    wchar_t cwd[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, cwd);
+    const std::wstring start = std::wstring(cwd) + L"\\tests\\fixture\\project\\start.xml";
+    GetPlatformGlobalMng()->Init(cwd);
+    global = GetPlatformGlobalMng()->GetPlatformGlobal(start.c_str(), nullptr);
+    ASSERT_NE(global, nullptr);
+    ASSERT_EQ(global->Init(L"Fixture.Fixture", L"", L"", cwd, L"", 3, 10, L"PC", 0, 0, 1, L""), 0);
+    ASSERT_EQ(global->GetCIMainInfo(&project, nullptr), 0);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return project.done || project.failed; }, 5000));
+    ASSERT_FALSE(project.failed);
+    path = std::wstring(cwd) + L"\\tests\\gridctse_bound_form.xml";
+    {
+      std::ofstream f(path.c_str(), std::ios::binary);
+      f << "<Window><Form Id=\"Orders\" Width=\"400\" Height=\"300\"><Datasets><Dataset Id=\"dsOrders\"><Contents>"
+           "<colinfo id=\"ITEM\" size=\"40\" type=\"STRING\"/><colinfo id=\"PRICE\" size=\"16\" type=\"DECIMAL\"/>"
+           "<record><ITEM>Pen</ITEM><PRICE>1.5</PRICE></record><record><ITEM>Ink</ITEM><PRICE>7.25</PRICE></record>"
+           "</Contents></Dataset></Datasets></Form><Script><![CDATA[\n"
+           "function Label(t) { return 'item ' + t; }\n]]></Script></Window>";
+    }
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"Bound grid form", WS_OVERLAPPEDWINDOW, 0, 0, 420, 320,
+                              nullptr, nullptr));
+    form.Init(global, nullptr);
+    form.SetDesign(0);
+    RECT r = {0, 0, 400, 300};
+    ASSERT_EQ(form.Create(host.GetSafeHwnd(), r, 100, 0), 0);
+    ASSERT_EQ(form.SetURL(&loads, path.c_str(), L""), 0);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return loads.loaded || loads.failed; }, 5000));
+    ASSERT_FALSE(loads.failed);
+    ASSERT_NE(nullptr, form.GetDataset(L"dsOrders"));
+    form.SetDesign(1);
+    Qz_VariableList props;
+    for (const wchar_t* p : {L"Left", L"Top", L"Width", L"Height"}) props.AddStr(p, L"40");
+    props.AddStr(L"BindDataset", L"dsOrders");
+    ASSERT_EQ(form.CreateComponent(L"Grid", L"Grid0", L"qzGrid", L"", L"", &props, nullptr, 0), 0);
+    Qz_ComponentWrapper* wrapper = form.FindComponent(L"Grid0");
+    ASSERT_TRUE(wrapper && wrapper->GetComponent());
+    grid = wrapper->GetComponent();
+  }
+  void TearDown() override
+  {
+    if (host.GetSafeHwnd()) host.DestroyWindow();
+    ::DeleteFileW(path.c_str());
+    if (global) GetPlatformGlobalMng()->DestroyPlatformGlobal(global);
+    GridEditor::TearDown();
+  }
+
+  ProjectLoad project;
+  Qz_PlatformGlobal* global = nullptr;
+  std::wstring path;
+  LoadRecorder loads;
+  CWnd host;
+  Qz_MainForm form;
+  Qz_Component* grid = nullptr;
+};
+
+// The layout shows each body cell as the grid will: a column cell the
+// first record's value, an expression cell the value its expression gives
+// against the first record, a colour expression its colour.
+TEST_F(BoundGrid, ThePreviewShowsTheFirstRecordOfTheGridsDataset)
+{
+  Qz_WString xml =
+      L"<contents><format id=\"Default\"><columns><col width=\"80\"/><col width=\"80\"/><col width=\"80\"/>"
+      L"</columns><head><cell col=\"0\" text=\"Item\"/><cell col=\"1\" text=\"Price\"/><cell col=\"2\" text=\"Label\"/>"
+      L"</head><body><cell col=\"0\" colid=\"ITEM\"/>"
+      L"<cell col=\"1\" colid=\"PRICE\" bkcolor=\"expr:iif(PRICE &gt; 1, 'lime', 'red')\"/>"
+      L"<cell col=\"2\" expr=\"'item ' + ITEM\"/></body></format></contents>";
+  bool hooked = false;
+  std::vector<std::wstring> drawn;
+  int lime = 0, red = 0;
+  EXPECT_EQ(QZCE_RUN_NOT_SAVED, Run(xml, [&](HWND dlg) {
+    g_drawn.clear();
+    HWND layout = ::GetDlgItem(dlg, kLayout);
+    ::RedrawWindow(layout, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vqtest::PumpFor(100);
+    drawn = g_drawn;
+    RECT r;
+    ::GetWindowRect(layout, &r);
+    const vqtest::ScreenImage image = vqtest::GrabScreen(r);
+    for (unsigned pixel : image.pixels) lime += pixel == 0x00FF00u, red += pixel == 0xFF0000u;
+    Shot(dlg, L"gridctse_editor_preview.png");
+    Press(dlg, kClose);
+  }, grid, [&] { hooked = RecordDrawnTexts(::GetModuleHandleW(L"QzGridCtse320U.dll")); }));
+  ASSERT_TRUE(hooked) << "the editor's module draws no text of its own";
+  auto has = [&](const wchar_t* text) { return std::find(drawn.begin(), drawn.end(), text) != drawn.end(); };
+  for (const wchar_t* text : {L"Item", L"Price", L"Pen", L"1.5", L"item Pen"})
+    EXPECT_TRUE(has(text)) << "not drawn: " << std::string(text, text + wcslen(text));
+  EXPECT_FALSE(has(L"Ink")) << "the preview shows the first record only";
+  EXPECT_GT(lime, 200) << "the colour expression of the first record's price";
+  EXPECT_EQ(0, red);
 }
 
 }  // namespace
