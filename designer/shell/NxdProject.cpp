@@ -424,6 +424,11 @@ int ProjectRecord::SaveStartXml() {
   if (!m_pStartXml || m_strStartXml.IsEmpty() || m_nHoldCount > 1) return 0;
   CString folder = FolderOf(m_strStartXml);
   if (!folder.IsEmpty() && !Qz_Dir::MakeDir(folder, 1)) return 0;
+  // The document takes the device attributes the file gets, so that a
+  // later write of the document (the Project Manager's) keeps them.
+  Qz_DOMElement* own = m_pStartXml->FindTagRecurs(L"ConnectGroup");
+  if (!own || !own->GetChildElement(L"AppGroups")) return 0;
+  SetDeviceAttributes(own);
   Qz_WString text;
   m_pStartXml->SaveXML(text, 1);
   Qz_XmlDOM scratch(m_pStartXml->GetCodePage() ? m_pStartXml->GetCodePage() : GetCodePage());
@@ -432,11 +437,6 @@ int ProjectRecord::SaveStartXml() {
   if (!connect) return 0;
   Qz_DOMElement* groups = connect->GetChildElement(L"AppGroups");
   if (!groups) return 0;
-  connect->AddAttrStr(L"device", m_strDevice);
-  connect->AddAttrStr(L"width", IntText(m_nWidth));
-  connect->AddAttrStr(L"height", IntText(m_nHeight));
-  connect->AddAttrStr(L"work_width", IntText(m_nWorkWidth));
-  connect->AddAttrStr(L"work_height", IntText(m_nWorkHeight));
   // AppGroup entries first, then DataGroup entries, each in its order.
   std::vector<Qz_DOMElement> apps, datas;
   for (int i = 0; i < groups->GetChildElementCount(); ++i) {
@@ -454,6 +454,22 @@ int ProjectRecord::SaveStartXml() {
   // The designer's own write is not a change made elsewhere.
   UpdateStartXmlTime();
   return 1;
+}
+
+void ProjectRecord::SetDeviceAttributes(Qz_DOMElement* connect) const {
+  if (!connect) return;
+  connect->AddAttrStr(L"device", m_strDevice);
+  connect->AddAttrStr(L"width", IntText(m_nWidth));
+  connect->AddAttrStr(L"height", IntText(m_nHeight));
+  connect->AddAttrStr(L"work_width", IntText(m_nWorkWidth));
+  connect->AddAttrStr(L"work_height", IntText(m_nWorkHeight));
+}
+
+BOOL ProjectRecord::HasDeviceAttributes(Qz_DOMElement* connect) {
+  if (!connect) return FALSE;
+  for (LPCWSTR name : {L"device", L"width", L"height", L"work_width", L"work_height"})
+    if (connect->GetAttrItem(name)) return TRUE;
+  return FALSE;
 }
 
 int ProjectRecord::WriteHeldStartXml(const void* data, int len, UINT cp) {

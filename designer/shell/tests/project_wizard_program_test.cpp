@@ -670,6 +670,86 @@ TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
   EXPECT_TRUE(nxd.Close());
 }
 
+// Add Exist of a Korean project as its users write it: an EUC-KR Start XML
+// with CRLF line ends in a folder with a blank, whose Title "판매 현황 보기"
+// holds blanks, becomes an entry of that name with its device and size; a
+// Start XML that names no character set shows the default code page's
+// charset name. OK, and a second OK after an edit, keep the device.
+TEST_F(WizardTest, AddExistTakesAKoreanTitleWithBlanksAsTheProjectName) {
+  const std::wstring folder = m_folder + L"\\Sales Report";
+  fs::create_directories(folder);
+  const std::wstring startXml = folder + L"\\sales_ci_main.xml";
+  const std::string korean = "\xC6\xC7\xB8\xC5 \xC7\xF6\xC8\xB2 \xBA\xB8\xB1\xE2";
+  const std::string device = "device=\"TRITON\" width=\"240\" height=\"320\" work_width=\"240\" work_height=\"300\"";
+  WriteBytes(startXml, "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ConnectGroup Title=\"" + korean + "\" " +
+                           device + ">\r\n\t<AppGroups/>\r\n</ConnectGroup>\r\n");
+  fs::create_directories(m_folder + L"\\Plain");
+  const std::wstring plainXml = m_folder + L"\\Plain\\start.xml";
+  WriteBytes(plainXml, "<ConnectGroup Title=\"Plain\"/>\r\n");
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist/>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND list = ::GetDlgItem(dialog, 1024);
+  auto addExist = [&](const std::wstring& path, int rows) {
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(dialog, 1068), &r);
+    vqtest::SendClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    HWND box = nxd.WaitTop(L"Select exist project ...", kStartTimeoutMs);
+    ASSERT_NE(box, nullptr);
+    HWND name = ::GetDlgItem(box, cmb13);
+    if (!name) name = ::GetDlgItem(box, edt1);
+    ASSERT_NE(name, nullptr);
+    ::SendMessageW(name, WM_SETTEXT, 0, (LPARAM)path.c_str());
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == rows; }, kStartTimeoutMs))
+        << nxd.AnswerBox();
+    vqtest::PumpFor(300);
+  };
+  HWND nameEdit = Descendant(dialog, 1032);
+  ASSERT_NE(nameEdit, nullptr);
+  HWND general = ::GetParent(nameEdit);
+  const std::wstring title = L"\uD310\uB9E4 \uD604\uD669 \uBCF4\uAE30";
+  addExist(startXml, 1);
+  EXPECT_EQ(vqtest::WindowText(nameEdit), title);
+  EXPECT_EQ(Item(general, 1037), L"euc-kr");
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_korean.png").wstring());
+  addExist(plainXml, 2);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(nameEdit) == L"Plain"; }, 5000));
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_plain.png").wstring());
+  const std::wstring charset = Item(general, 1037);
+  EXPECT_TRUE(charset == L"windows-1252" || charset == L"euc-kr" || charset == L"utf-8") << Narrow(charset);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000)) << Narrow(nxd.AnswerBox());
+  std::string saved = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_NE(saved.find("name=\"" + std::string("\xED\x8C\x90\xEB\xA7\xA4 \xED\x98\x84\xED\x99\xA9 \xEB\xB3\xB4\xEA\xB8\xB0") +
+                       "\""),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("<device name=\"TRITON\" width=\"240\" height=\"320\""), std::string::npos) << saved;
+
+  // An edit of the Korean project's Version, then OK: the Start XML keeps
+  // its device, its Title and its line ends.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  list = ::GetDlgItem(dialog, 1024);
+  general = ::GetParent(Descendant(dialog, 1032));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(Descendant(dialog, 1032)) == title; }, 5000))
+      << Narrow(vqtest::WindowText(Descendant(dialog, 1032)));
+  ::SendMessageW(::GetDlgItem(general, 1065), WM_SETTEXT, 0, (LPARAM)L"2.0");
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  const std::string written = ReadBytes(startXml);
+  EXPECT_NE(written.find(device), std::string::npos) << written;
+  EXPECT_NE(written.find("Title=\"" + korean + "\""), std::string::npos) << written;
+  EXPECT_NE(written.find("Version=\"2.0\""), std::string::npos) << written;
+  EXPECT_NE(written.find(">\r\n\t<AppGroups/>\r\n</ConnectGroup>\r\n"), std::string::npos) << written;
+  EXPECT_TRUE(nxd.Close());
+}
+
 // "Export Item List" (32159, the explorer's pop-up): step 1's boxes, Next
 // refused without an output kind, the folder stored with "\" and shown by
 // the next run; step 2 shows the option file's categories and the items of
