@@ -293,7 +293,7 @@ int NxdProjectManagerModel::WriteStartXml(int index, ProjectRecord* app, const Q
     file.Close();
     return held ? -1 : 0;
   }
-  return NxdRewriteHeldFile(file, bytes.GetData(), bytes.GetLength());
+  return NxdReplaceHeldFile(file, bytes.GetData(), bytes.GetLength());
 }
 
 BOOL NxdProjectManagerModel::IsChanged(int index) const {

@@ -483,7 +483,10 @@ int ProjectRecord::WriteHeldStartXml(const void* data, int len, UINT cp) {
   }
   if (!IsHeldForWriting()) return 0;
   std::string kept = KeepStoredLayout(ReadHeldFile(), fresh, cp);
-  return NxdRewriteHeldFile(m_lockFile, kept.data(), (int)kept.size());
+  int mode = m_nLockMode;
+  const int done = NxdReplaceHeldFile(m_lockFile, kept.data(), (int)kept.size(), &mode);
+  m_nLockMode = mode;
+  return done;
 }
 
 std::string NxdKeepStartXmlLayout(const std::string& stored, const std::string& fresh, UINT cp) {
