@@ -702,7 +702,7 @@ void CDlgFtpUpload::OnShowUploadHistory() {
 }
 
 void CDlgFtpUpload::OnOpenProject() {
-  CDlgProjectOpen chooser(m_settings.programFolder, this);
+  vqdeploy::CDlgProjectOpen chooser(m_settings.programFolder, this);
   if (chooser.DoModal() != IDOK) return;
   m_settings.startXmlPath = chooser.StartXmlPath();
   m_settings.projectName = chooser.ProjectName();

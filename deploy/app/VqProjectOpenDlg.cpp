@@ -1,6 +1,8 @@
 // The project chooser.
 #include "VqProjectOpenDlg.h"
 
+namespace vqdeploy {
+
 BEGIN_MESSAGE_MAP(CDlgProjectOpen, CXTResizeDialog)
   ON_NOTIFY(NM_DBLCLK, 1024, &CDlgProjectOpen::OnListDblClk)
 END_MESSAGE_MAP()
@@ -44,3 +46,5 @@ void CDlgProjectOpen::OnListDblClk(NMHDR*, LRESULT* result) {
   *result = 0;
   OnOK();
 }
+
+}  // namespace vqdeploy

@@ -9,6 +9,10 @@
 #include "VqProjectList.h"
 #include "VqToolkitControls.h"
 
+// The designer has an Open Project dialog of the same name; the deployment
+// tool's is scoped to keep the two apart in a program that links both.
+namespace vqdeploy {
+
 class CDlgProjectOpen : public CXTResizeDialog {
  public:
   CDlgProjectOpen(const CString& programFolder, CWnd* parent) : CXTResizeDialog(139, parent), m_folder(programFolder) {}
@@ -27,3 +31,5 @@ class CDlgProjectOpen : public CXTResizeDialog {
   CListCtrl m_list;
   VqToolkitControls m_skinned;
 };
+
+}  // namespace vqdeploy

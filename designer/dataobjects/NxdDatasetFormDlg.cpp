@@ -631,7 +631,7 @@ void CDatasetFormDlg::OnContextMenu(CWnd* wnd, CPoint point) {
   int firstKind = -1;
   for (int i = 0; i < m_model->GetDatasetCount() && firstKind < 0; ++i)
     if (m_model->IsSelected(i) && m_model->GetDataset(i)) firstKind = m_model->GetDataset(i)->GetKindCode();
-  HMENU menu = NxdBuildPopupMenu(NxdDatasetPopupEntries(listMode, m_model->GetSelectedCount(), firstKind));
+  HMENU menu = NxdBuildDatasetPopupMenu(NxdDatasetPopupEntries(listMode, m_model->GetSelectedCount(), firstKind));
   CWnd* frame = GetTopLevelParent();
   HWND owner = frame ? frame->m_hWnd : m_hWnd;
   const UINT chosen = (UINT)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, 0, owner, nullptr);

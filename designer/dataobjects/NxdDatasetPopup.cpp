@@ -1,7 +1,7 @@
 #include "NxdDatasetPopup.h"
 
-std::vector<NxdMenuEntry> NxdDatasetPopupEntries(bool listMode, int selected, int firstKind) {
-  std::vector<NxdMenuEntry> menu = {
+std::vector<NxdDatasetMenuEntry> NxdDatasetPopupEntries(bool listMode, int selected, int firstKind) {
+  std::vector<NxdDatasetMenuEntry> menu = {
       {57643, L"&Undo\tCtrl+Z", {}}, {57644, L"&Redo\tCtrl+Y", {}},   {0, L"", {}},
       {57635, L"Cut\tCtrl+X", {}},   {57634, L"Copy\tCtrl+C", {}},    {57637, L"Paste\tCtrl+V", {}},
       {32052, L"&Delete\tDel", {}},  {0, L"", {}},                    {57642, L"Select &All\tCtrl+A", {}},
@@ -23,11 +23,11 @@ std::vector<NxdMenuEntry> NxdDatasetPopupEntries(bool listMode, int selected, in
   return menu;
 }
 
-HMENU NxdBuildPopupMenu(const std::vector<NxdMenuEntry>& entries) {
+HMENU NxdBuildDatasetPopupMenu(const std::vector<NxdDatasetMenuEntry>& entries) {
   HMENU menu = ::CreatePopupMenu();
-  for (const NxdMenuEntry& e : entries) {
+  for (const NxdDatasetMenuEntry& e : entries) {
     if (!e.sub.empty())
-      ::AppendMenuW(menu, MF_POPUP | MF_STRING, (UINT_PTR)NxdBuildPopupMenu(e.sub), e.text);
+      ::AppendMenuW(menu, MF_POPUP | MF_STRING, (UINT_PTR)NxdBuildDatasetPopupMenu(e.sub), e.text);
     else if (e.id == 0)
       ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     else

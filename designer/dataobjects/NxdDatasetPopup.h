@@ -6,10 +6,10 @@
 
 #include <vector>
 
-struct NxdMenuEntry {
+struct NxdDatasetMenuEntry {
   UINT id = 0;  // 0: a separator, or a submenu when it has entries
   const wchar_t* text = L"";
-  std::vector<NxdMenuEntry> sub;
+  std::vector<NxdDatasetMenuEntry> sub;
 };
 
 enum : UINT {
@@ -23,6 +23,6 @@ enum : UINT {
 // listMode: the menu of the dataset list (else of a grid, without Sort and
 // View); selected: the number of selected datasets; firstKind: the kind
 // code of the first selected one (below 32 ordinary, 33 pivot, 35 group).
-std::vector<NxdMenuEntry> NxdDatasetPopupEntries(bool listMode, int selected, int firstKind);
+std::vector<NxdDatasetMenuEntry> NxdDatasetPopupEntries(bool listMode, int selected, int firstKind);
 // A popup menu of the entries; the caller destroys it.
-HMENU NxdBuildPopupMenu(const std::vector<NxdMenuEntry>& entries);
+HMENU NxdBuildDatasetPopupMenu(const std::vector<NxdDatasetMenuEntry>& entries);

@@ -67,6 +67,8 @@ NxdGeneralFields NxdShowGeneral(const ProjectRecord& record, CString& message) {
   }
   f.documentShown = TRUE;
   if (Qz_DOMElement* prolog = Prolog(doc)) f.charsetSelected = f.charsetTyped = prolog->GetAttrItemNN(L"encoding").GetString();
+  // A Start XML that declares no character set is in the entry's.
+  if (f.charsetSelected.IsEmpty()) f.charsetSelected = f.charsetTyped = record.m_strCharset;
   if (Qz_DOMElement* root = Connect(doc)) {
     f.title = root->GetAttrItemNN(L"Title").GetString();
     f.version = root->GetAttrItemNN(L"Version").GetString();
@@ -87,7 +89,9 @@ int NxdApplyGeneral(ProjectRecord& record, const NxdGeneralFields& f, const std:
     *focus = kGeneralFocusName;
     return 0;
   }
-  if (NxdHasProjectNameSpecialChar(f.name)) {
+  // The check is on a name typed here: a name the entry already has (one
+  // Add Exist took from a Start XML's Title, blanks and all) stays.
+  if (f.name != record.m_strName && NxdHasProjectNameSpecialChar(f.name)) {
     message = L"You can't use a special character as a part of Project Name\"" + record.m_strName +
               L"\"\r\n\r\n ex) \\t\\n\\r' !\\#$%&'()*+,-./:;<=>?@[\\]^`{|}~ ";
     *focus = kGeneralFocusName;

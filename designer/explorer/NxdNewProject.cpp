@@ -106,6 +106,23 @@ BOOL NxdHasProjectNameSpecialChar(LPCWSTR name) {
   return FALSE;
 }
 
+CString NxdCodePageCharsetName(UINT codePage) {
+  static const struct {
+    UINT codePage;
+    const wchar_t* name;
+  } kOwnNames[] = {
+      {874, L"windows-874"},   {932, L"shift_jis"},     {936, L"gb2312"},        {949, L"euc-kr"},
+      {950, L"big5"},          {1250, L"windows-1250"}, {1251, L"windows-1251"}, {1252, L"windows-1252"},
+      {1253, L"windows-1253"}, {1254, L"windows-1254"}, {1255, L"windows-1255"}, {1256, L"windows-1256"},
+      {1257, L"windows-1257"}, {1258, L"windows-1258"}, {20866, L"koi8-r"},      {21866, L"koi8-u"},
+      {28592, L"iso-8859-2"},  {28593, L"iso-8859-3"},  {28594, L"iso-8859-4"},  {28595, L"iso-8859-5"},
+      {28596, L"iso-8859-6"},  {28597, L"iso-8859-7"},  {28598, L"iso-8859-8"},  {65001, L"utf-8"},
+  };
+  for (const auto& e : kOwnNames)
+    if (e.codePage == codePage) return e.name;
+  return qz_findcharset(codePage);
+}
+
 int NxdFindCharsetEntry(const std::vector<CString>& names, LPCWSTR typed) {
   CString t = typed ? typed : L"";
   int n = (int)names.size();

@@ -25,6 +25,10 @@ extern const wchar_t kNxdProjectNameSpecialText[];
 // case, looked for from the second entry on and wrapping to the first;
 // -1 when none does.
 int NxdFindCharsetEntry(const std::vector<CString>& names, LPCWSTR typed);
+// The name a code page goes by ("windows-1252", "euc-kr", "utf-8"), one of
+// the charset names the designer offers; the runtime's name for code pages
+// without a name of their own.
+CString NxdCodePageCharsetName(UINT codePage);
 // A folder with one final "\".
 CString NxdFolderWithBackslash(LPCWSTR folder);
 // Whether folder exists and holds a file or folder (a project may not be

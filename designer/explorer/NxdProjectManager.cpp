@@ -25,10 +25,22 @@ int IntAttr(const Qz_DOMElement* e, LPCWSTR name, int fallback) {
   return v.IsEmpty() ? fallback : _wtoi(v);
 }
 
-// A name taken from a file that is to name files and registry keys: no
-// path parts and none of the characters a project name may not hold.
-BOOL IsSafeProjectName(const CString& name) {
-  return !name.IsEmpty() && !NxdHasProjectNameSpecialChar(name) && name.Find(L"..") < 0;
+// Why a name taken from a file cannot name the project's files and its
+// registry key; empty when it can (blanks and any script are fine).
+CString ProjectNameFault(const CString& name) {
+  CString why;
+  if (name.IsEmpty()) return L"it is empty";
+  for (int i = 0; i < name.GetLength(); ++i) {
+    const wchar_t c = name[i];
+    if (c == L'\\' || c == L'/') return L"it holds a path separator";
+    if (c < 0x20 || c == 0x7F) return L"it holds a control character";
+    if (wcschr(L":*?\"<>|", c)) {
+      why.Format(L"it holds \"%c\", which a file name may not hold", c);
+      return why;
+    }
+  }
+  if (name.Find(L"..") >= 0) return L"it holds \"..\"";
+  return why;
 }
 
 }  // namespace
@@ -59,7 +71,7 @@ ProjectRecord* NxdLoadExistingStartXml(LPCWSTR path, UINT defaultCodePage, CStri
   record->m_strStartXml = path;
   record->m_strName = p.GetFileTitle().GetString();
   record->m_strFolder = NxdFolderWithBackslash(CString(p.GetPurePath().GetString()));
-  record->m_strCharset = qz_findcharset(defaultCodePage);
+  record->m_strCharset = NxdCodePageCharsetName(defaultCodePage);
   Qz_XmlDOM doc(0);
   Qz_WString text;
   if (!doc.LoadXML(bytes) || !doc.SaveXML(text, 1) || !record->SetStartXmlText(text)) {
@@ -69,6 +81,7 @@ ProjectRecord* NxdLoadExistingStartXml(LPCWSTR path, UINT defaultCodePage, CStri
     return nullptr;
   }
   record->m_nCodePage = doc.GetCodePage();
+  if (record->m_nCodePage) record->m_strCharset = NxdCodePageCharsetName(record->m_nCodePage);
   return record;
 }
 
@@ -211,9 +224,10 @@ int NxdProjectManagerModel::AddOneStartXml(LPCWSTR path, std::vector<CString>& m
   CString title = Attr(root, L"Title");
   if (!title.IsEmpty()) record->m_strName = title;
   // The name goes into file names and registry keys.
-  if (!IsSafeProjectName(record->m_strName)) {
-    line.Format(L"%s: the project name \"%s\" holds characters a project name may not hold.", path,
-                (LPCWSTR)record->m_strName);
+  const CString fault = ProjectNameFault(record->m_strName);
+  if (!fault.IsEmpty()) {
+    line.Format(L"%s: the project name \"%s\" cannot name the project's files and registry key: %s.", path,
+                (LPCWSTR)record->m_strName, (LPCWSTR)fault);
     messages.push_back(line);
     record->FreeStartXml();
     delete record;
@@ -279,7 +293,7 @@ int NxdProjectManagerModel::WriteStartXml(int index, ProjectRecord* app, const Q
     file.Close();
     return held ? -1 : 0;
   }
-  return NxdRewriteHeldFile(file, bytes.GetData(), bytes.GetLength());
+  return NxdReplaceHeldFile(file, bytes.GetData(), bytes.GetLength());
 }
 
 BOOL NxdProjectManagerModel::IsChanged(int index) const {
@@ -353,6 +367,9 @@ BOOL NxdProjectManagerModel::Commit(CString& message, const std::vector<CString>
     }
     if (changed && !written && entry->GetStartXml()) {
       const UINT cp = entry->GetCodePage();
+      // A Start XML that carries the device keeps it, with the Device page's values.
+      Qz_DOMElement* connect = entry->GetStartXml()->FindTagRecurs(L"ConnectGroup");
+      if (ProjectRecord::HasDeviceAttributes(connect)) entry->SetDeviceAttributes(connect);
       Qz_Buffer bytes;
       int result = entry->GetStartXml()->SaveXML(bytes, 1, cp) <= 0 ? 0 : WriteStartXml(i, app, bytes, cp);
       if (result == 0) {

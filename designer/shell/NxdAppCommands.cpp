@@ -26,10 +26,11 @@ const UINT kAboutPicture = 7002;  // the start-up picture, shown smaller
 
 // The items of "Make New ..." that have their editor in the designer.
 enum FileNewTarget { kNoTarget, kFormWizard, kNewScript, kNewImageResource, kNewMenu, kNewStyle, kNewProtocol,
-                     kNewDataGroup };
+                     kNewDataGroup, kProjectWizard };
 
 FileNewTarget TargetOf(int page, int code) {
   if (page == 0 && code == 1) return kFormWizard;
+  if (page == 0 && code == 51) return kProjectWizard;
   if (page == 0 && code == 7) return kNewScript;
   if (page == 1 && code == 18) return kNewDataGroup;
   if (page == 2 && code == 12) return kNewImageResource;
@@ -111,6 +112,9 @@ void CNxd320App::OnFileNew() {
   switch (TargetOf(choice.m_nPage, choice.m_nCode)) {
     case kFormWizard:
       NxdRunFormWizard(NxdMainFrameFormWizardHost(), g_pMainFrame);
+      break;
+    case kProjectWizard:
+      RunProjectWizard(TRUE);
       break;
     case kNewScript:
       NewScriptFile();

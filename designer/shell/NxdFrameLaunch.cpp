@@ -163,6 +163,12 @@ void NxdFrameLaunch::OnLaunchProject() {
     return;
   }
   if (!SaveBeforeRun()) return;
+  const std::wstring noStart = NxdNoStartFormText(project->GetStartXml(), project->m_strName);
+  if (!noStart.empty()) {
+    theApp.PrintMessage(L"%s", noStart.c_str());
+    m_pFrame->MessageBox(noStart.c_str(), theApp.ProductText(), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   Launch(project, project->m_strStartXml);
 }
 

@@ -424,6 +424,11 @@ int ProjectRecord::SaveStartXml() {
   if (!m_pStartXml || m_strStartXml.IsEmpty() || m_nHoldCount > 1) return 0;
   CString folder = FolderOf(m_strStartXml);
   if (!folder.IsEmpty() && !Qz_Dir::MakeDir(folder, 1)) return 0;
+  // The document takes the device attributes the file gets, so that a
+  // later write of the document (the Project Manager's) keeps them.
+  Qz_DOMElement* own = m_pStartXml->FindTagRecurs(L"ConnectGroup");
+  if (!own || !own->GetChildElement(L"AppGroups")) return 0;
+  SetDeviceAttributes(own);
   Qz_WString text;
   m_pStartXml->SaveXML(text, 1);
   Qz_XmlDOM scratch(m_pStartXml->GetCodePage() ? m_pStartXml->GetCodePage() : GetCodePage());
@@ -432,11 +437,6 @@ int ProjectRecord::SaveStartXml() {
   if (!connect) return 0;
   Qz_DOMElement* groups = connect->GetChildElement(L"AppGroups");
   if (!groups) return 0;
-  connect->AddAttrStr(L"device", m_strDevice);
-  connect->AddAttrStr(L"width", IntText(m_nWidth));
-  connect->AddAttrStr(L"height", IntText(m_nHeight));
-  connect->AddAttrStr(L"work_width", IntText(m_nWorkWidth));
-  connect->AddAttrStr(L"work_height", IntText(m_nWorkHeight));
   // AppGroup entries first, then DataGroup entries, each in its order.
   std::vector<Qz_DOMElement> apps, datas;
   for (int i = 0; i < groups->GetChildElementCount(); ++i) {
@@ -456,6 +456,22 @@ int ProjectRecord::SaveStartXml() {
   return 1;
 }
 
+void ProjectRecord::SetDeviceAttributes(Qz_DOMElement* connect) const {
+  if (!connect) return;
+  connect->AddAttrStr(L"device", m_strDevice);
+  connect->AddAttrStr(L"width", IntText(m_nWidth));
+  connect->AddAttrStr(L"height", IntText(m_nHeight));
+  connect->AddAttrStr(L"work_width", IntText(m_nWorkWidth));
+  connect->AddAttrStr(L"work_height", IntText(m_nWorkHeight));
+}
+
+BOOL ProjectRecord::HasDeviceAttributes(Qz_DOMElement* connect) {
+  if (!connect) return FALSE;
+  for (LPCWSTR name : {L"device", L"width", L"height", L"work_width", L"work_height"})
+    if (connect->GetAttrItem(name)) return TRUE;
+  return FALSE;
+}
+
 int ProjectRecord::WriteHeldStartXml(const void* data, int len, UINT cp) {
   const std::string fresh((const char*)data, (size_t)len);
   NxdShellServices* services = GetShellServices();
@@ -467,7 +483,10 @@ int ProjectRecord::WriteHeldStartXml(const void* data, int len, UINT cp) {
   }
   if (!IsHeldForWriting()) return 0;
   std::string kept = KeepStoredLayout(ReadHeldFile(), fresh, cp);
-  return NxdRewriteHeldFile(m_lockFile, kept.data(), (int)kept.size());
+  int mode = m_nLockMode;
+  const int done = NxdReplaceHeldFile(m_lockFile, kept.data(), (int)kept.size(), &mode);
+  m_nLockMode = mode;
+  return done;
 }
 
 std::string NxdKeepStartXmlLayout(const std::string& stored, const std::string& fresh, UINT cp) {

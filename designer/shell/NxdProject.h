@@ -72,6 +72,11 @@ class ProjectRecord {
   // file's own text stays where the document did not change: its prolog,
   // the root's start tag and each section of the root as stored.
   int SaveStartXml();
+  // Sets the device attributes of a ConnectGroup element (device, width,
+  // height, work_width, work_height) to the record's values, as SaveStartXml
+  // writes them; and whether an element has any of them.
+  void SetDeviceAttributes(Qz_DOMElement* connect) const;
+  static BOOL HasDeviceAttributes(Qz_DOMElement* connect);
   // SaveStartXml for an editor that took a hold of its own (*held TRUE): the
   // write goes through the one hold the open project keeps, so the editor's
   // hold is given back for it and taken again after (*held says whether it

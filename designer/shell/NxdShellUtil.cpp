@@ -64,6 +64,54 @@ int NxdRewriteHeldFile(Qz_File& file, const void* data, int len) {
   return 0;
 }
 
+int NxdReplaceHeldFile(Qz_File& file, const void* data, int len, int* mode) {
+  if (!file.IsOpen() || len < 0 || (len > 0 && !data)) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const CString path = file.GetPath().GetString();
+  CString folder = path.Left(path.ReverseFind(L'\\') + 1);
+  wchar_t temp[MAX_PATH + 1] = {};
+  if (!::GetTempFileNameW(folder.IsEmpty() ? L"." : (LPCWSTR)folder, L"nxd", 0, temp)) return 0;
+  // The new text, whole and on the disk, before the old one is given up.
+  HANDLE out = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  BOOL ok = out != INVALID_HANDLE_VALUE;
+  DWORD written = 0;
+  if (ok && len > 0) ok = ::WriteFile(out, data, (DWORD)len, &written, nullptr) && written == (DWORD)len;
+  if (ok) ok = ::FlushFileBuffers(out);
+  DWORD error = ok ? 0 : ::GetLastError();
+  if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
+  if (ok) {
+    // The hold is given back for the moment of the replace and taken again
+    // on the new file (on the old one when the replace failed).
+    file.Close();
+    ok = ::MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) error = ::GetLastError();
+    const int reopened = file.Open(path, Qz_File::modeRead | Qz_File::modeWrite | Qz_File::modeBinary, 1);
+    if (mode) *mode = reopened;
+    if (reopened != 0) {
+      CString line;
+      line.Format(L"The file %s could not be held for writing again after it was written.", (LPCWSTR)path);
+      GetShellServices()->PrintMessage(line);
+    } else if (!ok && (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED)) {
+      // Another program has the file open (a second designer shows the
+      // project read only): it cannot be replaced, so it is written through
+      // the hold, which puts the old bytes back when the write fails; the
+      // new text stays whole in the temporary file until that write is done.
+      const int rewritten = NxdRewriteHeldFile(file, data, len);
+      error = ::GetLastError();
+      ::DeleteFileW(temp);
+      ::SetLastError(error);
+      return rewritten;
+    }
+  }
+  if (!ok) {
+    ::DeleteFileW(temp);
+    ::SetLastError(error ? error : ERROR_WRITE_FAULT);
+  }
+  return ok ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Texts, compression, images, code pages
 

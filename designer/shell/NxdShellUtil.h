@@ -37,6 +37,15 @@ Qz_WString DecodeTextBytes(const Qz_Buffer& bytes, UINT cp);
 // or cut that fails puts the old bytes back; a file whose old bytes cannot
 // be read whole is not touched. 1 written, 0 not (the system's error kept).
 int NxdRewriteHeldFile(Qz_File& file, const void* data, int len);
+// Replaces a file held open for reading and writing with new bytes, never
+// leaving it half-written: the bytes go to a temporary file of the same
+// folder, flushed to the disk, which then takes the file's place; the hold
+// is given back for that moment and taken again (mode receives what
+// Qz_File::Open answered for it: 0 held for writing again, 1 read only
+// because another designer took it meanwhile, -1 not open). A failure
+// leaves the old bytes and the temporary file removed. 1 written, 0 not
+// (the system's error kept).
+int NxdReplaceHeldFile(Qz_File& file, const void* data, int len, int* mode = nullptr);
 
 // A dialog's place on the screen kept under a name in the designer's
 // settings (HKCU "...\Nxd320U\Settings\<name>", value "Placement").

@@ -1,5 +1,7 @@
 #include "NxdSimulatorLaunch.h"
 
+#include <qz/QzXml.h>
+
 #include <vector>
 
 namespace {
@@ -56,4 +58,18 @@ int NxdStartProgram(const std::wstring& program, const std::wstring& arguments, 
   if (process) *process = pi.hProcess;
   else ::CloseHandle(pi.hProcess);
   return 1;
+}
+
+std::wstring NxdNoStartFormText(const Qz_XmlDOM* startXml, const wchar_t* projectName) {
+  Qz_DOMElement* connect = startXml ? startXml->FindTagRecurs(L"ConnectGroup") : nullptr;
+  if (!connect) return std::wstring();
+  Qz_WString start = connect->GetAttrItemNN(L"Initurl");
+  start.Trim();
+  if (!start.IsEmpty()) return std::wstring();
+  Qz_DOMElement* mdi = connect->GetChildElement(L"MDIInfo");
+  if (mdi && mdi->GetChildElementCount() > 0) return std::wstring();
+  return std::wstring(L"The project \"") + (projectName ? projectName : L"") +
+         L"\" has no start form to run. Choose one in Project > Project Manager: on the General page, type the "
+         L"form as Initial URL (the application group's prefix, \"::\" and the form's name, for example "
+         L"DefApp::main), press OK and launch again.";
 }

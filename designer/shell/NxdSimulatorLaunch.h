@@ -15,3 +15,10 @@ std::wstring NxdSimulatorProgram(const std::wstring& option, const std::wstring&
 // system's error text in *error.
 int NxdStartProgram(const std::wstring& program, const std::wstring& arguments, HANDLE* process,
                     std::wstring* error);
+
+class Qz_XmlDOM;
+// What the simulator would start of a project's Start XML: empty when its
+// ConnectGroup names a start form (Initurl) or the forms of a multi-window
+// application (an MDIInfo with entries); otherwise the message that tells
+// the user how to choose a start form (with the project's name).
+std::wstring NxdNoStartFormText(const Qz_XmlDOM* startXml, const wchar_t* projectName);

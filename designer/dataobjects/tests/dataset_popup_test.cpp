@@ -15,15 +15,15 @@ TEST(NxdDatasetPopup, OffersThePivotCommandOfTheSelectedKind) {
       {true, 2, 0, kCmdContentsEditor},  {false, 1, 0, 57642},
   };
   for (const auto& c : cases) {
-    const std::vector<NxdMenuEntry> menu = NxdDatasetPopupEntries(c.list, c.selected, c.kind);
+    const std::vector<NxdDatasetMenuEntry> menu = NxdDatasetPopupEntries(c.list, c.selected, c.kind);
     ASSERT_FALSE(menu.empty());
     EXPECT_EQ(c.last, menu.back().id) << c.list << " " << c.selected << " " << c.kind;
     bool hasSort = false;
-    for (const NxdMenuEntry& e : menu) hasSort = hasSort || std::wstring(e.text) == L"Sort";
+    for (const NxdDatasetMenuEntry& e : menu) hasSort = hasSort || std::wstring(e.text) == L"Sort";
     EXPECT_EQ(c.list, hasSort);
   }
   // The submenus are built with their entries.
-  HMENU popup = NxdBuildPopupMenu(NxdDatasetPopupEntries(true, 1, 33));
+  HMENU popup = NxdBuildDatasetPopupMenu(NxdDatasetPopupEntries(true, 1, 33));
   ASSERT_NE(nullptr, popup);
   EXPECT_EQ(16, ::GetMenuItemCount(popup));
   EXPECT_EQ(2, ::GetMenuItemCount(::GetSubMenu(popup, 10)));

@@ -137,7 +137,7 @@ TEST(ProjectManagerModel, AddExistRefusals) {
       {(f.temp.path() / L"Alpha" / L"start.xml").wstring(), L": the project \"Alpha\" has the same start xml path."},
       {CString(noGroup.c_str()).GetString(), L"start.xml is not proper start xml!"},
       {CString(broken.c_str()).GetString(), L"Fail to load the project configuration."},
-      {CString(evil.c_str()).GetString(), L"holds characters a project name may not hold."},
+      {CString(evil.c_str()).GetString(), L"cannot name the project's files and registry key: it holds a path separator."},
       {(f.temp.path() / L"Missing" / L"start.xml").wstring(), L"Fail to read START XML."},
   };
   for (const Case& c : cases) {
@@ -332,6 +332,89 @@ TEST(ProjectManagerModel, AStartXmlThatNoLongerReadsKeepsTheDocument) {
 // OK writes a changed Start XML as the file stood, but for what changed:
 // its line ends, indents and comments stay, the held file and the open
 // project's file alike.
+// Add Exist takes the Title as the name (Korean with blanks too); only what
+// cannot name a file or a registry key is refused, with the reason.
+TEST(ProjectManagerModel, AddExistTakesTheTitleUnlessItCannotNameAFile) {
+  ManagerFixture f;
+  NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+  model.CopyProjectList();
+  // An EUC-KR Start XML with CRLF line ends: "판매 현황 보기".
+  const std::string korean = "\xC6\xC7\xB8\xC5 \xC7\xF6\xC8\xB2 \xBA\xB8\xB1\xE2";
+  const fs::path sales = f.temp.path() / L"Sales" / L"start.xml";
+  WriteText(sales, "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ConnectGroup Title=\"" + korean +
+                       "\" CodePage=\"euc-kr\">\r\n</ConnectGroup>\r\n");
+  std::vector<CString> messages;
+  ASSERT_EQ(model.AddExisting(sales.wstring().c_str(), messages), 1) << (messages.empty() ? L"" : (LPCWSTR)messages[0]);
+  EXPECT_EQ(model.Working().GetAt(2)->m_strName, CString(L"\uD310\uB9E4 \uD604\uD669 \uBCF4\uAE30"));
+  EXPECT_EQ(model.Working().GetAt(2)->m_strCharset, L"euc-kr");
+  EXPECT_EQ(model.Working().GetAt(2)->m_nCodePage, 949u);
+  struct Case {
+    const char* title;
+    const wchar_t* reason;
+  } cases[] = {
+      {"a\\b", L"it holds a path separator."},   {"a/b", L"it holds a path separator."},
+      {"tab&#9;here", L"it holds a control character."}, {"x..y", L"it holds \"..\"."},
+      {"a:b", L"it holds \":\", which a file name may not hold."}, {"what?", L"it holds \"?\", which a file name may not hold."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = f.StartXml((L"Refused" + std::to_wstring(n++)).c_str(),
+                                        std::string("<ConnectGroup Title=\"") + c.title + "\"/>");
+    messages.clear();
+    EXPECT_EQ(model.AddExisting(CString(path.c_str()), messages), 0) << c.title;
+    ASSERT_EQ(messages.size(), 1u) << c.title;
+    EXPECT_NE(messages[0].Find(L"cannot name the project's files and registry key: "), -1) << (LPCWSTR)messages[0];
+    EXPECT_NE(messages[0].Find(c.reason), -1) << (LPCWSTR)messages[0];
+  }
+  EXPECT_EQ(model.Working().GetCount(), 3);
+}
+
+// A Start XML the designer wrote with its device keeps the device when the
+// Project Manager's OK writes a change, and Add Exist reads it back.
+TEST(ProjectManagerModel, OkKeepsTheDeviceOfTheStartXmlAndAddExistReadsIt) {
+  ManagerFixture f;
+  const fs::path alpha = f.temp.path() / L"Alpha" / L"start.xml";
+  WriteText(alpha, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ConnectGroup Title=\"Alpha\">\r\n\t<AppGroups/>\r\n"
+                   "</ConnectGroup>\r\n");
+  ProjectRecord* app = f.app.GetAt(0);
+  ASSERT_TRUE(LoadProjectStartXml(app));
+  app->m_strDevice = L"TRITON";
+  app->m_nWidth = 240;
+  app->m_nHeight = 320;
+  app->m_nWorkWidth = 240;
+  app->m_nWorkHeight = 300;
+  ASSERT_EQ(app->LockStartXml(), 0);
+  ASSERT_EQ(app->SaveStartXml(), 1);
+  app->UnlockStartXml();
+  const char* device = "device=\"TRITON\" width=\"240\" height=\"320\" work_width=\"240\" work_height=\"300\"";
+  ASSERT_NE(ReadText(alpha).find(device), std::string::npos) << ReadText(alpha);
+  {
+    NxdProjectManagerModel model(f.app, f.listPath.wstring().c_str(), 65001);
+    model.CopyProjectList();
+    SetTitle(*model.Working().GetAt(0), L"Alpha");
+    Qz_DOMElement* root = model.Working().GetAt(0)->GetStartXml()->GetRootList().GetSafeItem(L"ConnectGroup");
+    root->AddChildElement(QZ_NODE_EMPTY, L"ActiveX");
+    model.MarkChanged(0);
+    CString message;
+    ASSERT_TRUE(model.Commit(message)) << (LPCWSTR)message;
+  }
+  const std::string written = ReadText(alpha);
+  EXPECT_NE(written.find(device), std::string::npos) << written;
+  EXPECT_NE(written.find("<ActiveX/>"), std::string::npos) << written;
+  // Added to a designer that does not list it, it comes with its device.
+  QzProjectList none;
+  const fs::path otherList = f.temp.path() / L"other" / L"Nxd_Project_new.xml";
+  NxdProjectManagerModel other(none, otherList.wstring().c_str(), 65001);
+  other.CopyProjectList();
+  std::vector<CString> messages;
+  ASSERT_EQ(other.AddExisting(alpha.wstring().c_str(), messages), 1);
+  const ProjectRecord* added = other.Working().GetAt(0);
+  EXPECT_EQ(added->m_strDevice, L"TRITON");
+  EXPECT_EQ(added->m_nWidth, 240);
+  EXPECT_EQ(added->m_nHeight, 320);
+  EXPECT_EQ(added->m_nWorkHeight, 300);
+}
+
 TEST(ProjectManagerModel, OkKeepsTheLayoutOfTheStartXml) {
   ManagerFixture f;
   const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- kept -->\n";
@@ -544,6 +627,15 @@ TEST(GeneralPage, RefusalsWriteNoSettings) {
   int focus = 0;
   EXPECT_EQ(NxdApplyGeneral(*model.Working().GetAt(0), fields, f.names, f.pages, message, &focus), 1) << (LPCWSTR)message;
   ::RegDeleteTreeW(HKEY_CURRENT_USER, NxdProjectSettingsKey(L"Alpha-1_b"));
+  // A name the entry has (Add Exist took it from a Title with blanks) stays
+  // when another field is applied.
+  const CString korean = L"\uD310\uB9E4 \uD604\uD669 \uBCF4\uAE30";
+  model.Working().GetAt(0)->m_strName = korean;
+  fields = NxdShowGeneral(*model.Working().GetAt(0), message);
+  fields.version = L"2.0";
+  EXPECT_EQ(NxdApplyGeneral(*model.Working().GetAt(0), fields, f.names, f.pages, message, &focus), 1) << (LPCWSTR)message;
+  EXPECT_EQ(model.Working().GetAt(0)->m_strName, korean);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, NxdProjectSettingsKey(korean));
 }
 
 TEST(GeneralPage, AProjectShownWithoutItsDocumentKeepsTheDocumentsAndRegistrysValues) {

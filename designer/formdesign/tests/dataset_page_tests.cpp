@@ -822,3 +822,180 @@ TEST_F(DatasetPage, AGroupDatasetMadeInTheBarShowsItsGroups) {
 }
 
 }  // namespace
+
+namespace {
+
+// The popup menu open now: its entries by position (id, text; a submenu's
+// entries follow as "Sort>By Name"), empty when none is open.
+struct OpenMenuEntry {
+  UINT id;
+  std::wstring text;
+  int position, subPosition;  // subPosition -1 for an entry of the menu itself
+};
+std::vector<OpenMenuEntry> OpenMenuEntries() {
+  std::vector<OpenMenuEntry> out;
+  HWND window = vqtest::FindWindowBy({L"#32768"});
+  HMENU menu = window ? (HMENU)::SendMessageW(window, MN_GETHMENU, 0, 0) : nullptr;
+  auto text = [](HMENU m, int i) {
+    wchar_t t[128] = {};
+    ::GetMenuStringW(m, i, t, 127, MF_BYPOSITION);
+    return std::wstring(t);
+  };
+  for (int i = 0, n = menu ? ::GetMenuItemCount(menu) : 0; i < n; ++i) {
+    if (::GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR) continue;
+    if (HMENU sub = ::GetSubMenu(menu, i)) {
+      for (int k = 0; k < ::GetMenuItemCount(sub); ++k)
+        out.push_back({::GetMenuItemID(sub, k), text(menu, i) + L">" + text(sub, k), i, k});
+    } else {
+      out.push_back({::GetMenuItemID(menu, i), text(menu, i), i, -1});
+    }
+  }
+  return out;
+}
+
+// Chooses an entry of the open menu with the keys a user presses: Down to
+// it (separators are skipped), Right into a submenu and Down within it, Enter.
+void ChooseWithKeys(const OpenMenuEntry& entry) {
+  HWND window = vqtest::FindWindowBy({L"#32768"});
+  HMENU menu = window ? (HMENU)::SendMessageW(window, MN_GETHMENU, 0, 0) : nullptr;
+  auto key = [](UINT k) { vqtest::SendKey((WORD)k); };
+  int steps = 0;
+  for (int i = 0; menu && i <= entry.position; ++i)
+    if (!(::GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR)) ++steps;
+  for (int i = 0; i < steps; ++i) key(VK_DOWN);
+  if (entry.subPosition >= 0) {
+    key(VK_RIGHT);
+    for (int k = 0; k < entry.subPosition; ++k) key(VK_DOWN);
+  }
+  key(VK_RETURN);
+}
+
+// While it lives, ends every dialog and box this thread shows (Cancel, else
+// No, else OK) and keeps their captions.
+class DialogsEnded {
+ public:
+  DialogsEnded() : m_state(std::make_shared<State>()) { Poll(m_state); }
+  ~DialogsEnded() { m_state->active = false; }
+  std::vector<std::wstring> Captions() const { return m_state->captions; }
+  void Clear() { m_state->captions.clear(); }
+
+ private:
+  struct State {
+    bool active = true;
+    std::vector<std::wstring> captions;
+  };
+  static void Poll(std::shared_ptr<State> s) {
+    vqtest::CallLater(100, [s] {
+      if (!s->active) return;
+      ::EnumThreadWindows(
+          ::GetCurrentThreadId(),
+          [](HWND w, LPARAM p) -> BOOL {
+            if (!::IsWindowVisible(w) || vqtest::ClassOf(w) != L"#32770") return TRUE;
+            auto* st = (State*)p;
+            if (::GetPropW(w, L"VqEnded")) return TRUE;
+            ::SetPropW(w, L"VqEnded", (HANDLE)1);
+            st->captions.push_back(vqtest::WindowText(w));
+            const int button = ::GetDlgItem(w, IDCANCEL) ? IDCANCEL : ::GetDlgItem(w, IDNO) ? IDNO : IDOK;
+            ::PostMessageW(w, WM_COMMAND, button, 0);
+            return TRUE;
+          },
+          (LPARAM)s.get());
+      Poll(s);
+    });
+  }
+  std::shared_ptr<State> m_state;
+};
+
+}  // namespace
+
+// The list's context menu, opened with a right click on a dataset (and with
+// Shift+F10), offers the Edit, Sort and View commands and the command that
+// opens another editor by the dataset's kind (ordinary, pivot, group); the
+// editor opens. (Each entry run in the designer program: the program test.)
+TEST_F(DatasetPage, TheListsContextMenuOffersTheEditorOfTheDatasetsKind) {
+  ASSERT_NE(nullptr, Open(L"main"));
+  CListCtrl& list = page->GetList();
+  ASSERT_GT(list.GetItemCount(), 1);
+  DialogsEnded dialogs;
+  // Opens the menu on the list's first item (a right click at its place, or
+  // Shift+F10 with the focus on the list), reads it and chooses what pick
+  // says (nothing: Escape); answers the entries it had.
+  auto menuOn = [&](bool keyboard, const std::function<const OpenMenuEntry*(const std::vector<OpenMenuEntry>&)>& pick,
+                    const wchar_t* shot = nullptr) {
+    std::vector<OpenMenuEntry> entries;
+    bool shown = false;
+    vqtest::CallLater(400, [&] {
+      entries = OpenMenuEntries();
+      shown = !entries.empty();
+      if (shot) vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / shot).wstring());
+      const OpenMenuEntry* chosen = pick(entries);
+      if (chosen) ChooseWithKeys(*chosen);
+      else vqtest::SendKey(VK_ESCAPE);
+    });
+    CRect item;
+    list.GetItemRect(0, &item, LVIR_LABEL);
+    if (keyboard) {
+      vqtest::SendClick(vqtest::ClientToScreenPt(list.m_hWnd, item.CenterPoint()));
+      vqtest::PumpFor(150);
+      vqtest::SendKey(VK_F10, true);
+    } else {
+      vqtest::SendClick(vqtest::ClientToScreenPt(list.m_hWnd, item.CenterPoint()), true);
+    }
+    vqtest::PumpUntil([&] { return shown && !vqtest::FindWindowBy({L"#32768"}); }, 8000);
+    vqtest::PumpFor(400);
+    EXPECT_TRUE(shown) << (keyboard ? "Shift+F10" : "right click");
+    return entries;
+  };
+  auto byText = [](const wchar_t* text) {
+    return [text](const std::vector<OpenMenuEntry>& entries) -> const OpenMenuEntry* {
+      for (const OpenMenuEntry& e : entries)
+        if (e.text == text) return &e;
+      return nullptr;
+    };
+  };
+  auto texts = [](const std::vector<OpenMenuEntry>& entries) {
+    std::vector<std::wstring> out;
+    for (const OpenMenuEntry& e : entries) out.push_back(e.text);
+    return out;
+  };
+  const std::vector<std::wstring> common = {
+      L"&Undo\tCtrl+Z", L"&Redo\tCtrl+Y",     L"Cut\tCtrl+X",    L"Copy\tCtrl+C",       L"Paste\tCtrl+V",
+      L"&Delete\tDel",  L"Select &All\tCtrl+A", L"Sort>By Order", L"Sort>By Name",      L"View>Big Icon",
+      L"View>Small Icon", L"Edit XPath",       L"Contents Editor"};
+  auto with = [&](const wchar_t* last) {
+    std::vector<std::wstring> all = common;
+    all.push_back(last);
+    return all;
+  };
+  const std::wstring first = (LPCWSTR)list.GetItemText(0, 0);
+  EXPECT_EQ(with(L"Add Pivot Dataset"), texts(menuOn(false, byText(L""), L"dataset_list_menu.png")));
+  EXPECT_EQ(with(L"Add Pivot Dataset"), texts(menuOn(true, byText(L""))));
+
+  // A pivot and a group dataset offer their own editors, which open.
+  for (const wchar_t* type : {L"Pivot", L"Group"}) {
+    Button(kDsAdd);
+    EXPECT_EQ(1, ApplyInBar(L"DataObject", first.c_str()));
+    EXPECT_EQ(1, ApplyInBar(L"DatasetType", type));
+    const int last = list.GetItemCount() - 1;
+    list.EnsureVisible(last, FALSE);
+    SelectItem(last);
+    dialogs.Clear();
+    const std::wstring command = std::wstring(L"Edit ") + type + L" Dataset";
+    // The menu is opened on the new dataset: it is the list's first item now.
+    std::vector<OpenMenuEntry> entries;
+    vqtest::CallLater(400, [&] {
+      entries = OpenMenuEntries();
+      const OpenMenuEntry* chosen = byText(command.c_str())(entries);
+      if (chosen) ChooseWithKeys(*chosen);
+      else vqtest::SendKey(VK_ESCAPE);
+    });
+    CRect item;
+    list.GetItemRect(last, &item, LVIR_LABEL);
+    vqtest::SendClick(vqtest::ClientToScreenPt(list.m_hWnd, item.CenterPoint()), true);
+    vqtest::PumpUntil([&] { return !entries.empty() && !vqtest::FindWindowBy({L"#32768"}); }, 8000);
+    vqtest::PumpUntil([&] { return !dialogs.Captions().empty(); }, 5000);
+    EXPECT_EQ(with(command.c_str()), texts(entries)) << type;
+    EXPECT_FALSE(dialogs.Captions().empty()) << command;
+    ASSERT_TRUE(::IsWindow(page->m_hWnd));
+  }
+}

@@ -324,3 +324,33 @@ TEST(OptionsFile, CvsPathIsWrittenToTheRegistry) {
   EXPECT_EQ(std::string::npos, ReadBytes(place.OptionsPath()).find("cvs.exe"));
   RegDeleteKeyValueW(HKEY_CURRENT_USER, kNxdCvsSettingKey, L"ExePath");
 }
+
+#include <qz/QzXml.h>
+
+#include "NxdSimulatorLaunch.h"
+
+// Launch tells how to choose a start form only when the Start XML names
+// nothing the simulator could start: no Initurl and no multi-window forms.
+TEST(SimulatorLaunch, AProjectWithoutAStartFormIsToldHowToChooseOne) {
+  const struct {
+    const char* xml;
+    bool told;
+  } cases[] = {
+      {"<ConnectGroup initurl=\"\"><AppGroups/></ConnectGroup>", true},
+      {"<ConnectGroup Initurl=\"  \"/>", true},
+      {"<ConnectGroup><MDIInfo/></ConnectGroup>", true},
+      {"<ConnectGroup Initurl=\"DefApp::main\"/>", false},
+      {"<ConnectGroup><MDIInfo><Form Id=\"a\"/></MDIInfo></ConnectGroup>", false},
+      {"<Other/>", false},
+  };
+  for (const auto& c : cases) {
+    Qz_XmlDOM doc(65001);
+    ASSERT_TRUE(doc.LoadXML(c.xml, (int)strlen(c.xml))) << c.xml;
+    const std::wstring text = NxdNoStartFormText(&doc, L"Run1");
+    EXPECT_EQ(c.told, !text.empty()) << c.xml;
+    if (c.told) {
+      EXPECT_NE(std::wstring::npos, text.find(L"\"Run1\" has no start form")) << c.xml;
+      EXPECT_NE(std::wstring::npos, text.find(L"Project > Project Manager")) << c.xml;
+    }
+  }
+}

@@ -276,6 +276,32 @@ struct SessionFixture {
 };
 
 
+// The hold of a replaced Start XML is taken again: a second designer still
+// gets read only, and a failed write leaves the old bytes and no temporary file.
+TEST(ProjectRecord, AReplacedStartXmlStaysHeld) {
+  TempFolder folder(L"nxd_model_rehold");
+  RecordingServices services(folder.str());
+  std::filesystem::path start = folder.path() / L"start.xml";
+  WriteBytes(start, kMixedStart);
+  ProjectRecord r;
+  r.m_strStartXml = start.wstring().c_str();
+  ASSERT_TRUE(r.SetStartXmlText(CString(kMixedStart)));
+  ASSERT_EQ(0, r.LockStartXml());
+  const std::wstring probe = modeltest::ProbePath() + L" lock \"" + start.wstring() + L"\"";
+  for (int round = 0; round < 2; ++round) {
+    r.m_nWidth = 100 + round;
+    ASSERT_EQ(1, r.SaveStartXml()) << round;
+    EXPECT_TRUE(r.IsHeldForWriting());
+    EXPECT_EQ(11u, shelltest::RunProgram(probe, 30000)) << round;
+  }
+  EXPECT_NE(std::string::npos, ReadBytes(start).find("width=\"101\""));
+  r.UnlockStartXml();
+  EXPECT_EQ(10u, shelltest::RunProgram(probe, 30000));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.path() != start;
+  EXPECT_EQ(0, files);
+}
+
 // The held Start XML: a write that cannot finish leaves the old bytes.
 TEST(ProjectRecord, AHeldStartXmlIsWholeAfterAFailedWrite) {
   TempFolder folder(L"nxd_model_whole");

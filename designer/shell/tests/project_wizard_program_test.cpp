@@ -5,6 +5,7 @@
 // another device with its forms resized. Leaves a picture of every step.
 #include <gtest/gtest.h>
 
+#include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
@@ -281,6 +282,112 @@ TEST_F(WizardTest, FileNewMakesANewProjectThatOpensInTheExplorer) {
   RemoteTree apps(trees[0], nxd.Process());
   EXPECT_TRUE(vqtest::PumpUntil([&] { return apps.Dump(nullptr, 2) == L"DefApp"; }, 10000)) << apps.Dump(nullptr, 2);
   vqtest::CaptureWindowPng(nxd.Frame(), (fs::path(ProgramFolderOfTests()) / L"project_wizard_opened.png").wstring());
+  EXPECT_TRUE(nxd.Close());
+}
+
+// A project the wizard makes runs: without a start form Launch tells how to
+// choose one; with a form of its application group given as the Initial
+// URL, Launch runs that form in the simulator. Then File > New > Project
+// opens the wizard again with the project open.
+TEST_F(WizardTest, AWizardMadeProjectRunsItsStartFormInTheSimulator) {
+  NxdOptions options;
+  ASSERT_NO_FATAL_FAILURE(ReadBuiltInOptions(m_folder, &options));
+  options.workFolder = m_folder + L"\\Work\\";
+  options.simulator = ProgramFolderOfTests() + L"\\VqSimulator320U.exe";
+  WriteProgramOptions(m_folder, options);
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  HWND sheet = OpenWizard(nxd);
+  ASSERT_NE(sheet, nullptr);
+  HWND page = Page(sheet);
+  Type(page, 1032, L"Run1");
+  for (int step = 0; step < 3; ++step) {
+    ASSERT_TRUE(Press(sheet, PSBTN_NEXT, page)) << step;
+    page = Page(sheet);
+  }
+  ASSERT_TRUE(Press(sheet, PSBTN_FINISH, page));
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(nxd.Frame()).find(L"Run1") != std::wstring::npos; }, kStartTimeoutMs))
+      << Narrow(vqtest::WindowText(nxd.Frame()));
+  const std::wstring work = m_folder + L"\\Work\\Run1";
+  const std::string start = ReadBytes(work + L"\\Run1_ci_main_Win32.xml");
+  for (const char* id : {"file", "http", "https"})
+    EXPECT_NE(start.find(std::string("<protocol id=\"") + id + "\" name=\"qzHttpAdp\""), std::string::npos) << start;
+  WriteBytes(work + L"\\DefApp\\Win32\\main.xml",
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Window>\r\n\t<Form Id=\"main\" Title=\"Run1 main\" "
+             "Width=\"400\" Height=\"300\">\r\n\t\t<Static Id=\"Static0\" Left=\"8\" Top=\"8\" Width=\"240\" "
+             "Height=\"16\" Text=\"The wizard's project runs\"/>\r\n\t</Form>\r\n</Window>\r\n");
+
+  // No start form yet: Launch says how to choose one and starts nothing.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_LAUNCH_PROJECT, 0);
+  const std::wstring told = nxd.AnswerBox();
+  EXPECT_NE(told.find(L"has no start form"), std::wstring::npos) << Narrow(told);
+  EXPECT_NE(told.find(L"Project Manager"), std::wstring::npos) << Narrow(told);
+  EXPECT_NE(told.find(L"Initial URL"), std::wstring::npos) << Narrow(told);
+
+  // The form as the start form: the General page's Initial URL, then OK.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND general = ::GetParent(Descendant(dialog, 1032));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(::GetDlgItem(general, 1032)) == L"Run1"; }, 5000));
+  ::SendMessageW(::GetDlgItem(general, 1061), WM_SETTEXT, 0, (LPARAM)L"DefApp::main");
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000)) << Narrow(nxd.AnswerBox());
+  const std::string withStart = ReadBytes(work + L"\\Run1_ci_main_Win32.xml");
+  EXPECT_NE(withStart.find("=\"DefApp::main\""), std::string::npos) << withStart;
+
+  // Launch: the simulator shows the form.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_LAUNCH_PROJECT, 0);
+  struct Find {
+    DWORD designer;
+    HWND found;
+    DWORD pid;
+  } find{nxd.Pid(), nullptr, 0};
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] {
+        ::EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+              auto* f = (Find*)p;
+              DWORD pid = 0;
+              ::GetWindowThreadProcessId(w, &pid);
+              if (pid == f->designer || pid == ::GetCurrentProcessId() || !::IsWindowVisible(w)) return TRUE;
+              if (!vqtest::ChildByText(w, L"The wizard's project runs")) return TRUE;
+              f->found = w;
+              f->pid = pid;
+              return FALSE;
+            },
+            (LPARAM)&find);
+        return find.found != nullptr;
+      },
+      kStartTimeoutMs))
+      << "the simulator did not show the start form";
+  if (find.found) {
+    ::SetWindowPos(find.found, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    vqtest::PumpFor(300);
+    vqtest::CaptureWindowPng(find.found, (fs::path(ProgramFolderOfTests()) / L"wizard_project_launched.png").wstring());
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, find.pid);
+    ::PostMessageW(find.found, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(process, 15000)) << "the simulator did not end";
+    ::CloseHandle(process);
+  }
+
+  // With the project open, File > New > Application > "Project" (the last
+  // of the sorted list, chosen with the keys) opens the project wizard.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_FILE_NEW, 0);
+  HWND choice = nxd.WaitTop(L"Make New ...", kStartTimeoutMs);
+  ASSERT_NE(choice, nullptr);
+  vqtest::PumpFor(300);
+  vqtest::SendKey(VK_END);
+  vqtest::PumpFor(100);
+  vqtest::SendKey(VK_RETURN);
+  HWND wizard = nxd.WaitTop(L"Nxd - Project Wizard - Step 1", kStartTimeoutMs);
+  EXPECT_NE(wizard, nullptr) << "File > New > Project: " << Narrow(nxd.AnswerBox());
+  if (wizard) {
+    ::PostMessageW(wizard, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(wizard); }, 10000));
+  }
+  EXPECT_NE(vqtest::WindowText(nxd.Frame()).find(L"Run1"), std::wstring::npos) << "the open project stays";
   EXPECT_TRUE(nxd.Close());
 }
 
@@ -667,6 +774,86 @@ TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
   saved = ReadBytes(File(L"Nxd_Project_new.xml"));
   EXPECT_NE(saved.find("name=\"Delta\""), std::string::npos) << saved;
   EXPECT_EQ(saved.find("Zeta Phone"), std::string::npos) << saved;
+  EXPECT_TRUE(nxd.Close());
+}
+
+// Add Exist of a Korean project as its users write it: an EUC-KR Start XML
+// with CRLF line ends in a folder with a blank, whose Title "판매 현황 보기"
+// holds blanks, becomes an entry of that name with its device and size; a
+// Start XML that names no character set shows the default code page's
+// charset name. OK, and a second OK after an edit, keep the device.
+TEST_F(WizardTest, AddExistTakesAKoreanTitleWithBlanksAsTheProjectName) {
+  const std::wstring folder = m_folder + L"\\Sales Report";
+  fs::create_directories(folder);
+  const std::wstring startXml = folder + L"\\sales_ci_main.xml";
+  const std::string korean = "\xC6\xC7\xB8\xC5 \xC7\xF6\xC8\xB2 \xBA\xB8\xB1\xE2";
+  const std::string device = "device=\"TRITON\" width=\"240\" height=\"320\" work_width=\"240\" work_height=\"300\"";
+  WriteBytes(startXml, "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ConnectGroup Title=\"" + korean + "\" " +
+                           device + ">\r\n\t<AppGroups/>\r\n</ConnectGroup>\r\n");
+  fs::create_directories(m_folder + L"\\Plain");
+  const std::wstring plainXml = m_folder + L"\\Plain\\start.xml";
+  WriteBytes(plainXml, "<ConnectGroup Title=\"Plain\"/>\r\n");
+  WriteBytes(File(L"Nxd_Project_new.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist/>\r\n");
+  Designer nxd(m_folder);
+  ASSERT_TRUE(nxd.Start());
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  HWND list = ::GetDlgItem(dialog, 1024);
+  auto addExist = [&](const std::wstring& path, int rows) {
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(dialog, 1068), &r);
+    vqtest::SendClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    HWND box = nxd.WaitTop(L"Select exist project ...", kStartTimeoutMs);
+    ASSERT_NE(box, nullptr);
+    HWND name = ::GetDlgItem(box, cmb13);
+    if (!name) name = ::GetDlgItem(box, edt1);
+    ASSERT_NE(name, nullptr);
+    ::SendMessageW(name, WM_SETTEXT, 0, (LPARAM)path.c_str());
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == rows; }, kStartTimeoutMs))
+        << nxd.AnswerBox();
+    vqtest::PumpFor(300);
+  };
+  HWND nameEdit = Descendant(dialog, 1032);
+  ASSERT_NE(nameEdit, nullptr);
+  HWND general = ::GetParent(nameEdit);
+  const std::wstring title = L"\uD310\uB9E4 \uD604\uD669 \uBCF4\uAE30";
+  addExist(startXml, 1);
+  EXPECT_EQ(vqtest::WindowText(nameEdit), title);
+  EXPECT_EQ(Item(general, 1037), L"euc-kr");
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_korean.png").wstring());
+  addExist(plainXml, 2);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(nameEdit) == L"Plain"; }, 5000));
+  vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_plain.png").wstring());
+  const std::wstring charset = Item(general, 1037);
+  EXPECT_TRUE(charset == L"windows-1252" || charset == L"euc-kr" || charset == L"utf-8") << Narrow(charset);
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000)) << Narrow(nxd.AnswerBox());
+  std::string saved = ReadBytes(File(L"Nxd_Project_new.xml"));
+  EXPECT_NE(saved.find("name=\"" + std::string("\xED\x8C\x90\xEB\xA7\xA4 \xED\x98\x84\xED\x99\xA9 \xEB\xB3\xB4\xEA\xB8\xB0") +
+                       "\""),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("<device name=\"TRITON\" width=\"240\" height=\"320\""), std::string::npos) << saved;
+
+  // An edit of the Korean project's Version, then OK: the Start XML keeps
+  // its device, its Title and its line ends.
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
+  dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
+  ASSERT_NE(dialog, nullptr);
+  list = ::GetDlgItem(dialog, 1024);
+  general = ::GetParent(Descendant(dialog, 1032));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(Descendant(dialog, 1032)) == title; }, 5000))
+      << Narrow(vqtest::WindowText(Descendant(dialog, 1032)));
+  ::SendMessageW(::GetDlgItem(general, 1065), WM_SETTEXT, 0, (LPARAM)L"2.0");
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+  const std::string written = ReadBytes(startXml);
+  EXPECT_NE(written.find(device), std::string::npos) << written;
+  EXPECT_NE(written.find("Title=\"" + korean + "\""), std::string::npos) << written;
+  EXPECT_NE(written.find("Version=\"2.0\""), std::string::npos) << written;
+  EXPECT_NE(written.find(">\r\n\t<AppGroups/>\r\n</ConnectGroup>\r\n"), std::string::npos) << written;
   EXPECT_TRUE(nxd.Close());
 }
 
