@@ -350,7 +350,10 @@ TEST_F(GlobalDocumentTest, ARefusedSaveWritesNothingAndKeepsTheWindow) {
     vqtest::MessageBoxAnswerer boxes(IDOK);
     EXPECT_EQ(0, view->SaveGlobal());
     ASSERT_EQ(1, boxes.Count());
-    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"Invalid Column name [gdsCodes :: 9col]"));
+    EXPECT_EQ(L"Invalid Column name [gdsCodes :: 9col] - no numeric characters are allowed as the first character "
+              L"of Column ID",
+              boxes.LastText());
+    EXPECT_EQ(::LoadIconW(nullptr, IDI_ERROR), boxes.Answered().back().icon) << "the error icon";
   }
   EXPECT_EQ(before, ReadBytes(StartXml()));
   EXPECT_EQ(L"Global *", Caption(FrameWnd()));
