@@ -104,12 +104,31 @@ LINKS
   ) 9>"$WINEPREFIX.faces.lock"
 }
 
+# The user folders of a prefix (Documents, Desktop, Downloads, Music,
+# Pictures, Videos) are plain folders inside it. Wine makes them links to
+# the host's home folder, so that a program's default working folder, and
+# every test that uses it, would write outside the prefix. Checked on every
+# use of the prefix (a prefix made before, or one Wine has updated, is
+# mended too): each link in a user's folder is replaced by an empty folder.
+vq_wine_own_folders() {
+  local links
+  links=$(find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print -quit 2>/dev/null)
+  [ -z "$links" ] && return 0
+  (
+    flock 9
+    local link
+    while IFS= read -r -d '' link; do
+      rm -f "$link" && mkdir -p "$link" || { echo "wine: $link could not be made a folder" >&2; exit 1; }
+    done < <(find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print0)
+  ) 9>"$WINEPREFIX.folders.lock"
+}
+
 # A host path as Wine's Z: drive sees it.
 vq_wine_path() { local p=${1//\//\\}; echo "Z:$p"; }
 
 # Creates the prefix once (under a lock, for parallel test runs).
 vq_wine_prefix() {
-  [ -f "$WINEPREFIX/.vq-ready-2" ] && { vq_wine_fonts; vq_wine_korean_faces; return 0; }
+  [ -f "$WINEPREFIX/.vq-ready-2" ] && { vq_wine_fonts; vq_wine_korean_faces; vq_wine_own_folders; return 0; }
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
@@ -126,6 +145,7 @@ vq_wine_prefix() {
   [ -f "$WINEPREFIX/.vq-ready-2" ] || { echo "wine: the prefix could not be created" >&2; return 1; }
   vq_wine_fonts
   vq_wine_korean_faces
+  vq_wine_own_folders
 }
 
 vq_display_ok() {
@@ -182,6 +202,7 @@ vq_gui_template_prepare() {
 vq_gui_template_ready() {
   local template=$1 progdir=$2 build=$3 stamp=$1/.vq-controls
   [ -f "$template/.vq-ready-2" ] && [ -f "$stamp" ] && [ -f "$template/$VQ_KOREAN_FACES_MARK" ] &&
+    [ -z "$(find "$template/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print -quit 2>/dev/null)" ] &&
     [ -z "$(find "$progdir" -maxdepth 2 -name '*.ocx' -newer "$stamp" -print -quit)" ] &&
     { [ ! -f "$build/prefix-setups.tsv" ] || [ ! "$build/prefix-setups.tsv" -nt "$stamp" ]; }
 }

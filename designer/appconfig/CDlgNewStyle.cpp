@@ -229,8 +229,9 @@ void CDlgNewStyle::OnItemChanged(NMHDR* header, LRESULT* result) {
 void CDlgNewStyle::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
   *result = FALSE;
   const NMLVDISPINFOW* info = (const NMLVDISPINFOW*)header;
-  if (m_bReadOnly || !info->item.pszText) return;
-  m_rows.Rename(info->item.iItem, info->item.pszText);
+  if (m_bReadOnly || !info->item.pszText || !*info->item.pszText) return;
+  // the same name check as the grid's ID; a refused name is said in the Message pane
+  m_rows.SetValue(info->item.iItem, L"ID", info->item.pszText, 0, m_project ? m_project->GetCodePage() : 0);
   // the row shows the template's ID: the new one, or the old one again
   FillList(info->item.iItem);
 }

@@ -187,9 +187,8 @@ bool NxdProtocolSection::Save(Qz_XmlDOM* startXml) const {
   return connect->AddChildElement(*m_working) != nullptr;
 }
 
-std::wstring NxdProtocolSection::RowName(const std::wstring& name) {
-  return CutBeforeFirst(CutBeforeFirst(name, {L"Lu.dll", L"L.dll", L"u.dll", L".dll"}), {L"311", L"310"});
-}
+// A row shows its module under the name the module list gives it.
+std::wstring NxdProtocolSection::RowName(const std::wstring& name) { return NxdProtocolAdaptors::ModuleName(name); }
 
 std::wstring NxdProtocolSection::ShowValue(Qz_DOMElement* protocol, const std::wstring& caption) {
   if (!protocol) return std::wstring();

@@ -85,8 +85,8 @@ class NxdProtocolSection {
   // when missing); false, nothing changed, without "ConnectGroup".
   bool Save(Qz_XmlDOM* startXml) const;
 
-  // The Name column of a "Name": cut before the first of "Lu.dll", "L.dll",
-  // "u.dll", ".dll", then before "311" or else "310" (not at the start).
+  // The Name column of a "Name": the module's name as ModuleName gives it,
+  // so that a row and the module list name one module alike.
   static std::wstring RowName(const std::wstring& name);
   // The value a property item shows: the attribute ("10000" for an absent
   // "Driver_Ver" or "ExtAPI_Ver"). Showing changes nothing: only an edit

@@ -4,6 +4,8 @@
 
 #include <qz/QzFile.h>
 
+#include "NxdShellUtil.h"
+
 #include <algorithm>
 
 namespace {
@@ -781,7 +783,7 @@ int NxdDatasetModel::ValidateColumnIds(Qz_WString& message) {
     if (!ds) continue;
     for (int c = 0; c < ds->GetNormalColCount(); ++c) {
       const Qz_WString& id = ds->GetColID(c);
-      if (id.IsEmpty() || id.GetAt(0) < L'0' || id.GetAt(0) > L'9') continue;
+      if (!NxdIsInvalidColumnId(id.GetString())) continue;
       message.Format(L"%s :: %s", GetEntry(i)->Name.GetString(), id.GetString());
       SelectOnly(i);
       return 0;

@@ -89,8 +89,21 @@ INT_PTR CDlgEditXPath::DoModal() {
 }
 
 std::wstring CDlgEditXPath::ComboText(UINT id) const {
-  wchar_t text[256] = L"";
-  ::GetDlgItemTextW(m_hWnd, id, text, 256);
+  HWND control = ::GetDlgItem(m_hWnd, id);
+  const int length = control ? ::GetWindowTextLengthW(control) : 0;
+  if (length <= 0) return std::wstring();
+  std::wstring text(length + 1, L'\0');
+  text.resize(::GetWindowTextW(control, &text[0], length + 1));
+  return text;
+}
+
+// A combo's entry whatever its length (the names come from files).
+std::wstring CDlgEditXPath::ComboEntry(UINT id, int index) const {
+  const LRESULT length = SendDlgItemMessage(id, CB_GETLBTEXTLEN, index, 0);
+  if (length == CB_ERR || length <= 0) return std::wstring();
+  std::wstring text((size_t)length + 1, L'\0');
+  const LRESULT copied = SendDlgItemMessage(id, CB_GETLBTEXT, index, (LPARAM)&text[0]);
+  text.resize(copied == CB_ERR ? 0 : (size_t)copied);
   return text;
 }
 
@@ -154,9 +167,7 @@ void CDlgEditXPath::SwitchSource() {
   const int count = (int)SendDlgItemMessage(combo, CB_GETCOUNT, 0, 0);
   int chosen = count > 0 ? 0 : -1;
   for (int i = 0; i < count; ++i) {
-    wchar_t text[256] = L"";
-    SendDlgItemMessage(combo, CB_GETLBTEXT, i, (LPARAM)text);
-    if (StartsNoCase(text, wanted)) {
+    if (StartsNoCase(ComboEntry(combo, i), wanted)) {
       chosen = i;
       break;
     }
@@ -185,9 +196,7 @@ void CDlgEditXPath::ChooseService() {
   const int count = (int)SendDlgItemMessage(kXmMethods, CB_GETCOUNT, 0, 0);
   int chosen = count > 0 ? 0 : -1;
   for (int i = 0; i < count; ++i) {
-    wchar_t text[256] = L"";
-    SendDlgItemMessage(kXmMethods, CB_GETLBTEXT, i, (LPARAM)text);
-    if (StartsNoCase(text, m_method)) {
+    if (StartsNoCase(ComboEntry(kXmMethods, i), m_method)) {
       chosen = i;
       break;
     }
@@ -390,9 +399,8 @@ BOOL CDlgEditXPath::PreTranslateMessage(MSG* msg) {
 }
 
 void CDlgEditXPath::OnOK() {
-  wchar_t name[256] = L"";
-  GetDlgItemText(kXmDataset, name, 256);
-  if (!*name) return;
+  const std::wstring name = ComboText(kXmDataset);
+  if (name.empty()) return;
   m_name = name;
   m_dataset = m_map.BuildDataset(m_dataset);
   const bool useDataObject = IsDlgButtonChecked(kXmUseDataObject) == BST_CHECKED;
@@ -407,8 +415,6 @@ void CDlgEditXPath::OnOK() {
     if (!service.empty() && !method.empty()) m_schemaInfo = service + L"::" + method;
     m_nameSpaceInfo = m_map.NameSpaceInfo();
   }
-  wchar_t xpath[1024] = L"";
-  GetDlgItemText(kXmXPath, xpath, 1024);
-  m_xpath = xpath;
+  m_xpath = ComboText(kXmXPath);
   EndDialog(IDOK);
 }

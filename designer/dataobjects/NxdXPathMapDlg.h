@@ -91,7 +91,9 @@ class CDlgEditXPath : public CDialog {
   void ShowRows();
   void AddSelected(bool insert, bool allChildren);
   int SelectedItem() const;
+  // A control's text and a combo entry, whole whatever their length.
   std::wstring ComboText(UINT id) const;
+  std::wstring ComboEntry(UINT id, int index) const;
 
   NxdXPathMap m_map;
   const Qz_DOMElement* m_webService = nullptr;

@@ -112,6 +112,9 @@ class INxdBarHost {
   virtual void PrintMessage(LPCWSTR text);
   // The status bar's first pane.
   virtual void SetStatusText(LPCWSTR text) {}
+  // The bar renamed a file (its old file is gone): what the designer keeps
+  // by the old path, the recent-file list, follows it.
+  virtual void FileRenamed(LPCWSTR oldPath, LPCWSTR newPath) {}
   // A question or warning box (MB_* type); answers IDYES, IDNO, IDOK, IDCANCEL.
   virtual int AskUser(LPCWSTR text, UINT type);
   // The form designer reads component properties for itself: log lines are kept out.

@@ -587,6 +587,8 @@ int CBarProject::RenameItem(CNxdTreeView* tree, HTREEITEM item, const NxdItemSav
     for (const CString& now : newFiles) inUse = inUse || NxdSamePath(old, now);
     if (!inUse) DeleteOldFile(old);
   }
+  if (!oldFiles.empty() && !newFiles.empty() && !NxdSamePath(oldFiles[0], newFiles[0]) && !FileExists(oldFiles[0]))
+    host->FileRenamed(oldFiles[0], newFiles[0]);
   tree->SelectSingleItem(renamed, TRUE, TRUE);
   tree->DeleteItemTree(item);
   return 1;
@@ -606,6 +608,7 @@ int CBarProject::RenameFile(CNxdTreeView* tree, HTREEITEM item) {
     host->AskUser(text, MB_OK | MB_ICONERROR);
     return 0;
   }
+  host->FileRenamed(record->m_strPath, path);
   CString fileName = FileNameOf(path);
   record->m_strPath = path;
   record->m_strName = StemOf(fileName);

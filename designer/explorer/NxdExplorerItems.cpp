@@ -15,6 +15,7 @@
 #include "NxdProject.h"
 #include "NxdProjectItems.h"
 #include "NxdShellServices.h"
+#include "NxdShellUtil.h"
 
 namespace {
 
@@ -161,13 +162,8 @@ int NxdFormReader::FillDatasetColumns(NxdExplorerItem* dataset, const Qz_DOMElem
   CollectColInfos(element, columns);
   for (const Qz_DOMElement* col : columns) {
     CString id = IdOf(col);
-    if (!id.IsEmpty() && id[0] >= L'0' && id[0] <= L'9') {
-      CString line;
-      line.Format(L"Invalid Column name [%s%s%s : %s] - no numeric characters are allowed as the first character of "
-                  L"Column ID\n",
-                  (LPCWSTR)groupName, (LPCWSTR)formName, (LPCWSTR)dataset->text, (LPCWSTR)id);
-      GetShellServices()->PrintMessage(line);
-    }
+    if (NxdIsInvalidColumnId(id))
+      GetShellServices()->PrintMessage(NxdInvalidColumnText(groupName + formName + dataset->text + L" : " + id) + L"\n");
     dataset->Add(id, kExpColumn);
   }
   return 1;

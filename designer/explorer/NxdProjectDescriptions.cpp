@@ -89,6 +89,12 @@ int CProjectDescriptions::Load() {
   }
   Qz_XmlDOM* doc = new Qz_XmlDOM(m_pHost->GetDefaultCodePage());
   if (!doc->LoadXML(bytes)) {
+    // Nothing is written over it: every use reads it again and says why it fails.
+    CString line;
+    line.Format(L"The description file %s does not read as XML - %s. Descriptions are not read or written until it "
+                L"is mended.",
+                (LPCWSTR)path, doc->GetErrorText().GetString());
+    m_pHost->PrintMessage(line);
     delete doc;
     return 0;
   }

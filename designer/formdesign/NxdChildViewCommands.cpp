@@ -110,9 +110,7 @@ int CChildView::SaveForm() {
   if (m_datasetPage.m_hWnd && !m_datasetPage.ValidateColumnIds(badColumn)) {
     ShowPageTab(kFormPageDataset);
     m_datasetPage.ValidateColumnIds(badColumn);
-    CString text;
-    text.Format(L"Invalid column ID : %s", badColumn.GetString());
-    ::MessageBoxW(m_hWnd, text, L"Nxd320", MB_OK | MB_ICONWARNING);
+    ::MessageBoxW(m_hWnd, NxdInvalidColumnText(badColumn.GetString()), L"Nxd320", MB_OK | MB_ICONERROR);
     return ReportNotSaved();
   }
   Qz_Buffer bytes;

@@ -7,6 +7,7 @@
 #include "NxdBindServiceDlg.h"
 #include "NxdFormDlg.h"
 #include "NxdProjectItems.h"
+#include "NxdShellUtil.h"
 #include "NxdTreeView.h"
 
 #include <algorithm>
@@ -175,13 +176,11 @@ void CChildView::SyncDatasetTreeItems() {
     if (!items[i] || !FillColumnItems(tree, items[i], ids)) continue;
     // As the explorer says it when it reads a form.
     for (const CString& id : ids) {
-      if (id.IsEmpty() || id[0] < L'0' || id[0] > L'9') continue;
-      CString line;
-      line.Format(L"Invalid Column name [%s::%s::%s : %s] - no numeric characters are allowed as the first character "
-                  L"of Column ID\n",
-                  (LPCWSTR)GroupName(), m_pItem ? (LPCWSTR)m_pItem->m_strName : L"",
+      if (!NxdIsInvalidColumnId(id)) continue;
+      CString name;
+      name.Format(L"%s::%s::%s : %s", (LPCWSTR)GroupName(), m_pItem ? (LPCWSTR)m_pItem->m_strName : L"",
                   ((Qz_DatasetComp*)list->GetItem(i))->GetID().GetString(), (LPCWSTR)id);
-      PrintMessage(line);
+      PrintMessage(NxdInvalidColumnText(name) + L"\n");
     }
   }
 }

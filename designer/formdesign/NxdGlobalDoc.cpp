@@ -585,10 +585,7 @@ int CGlobalView::SaveGlobal() {
   Qz_WString message;
   if (!m_datasetPage.ValidateColumnIds(message)) {
     SetPage(kGlobalPageDataset);
-    CString text;
-    text.Format(L"Invalid Column name [%s] - no numeric character is allowed for first of Columns ID",
-                message.GetString());
-    Ask(text, MB_OK | MB_ICONERROR);
+    Ask(NxdInvalidColumnText(message.GetString()), MB_OK | MB_ICONERROR);
     return 0;
   }
   // Bindings to functions the script lacks are cleared for the write and

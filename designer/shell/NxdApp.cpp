@@ -88,6 +88,33 @@ BOOL CNxd320App::OnOpenRecentProjectFile(UINT id) {
   return TRUE;
 }
 
+namespace {
+
+CString FullPathOf(LPCWSTR path) {
+  wchar_t full[MAX_PATH * 2] = {};
+  const DWORD n = ::GetFullPathNameW(path, MAX_PATH * 2, full, nullptr);
+  return n > 0 && n < MAX_PATH * 2 ? CString(full) : CString(path);
+}
+
+}  // namespace
+
+void CNxd320App::RenameRecentFile(LPCWSTR oldPath, LPCWSTR newPath) {
+  if (!m_pRecentFileList || !oldPath || !*oldPath || !newPath || !*newPath) return;
+  const CString from = FullPathOf(oldPath), to = FullPathOf(newPath);
+  CRecentFileList& list = *m_pRecentFileList;
+  int at = -1;
+  for (int i = 0; i < list.GetSize() && at < 0; ++i)
+    if (!list[i].IsEmpty() && list[i].CompareNoCase(from) == 0) at = i;
+  if (at < 0) return;
+  for (int i = list.GetSize() - 1; i >= 0; --i) {
+    if (i == at || list[i].CompareNoCase(to) != 0) continue;
+    list.Remove(i);
+    if (i < at) --at;
+  }
+  list[at] = to;
+  list.WriteList();
+}
+
 CNxd320App::CNxd320App() : CWinApp(L"Nxd320U") {
   m_options.focustrace = 1;
   m_options.toolbarstatus = 3;

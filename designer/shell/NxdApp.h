@@ -85,6 +85,9 @@ class CNxd320App : public CWinApp, public IExceptionHandler {
   CString GetRecentFile(int index) const {
     return index >= 0 && index < GetRecentFileCount() ? (*m_pRecentFileList)[index] : CString();
   }
+  // A file of the list was renamed: its entry names the new file, in its
+  // place (once: an entry the new name already had goes).
+  void RenameRecentFile(LPCWSTR oldPath, LPCWSTR newPath);
   // "New JsScript File", then the file written in the group's script folder
   // (never over an existing file), added under the group and opened.
   void NewScriptFile();

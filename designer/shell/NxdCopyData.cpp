@@ -55,22 +55,22 @@ void NxdCopyDataReceiver::AddSenderProcess(HANDLE process) {
   if (process) m_senders.push_back(process);
 }
 
-bool NxdCopyDataReceiver::IsFromStartedProcess(HWND sender) {
+DWORD NxdCopyDataReceiver::StartedSenderOf(HWND sender) {
   DWORD owner = 0;
-  if (!sender || !::GetWindowThreadProcessId(sender, &owner) || !owner) return false;
+  if (!sender || !::GetWindowThreadProcessId(sender, &owner) || !owner) return 0;
   DropEndedSenders();
   for (HANDLE process : m_senders)
-    if (::GetProcessId(process) == owner) return true;
-  return false;
+    if (::GetProcessId(process) == owner) return owner;
+  return 0;
 }
 
 NxdCopyDataAction NxdCopyDataReceiver::Receive(ULONG_PTR code, const void* data, DWORD size,
-                                               const std::wstring& openStartXml) {
+                                               const std::wstring& openStartXml, DWORD senderPid) {
   NxdCopyDataAction none;
   if (!data) return none;
   const BYTE* bytes = static_cast<const BYTE*>(data);
   if (code == kTraceCopyDataEnd || code == kTraceCopyDataPart)
-    return size >= kTraceRecordBytes ? ReceiveTrace(code, bytes) : none;
+    return size >= kTraceRecordBytes && senderPid ? ReceiveTrace(code, bytes, senderPid) : none;
   if (code != kCopyDataOpenProjectFile || size < kOpenProjectHeadBytes || openStartXml.empty()) return none;
   DWORD projectBytes = ReadDword(bytes), reportBytes = ReadDword(bytes + 264);
   if (projectBytes > 260 || reportBytes > size - kOpenProjectHeadBytes) return none;
@@ -84,8 +84,9 @@ NxdCopyDataAction NxdCopyDataReceiver::Receive(ULONG_PTR code, const void* data,
   return list;
 }
 
-NxdCopyDataAction NxdCopyDataReceiver::ReceiveTrace(ULONG_PTR code, const BYTE* data) {
-  const DWORD pid = ReadDword(data);
+NxdCopyDataAction NxdCopyDataReceiver::ReceiveTrace(ULONG_PTR code, const BYTE* data, DWORD pid) {
+  // The record's own process id (its first four bytes) is what the sender
+  // says it is; the parts are kept by the sender the frame verified.
   const std::wstring title = Units(data + 8, kTraceTitleChars);
   const std::wstring part = Units(data + 532, kTracePartChars);
   auto found = m_pending.find(pid);

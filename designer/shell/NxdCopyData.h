@@ -41,21 +41,26 @@ class NxdCopyDataReceiver {
   // frame as its "-Q" window); the receiver owns the handle, which also
   // keeps the process id from being given to another process.
   void AddSenderProcess(HANDLE process);
-  // Whether the window that sent a message (the WM_COPYDATA wParam) belongs
-  // to a running process that AddSenderProcess named.
-  bool IsFromStartedProcess(HWND sender);
+  // The process id of the window that sent a message (the WM_COPYDATA
+  // wParam) when it belongs to a running process that AddSenderProcess
+  // named; 0 otherwise.
+  DWORD StartedSenderOf(HWND sender);
 
   // The most text kept for one sender until its last part, and the most
   // senders with text pending (the oldest is dropped for a new one).
   enum { kPendingCharsCap = 1 << 20, kPendingSendersCap = 16 };
 
   // What the frame should do with one message; openStartXml is the open
-  // project's Start XML path (empty without a project).
-  NxdCopyDataAction Receive(ULONG_PTR code, const void* data, DWORD size, const std::wstring& openStartXml);
+  // project's Start XML path (empty without a project). senderPid is the
+  // verified sender's process id (StartedSenderOf): trace parts are kept
+  // and shown under it, never under the id the record itself carries, and
+  // are refused without one.
+  NxdCopyDataAction Receive(ULONG_PTR code, const void* data, DWORD size, const std::wstring& openStartXml,
+                            DWORD senderPid);
   size_t PendingSenders() const { return m_pending.size(); }
 
  private:
-  NxdCopyDataAction ReceiveTrace(ULONG_PTR code, const BYTE* data);
+  NxdCopyDataAction ReceiveTrace(ULONG_PTR code, const BYTE* data, DWORD pid);
   std::map<DWORD, std::wstring> m_pending;  // by the sender's process id
   std::deque<DWORD> m_order;                // senders, oldest first
   std::vector<HANDLE> m_senders;            // the started processes

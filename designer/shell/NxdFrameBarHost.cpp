@@ -68,6 +68,8 @@ QzProjectList* NxdFrameBarHost::GetProjectList() {
 
 void NxdFrameBarHost::PrintMessage(LPCWSTR text) { theApp.PrintMessage(L"%s", text); }
 
+void NxdFrameBarHost::FileRenamed(LPCWSTR oldPath, LPCWSTR newPath) { theApp.RenameRecentFile(oldPath, newPath); }
+
 void NxdFrameBarHost::SetStatusText(LPCWSTR text) { theApp.SetStatusText(0, L"%s", text); }
 
 int NxdFrameBarHost::AskUser(LPCWSTR text, UINT type) {

@@ -24,6 +24,7 @@ class NxdFrameBarHost : public CCmdTarget, public INxdBarHost {
   // INxdBarHost
   QzProjectList* GetProjectList() override;
   void PrintMessage(LPCWSTR text) override;
+  void FileRenamed(LPCWSTR oldPath, LPCWSTR newPath) override;
   void SetStatusText(LPCWSTR text) override;
   int AskUser(LPCWSTR text, UINT type) override;
   BOOL IsUseScm() override;

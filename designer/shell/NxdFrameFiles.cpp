@@ -295,9 +295,8 @@ HTREEITEM NxdFrameFiles::SaveFormFileAs(HWND window, HTREEITEM item, LPCWSTR tit
     Qz_Buffer plain;
     if (!doc.SaveBin(plain, cp) || Qz_Compress::Encode(plain, bytes, Qz_Compress::QZ_COMPRESS_FORMS) != 0)
       bytes.Empty();
-  } else {
-    doc.SetCharSet(cp);
-    doc.SaveXML(bytes, 1, cp);
+  } else if (!record->BuildCopyBytes(doc, !group || group == record->m_pOwner ? 0 : cp, bytes)) {
+    bytes.Empty();  // into its own group the copy keeps the form's encoding, as a save does
   }
   if (bytes.GetLength() == 0) {
     theApp.PrintMessage(L"The form %s could not be written.", (LPCWSTR)path);

@@ -125,8 +125,10 @@ BOOL CMainFrame::OnCopyData(CWnd* sender, COPYDATASTRUCT* data) {
   // Trace text comes only from a simulator the designer started; a report
   // request may come from any program.
   const bool trace = data->dwData == kTraceCopyDataEnd || data->dwData == kTraceCopyDataPart;
-  if (trace && (!sender || !m_copyData.IsFromStartedProcess(sender->GetSafeHwnd()))) return FALSE;
-  NxdCopyDataAction action = m_copyData.Receive(data->dwData, data->lpData, data->cbData, m_project.startXml);
+  const DWORD senderPid = trace && sender ? m_copyData.StartedSenderOf(sender->GetSafeHwnd()) : 0;
+  if (trace && !senderPid) return FALSE;
+  NxdCopyDataAction action =
+      m_copyData.Receive(data->dwData, data->lpData, data->cbData, m_project.startXml, senderPid);
   if (action.kind == NxdCopyDataAction::kPrintTrace) theApp.PrintDebug(L"%s", action.text.c_str());
   else if (action.kind == NxdCopyDataAction::kListReport) ListMigrationReport(action.text);
   return FALSE;

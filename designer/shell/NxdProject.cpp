@@ -58,8 +58,10 @@ void WriteStartXmlTemplate(LPCWSTR path) {
 // text is cut into its prolog, the root's start tag, the root's direct
 // children, the root's end tag and its tail; a piece whose written form did
 // not change is kept as stored, a changed one takes the writer's text (with
-// the file's line ends). The result is used only when it reads back as the
-// very document that was to be written.
+// the file's line ends). A changed child whose start tag did not change is
+// cut the same way, so that within a changed section the elements nobody
+// touched keep their bytes too. The result is used only when it reads back
+// as the very document that was to be written.
 struct XmlPiece {
   size_t begin = 0, end = 0;  // bytes [begin, end) of the item
   size_t lead = 0;            // where the white space before it begins
@@ -121,23 +123,11 @@ size_t SkipItem(const std::string& t, size_t p) {
   return q;
 }
 
-// Cuts a text whose root element is named root; false when it is not one
-// the cut can handle (text beside the root's children, a DTD subset, bytes
-// of a 16-bit encoding).
-bool CutXml(const std::string& t, const char* root, XmlLayout& out) {
-  if (t.find('\0') != std::string::npos) return false;
-  size_t p = 0;
-  for (;;) {
-    while (p < t.size() && IsXmlSpace(t[p])) ++p;
-    if (p >= t.size() || t[p] != '<') return false;
-    if (t[p + 1] != '?' && t[p + 1] != '!') break;
-    p = SkipItem(t, p);
-    if (p == std::string::npos) return false;
-  }
-  size_t nameLen = strlen(root);
-  if (t.compare(p + 1, nameLen, root) != 0 || p + 1 + nameLen >= t.size() ||
-      !(IsXmlSpace(t[p + 1 + nameLen]) || t[p + 1 + nameLen] == '>'))
-    return false;
+// Cuts the element that begins at p ('<') into its start tag, its children
+// and its end tag; false for an empty element and for one the cut cannot
+// handle (text beside its children).
+bool CutElement(const std::string& t, size_t p, XmlLayout& out) {
+  out = XmlLayout();
   out.rootBegin = p;
   int depth = 0;
   out.rootTagEnd = SkipMarkup(t, p, depth);
@@ -160,6 +150,26 @@ bool CutXml(const std::string& t, const char* root, XmlLayout& out) {
     out.children.push_back(piece);
     p = piece.end;
   }
+}
+
+// Cuts a text whose root element is named root; false when it is not one
+// the cut can handle (text beside the root's children, a DTD subset, bytes
+// of a 16-bit encoding).
+bool CutXml(const std::string& t, const char* root, XmlLayout& out) {
+  if (t.find('\0') != std::string::npos) return false;
+  size_t p = 0;
+  for (;;) {
+    while (p < t.size() && IsXmlSpace(t[p])) ++p;
+    if (p >= t.size() || t[p] != '<') return false;
+    if (t[p + 1] != '?' && t[p + 1] != '!') break;
+    p = SkipItem(t, p);
+    if (p == std::string::npos) return false;
+  }
+  size_t nameLen = strlen(root);
+  if (t.compare(p + 1, nameLen, root) != 0 || p + 1 + nameLen >= t.size() ||
+      !(IsXmlSpace(t[p + 1 + nameLen]) || t[p + 1 + nameLen] == '>'))
+    return false;
+  return CutElement(t, p, out);
 }
 
 std::string Piece(const std::string& t, size_t begin, size_t end) { return t.substr(begin, end - begin); }
@@ -186,6 +196,48 @@ CString DeclaredEncoding(const Qz_XmlDOM& doc) {
   return prolog ? CString(prolog->GetAttrItemNN(L"encoding").GetString()) : CString();
 }
 
+// The three texts of a layout merge: the file, the writer's text of the
+// document the file holds, the writer's text of the document to be saved.
+struct LayoutTexts {
+  const std::string& stored;
+  const std::string& canon;
+  const std::string& fresh;
+  bool crlf;
+};
+
+// The children of one element (cut as s, c and f in the three texts): each
+// one the document still has in its written form is taken as stored, in the
+// document's order; one that changed but kept its start tag is merged the
+// same way inside; the rest is the writer's text.
+std::string MergeChildren(const LayoutTexts& t, const XmlLayout& s, const XmlLayout& c, const XmlLayout& f,
+                          int depth) {
+  std::string out;
+  size_t next = 0;
+  for (const XmlPiece& piece : f.children) {
+    const std::string text = Piece(t.fresh, piece.begin, piece.end);
+    size_t k = next;
+    while (k < c.children.size() && Piece(t.canon, c.children[k].begin, c.children[k].end) != text) ++k;
+    if (k < c.children.size()) {
+      out += Piece(t.stored, s.children[k].lead, s.children[k].end);
+      next = k + 1;
+      continue;
+    }
+    XmlLayout sc, cc, fc;
+    if (depth < 16 && next < c.children.size() && CutElement(t.fresh, piece.begin, fc) &&
+        CutElement(t.canon, c.children[next].begin, cc) &&
+        CutElement(t.stored, s.children[next].begin, sc) && sc.children.size() == cc.children.size() &&
+        Piece(t.canon, cc.rootBegin, cc.rootTagEnd) == Piece(t.fresh, fc.rootBegin, fc.rootTagEnd)) {
+      out += Piece(t.stored, s.children[next].lead, sc.rootTagEnd);
+      out += MergeChildren(t, sc, cc, fc, depth + 1);
+      out += Piece(t.stored, sc.rootEndBegin, sc.rootEnd);
+      ++next;
+      continue;
+    }
+    out += WithLineEnds(Piece(t.fresh, piece.lead, piece.end), t.crlf);
+  }
+  return out;
+}
+
 // stored: the file's bytes; fresh: the writer's text of the document to be
 // saved (code page cp). The stored text with only the changed pieces taken
 // from fresh, or fresh itself when the two cannot be matched up.
@@ -210,20 +262,7 @@ std::string KeepStoredLayout(const std::string& stored, const std::string& fresh
     out += Piece(stored, s.rootBegin, s.rootTagEnd);
   else
     out += Piece(fresh, f.rootBegin, f.rootTagEnd);
-  // The children: each one the document still has in its written form is
-  // taken as stored, in the document's order.
-  size_t next = 0;
-  for (const XmlPiece& piece : f.children) {
-    const std::string text = Piece(fresh, piece.begin, piece.end);
-    size_t k = next;
-    while (k < c.children.size() && Piece(canon, c.children[k].begin, c.children[k].end) != text) ++k;
-    if (k < c.children.size()) {
-      out += Piece(stored, s.children[k].lead, s.children[k].end);
-      next = k + 1;
-    } else {
-      out += WithLineEnds(Piece(fresh, piece.lead, piece.end), crlf);
-    }
-  }
+  out += MergeChildren({stored, canon, fresh, crlf}, s, c, f, 0);
   out += Piece(stored, s.rootEndBegin, s.rootEnd);
   out += Piece(stored, s.rootEnd, stored.size());
   // Used only when it reads back as the document to be written.

@@ -431,19 +431,37 @@ int ProjectFormItem::PrepareDocument(Qz_XmlDOM* doc) {
   } else if (Qz_DOMElement* script = FirstChildNoCase(window, L"Script")) {
     window->RemoveChild(script);
   }
-  if (m_pImages) {
-    CString text = ImagesText();
-    if (text.IsEmpty()) return 0;
-    Qz_DOMElement* images = doc->FindTagRecurs(L"Images");
-    if (!images && window) images = window->AddChildElement(QZ_NODE_ELEMENT, L"Images");
-    if (images) {
-      images->ClearChildList();
-      images->SetType(QZ_NODE_ELEMENT);
-      images->SetValue(L"");
-      images->AddChildElement(QZ_NODE_ELEMENT, L"Images")->SetCData(text);
-    }
+  return PutImages(doc);
+}
+
+int ProjectFormItem::PutImages(Qz_XmlDOM* doc) {
+  if (!m_pImages) return 1;
+  CString text = ImagesText();
+  if (text.IsEmpty()) return 0;
+  Qz_DOMElement* window = doc->FindTagRecurs(L"Window");
+  Qz_DOMElement* images = doc->FindTagRecurs(L"Images");
+  if (!images && window) images = window->AddChildElement(QZ_NODE_ELEMENT, L"Images");
+  if (images) {
+    images->ClearChildList();
+    images->SetType(QZ_NODE_ELEMENT);
+    images->SetValue(L"");
+    images->AddChildElement(QZ_NODE_ELEMENT, L"Images")->SetCData(text);
   }
   return 1;
+}
+
+int ProjectFormItem::BuildCopyBytes(Qz_XmlDOM& doc, UINT cp, Qz_Buffer& bytes) {
+  if (!PutImages(&doc)) return 0;
+  std::wstring text;
+  if (m_pSource && m_pBaseDoc && (!cp || qz_resolvecodepage(cp) == m_nSourceCp) &&
+      NxdMergeXmlText(*m_pSource, m_pBaseDoc->GetRootList(), doc.GetRootList(), m_nSourceCp, text)) {
+    std::string encoded = EncodeText(text, m_nSourceBom, m_nSourceCp);
+    bytes = Qz_Buffer(encoded.data(), (int)encoded.size());
+    return bytes.GetLength() > 0;
+  }
+  if (!cp) cp = GetCodePage();
+  doc.SetCharSet(cp);
+  return doc.SaveXML(bytes, 1, cp) && bytes.GetLength() > 0;
 }
 
 int ProjectFormItem::WriteSeparateScript(UINT cp) {

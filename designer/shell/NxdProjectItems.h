@@ -83,6 +83,12 @@ class ProjectFormItem {
   // The next save writes the whole document in the form's code page, the
   // file as read not kept (a form rewritten in its group's new code page).
   void DropSavedSource();
+  // The bytes of doc (the form with its script stored as it is to be) for
+  // another file, written as Save writes this one: the form's images put
+  // in, then the file as read with the differences applied when its text
+  // is kept and cp is 0 (the form's own encoding) or its code page, else
+  // the writer's text in cp (0: the form's code page).
+  int BuildCopyBytes(Qz_XmlDOM& doc, UINT cp, Qz_Buffer& bytes);
 
   ProjectGroupItem* m_pOwner;  // not owned
   HANDLE m_hTreeItem;          // the explorer node (an HTREEITEM)
@@ -113,6 +119,7 @@ class ProjectFormItem {
   void KeepSource(const Qz_Buffer& bytes, const std::wstring& text, UINT writtenCp,
                   const std::vector<NxdXmlTextEdit>* edits);
   int PrepareDocument(Qz_XmlDOM* doc);
+  int PutImages(Qz_XmlDOM* doc);
   CString ImagesText() const;
   int BuildFileBytes(Qz_Buffer& bytes, UINT cp, std::wstring& text, std::vector<NxdXmlTextEdit>& edits);
   int WriteSeparateScript(UINT cp);

@@ -244,6 +244,15 @@ int ValidateNameText(LPCWSTR text, UINT codePage, LPCWSTR label, UINT checks) {
   return 1;
 }
 
+BOOL NxdIsInvalidColumnId(LPCWSTR id) { return id && *id >= L'0' && *id <= L'9'; }
+
+CString NxdInvalidColumnText(LPCWSTR name) {
+  CString text;
+  text.Format(L"Invalid Column name [%s] - no numeric characters are allowed as the first character of Column ID",
+              name ? name : L"");
+  return text;
+}
+
 // ---------------------------------------------------------------------------
 // Cabinet .inf files
 

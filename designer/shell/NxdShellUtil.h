@@ -74,6 +74,13 @@ enum {
 // designer's default without one).
 int ValidateNameText(LPCWSTR text, UINT codePage, LPCWSTR label, UINT checks);
 
+// The check of a stored column id that the saves and the explorer make: one
+// that begins with a digit "0" to "9" cannot be a column name.
+BOOL NxdIsInvalidColumnId(LPCWSTR id);
+// The one message about such a column; name is the column as the caller
+// names it (its dataset and id).
+CString NxdInvalidColumnText(LPCWSTR name);
+
 // The sections of the cabinet's ".inf" file; empty when anything fails.
 // The entry is extracted into a private temporary folder under its bare
 // file name (folder parts stripped; "..", drives and empty names refused),

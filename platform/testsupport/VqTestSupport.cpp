@@ -299,6 +299,7 @@ namespace {
 
 // The text control of a system message box has the id 0xFFFF.
 const int kMessageBoxTextId = 0xFFFF;
+const int kMessageBoxIconId = 0x0440;  // the icon of a system message box (stc1)
 
 BOOL CALLBACK CollectBoxes(HWND w, LPARAM lp)
 {
@@ -363,6 +364,10 @@ void MessageBoxAnswerer::Scan()
         a.caption = WindowText(box);
         a.text = text;
         a.button = button;
+        DWORD_PTR icon = 0;
+        if (HWND iconControl = GetDlgItem(box, kMessageBoxIconId))
+            SendMessageTimeoutW(iconControl, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &icon);
+        a.icon = (HICON)icon;
         state_->answered.push_back(a);
         state_->handled.push_back(box);
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(box, button));

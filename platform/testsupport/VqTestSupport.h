@@ -76,6 +76,9 @@ struct AnsweredBox {
     std::wstring caption;
     std::wstring text;
     int button = 0;
+    // The box's icon: the shared system icon, so LoadIconW(nullptr, IDI_ERROR)
+    // and the others compare equal to it; null without one.
+    HICON icon = nullptr;
 };
 
 // While it exists, answers every message box of this process with the

@@ -84,7 +84,10 @@ TEST(ProtocolEdit, NamesFoundAndMade) {
                  {L"NetLu.dll", L"Net"},                   {L"NetL.DLL", L"Net"},
                  {L"Abc330.dll", L"Abc"},                  {L"Abc311x320.dll", L"Abc"},
                  {L"u.dll", L"u"},                         {L"320.dll", L"320"}};
-  for (const Module& m : modules) EXPECT_EQ(m.name, NxdProtocolAdaptors::ModuleName(m.file)) << m.file;
+  for (const Module& m : modules) {
+    EXPECT_EQ(m.name, NxdProtocolAdaptors::ModuleName(m.file)) << m.file;
+    EXPECT_EQ(m.name, NxdProtocolSection::RowName(m.file)) << "a row names the module alike: " << m.file;
+  }
 }
 
 TEST(ProtocolEdit, DriversIdsAndDeletableRows) {
@@ -149,7 +152,7 @@ TEST(ProtocolEdit, TheSectionRowsAddedAndSaved) {
   section.Load(doc.get());
   std::vector<Qz_DOMElement*> rows = section.Rows();
   ASSERT_EQ(3u, rows.size()) << "an element without Id has no row";
-  EXPECT_EQ(L"VaZadoDUDiz320", NxdProtocolSection::RowName(rows[2]->GetAttrStr(L"Name").GetString()));
+  EXPECT_EQ(L"VaZadoDUDiz", NxdProtocolSection::RowName(rows[2]->GetAttrStr(L"Name").GetString()));
   std::vector<std::wstring> ids = {L"file", L"http", L"db", L"HttpAdp0"};
   Qz_DOMElement* added = section.Add(ids);
   ASSERT_NE(nullptr, added);

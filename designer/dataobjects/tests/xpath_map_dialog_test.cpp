@@ -169,3 +169,46 @@ TEST(XPathMapDialog, CancelAsksBeforeDroppingChanges) {
   EXPECT_EQ(L"Are you sure to Close without save?", boxes.Answered()[0].text);
   EXPECT_TRUE(dialog.GetSchemaInfo().empty()) << "nothing handed back";
 }
+
+// Names from a web-service file and a form have no length limit: a
+// 300-character service and method name, a 300-character dataset name and
+// a 1,500-character XPath are chosen, shown and handed back by OK (clicked
+// as a user does) whole.
+TEST(XPathMapDialog, LongNamesFromFilesAreTakenWhole) {
+  const std::wstring service = L"Svc" + std::wstring(297, L's'), method = L"Get" + std::wstring(297, L'm'),
+                     dataset = L"ds" + std::wstring(298, L'd');
+  std::wstring xpath = L"/";
+  while (xpath.size() < 1500) xpath += L"/Items";
+  const std::wstring text = L"<WebService><WSDL Name=\"" + service + L"\" URL=\"http://127.0.0.1/x?WSDL\"><service Name=\"" +
+                            service + L"\"><method Name=\"Other\"/><method Name=\"" + method +
+                            L"\"><output Name=\"R\" Type=\"s:string\"/></method></service></WSDL></WebService>";
+  Qz_XmlDOM doc(65001);
+  ASSERT_EQ(1, doc.LoadXML(text.c_str()));
+  const Qz_DOMElement* webService = doc.GetRootList().GetSafeItem(L"WebService");
+  ASSERT_NE(nullptr, webService);
+  Qz_Dataset columns;
+  columns.SetId(dataset.c_str());
+  CDlgEditXPath dialog;
+  dialog.SetSources(webService, {});
+  dialog.SetDataset(dataset.c_str(), columns);
+  dialog.SetSchema(service.c_str(), method.c_str(), L"", xpath.c_str());
+  vqtest::MessageBoxAnswerer boxes(IDOK);
+  std::wstring methodShown;
+  vqtest::DialogDriver driver(
+      vqtest::WindowQuery{L"#32770", L"Edit XPathMap"},
+      [&](HWND hwnd) {
+        vqtest::PumpFor(100);
+        methodShown = vqtest::WindowText(::GetDlgItem(hwnd, kXmMethods));
+        HWND ok = ::GetDlgItem(hwnd, IDOK);
+        RECT r;
+        ::GetWindowRect(ok, &r);
+        vqtest::SendClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        vqtest::PumpUntil([&] { return !::IsWindowVisible(hwnd); }, 5000);
+      },
+      20000);
+  ASSERT_EQ(IDOK, dialog.DoModal());
+  EXPECT_EQ(method, methodShown) << "the entry that begins with the method's name is chosen";
+  EXPECT_EQ(service + L"::" + method, dialog.GetSchemaInfo());
+  EXPECT_EQ(xpath, dialog.GetXPath());
+  EXPECT_EQ(dataset, dialog.GetDatasetName());
+}

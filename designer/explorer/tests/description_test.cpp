@@ -293,7 +293,10 @@ TEST(DescriptionStore, UnreachableDocumentsAnswerZeroAndTouchNothing) {
     const wchar_t* message;
     bool loads;  // the document itself is read
   } cases[] = {
-      {"file does not parse", "<Descriptions><AppGroups></DataSets>", false, L"Alpha", nullptr, false},
+      {"file does not parse", "<Descriptions><AppGroups></DataSets>", false, L"Alpha",
+       L"Alpha_description.xml does not read as XML - line 1, column 26: the end tag </DataSets> matches no open "
+       L"element.",
+       false},
       {"no Descriptions root", "<Other><AppGroups/></Other>", false, L"Alpha", nullptr, true},
       {"group missing", "<Descriptions><Protocols/></Descriptions>", false, L"Alpha", nullptr, true},
       {"template does not parse", nullptr, true, L"Alpha", L"has some problem. Check it first.", false},
@@ -312,7 +315,7 @@ TEST(DescriptionStore, UnreachableDocumentsAnswerZeroAndTouchNothing) {
     EXPECT_EQ(f.store.HasDocument(), c.loads) << c.what;
     if (c.file) EXPECT_EQ(ReadBytes(f.temp.path() / L"Alpha" / L"Alpha_description.xml"), c.file) << c.what;
     EXPECT_FALSE(fs::exists(f.temp.path() / L"Outside_description.xml")) << c.what;
-    if (c.message) EXPECT_TRUE(f.Printed(c.message)) << c.what;
+    if (c.message) EXPECT_TRUE(f.Printed(c.message)) << c.what << ": " << (f.host.printed.empty() ? L"" : f.host.printed.back().c_str());
   }
 }
 

@@ -286,7 +286,10 @@ TEST_F(DatasetPage, AColumnIdWithADigitFirstStopsTheSave) {
     vqtest::MessageBoxAnswerer boxes(IDOK);
     g_pMainFrame->SendMessage(WM_COMMAND, kSaveCommand);
     ASSERT_TRUE(boxes.WaitForCount(1));
-    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"ds :: 1col")) << boxes.LastText();
+    EXPECT_EQ(L"Invalid Column name [ds :: 1col] - no numeric characters are allowed as the first character of "
+              L"Column ID",
+              boxes.LastText());
+    EXPECT_EQ(::LoadIconW(nullptr, IDI_ERROR), boxes.Answered().back().icon) << "the error icon";
   }
   EXPECT_EQ(text, ReadBytes(FormFile(L"popup")));
   EXPECT_TRUE(view->IsModified());

@@ -10,9 +10,12 @@
 
 #include <dlgs.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "MainFrm.h"
 #include "NxdApp.h"
@@ -299,6 +302,96 @@ TEST_F(RenameTest, TheExplorersSaveAsGoesThroughTheFrame) {
   EXPECT_TRUE(fs::exists(Forms(L"main.xml")));
   EXPECT_NE(nullptr, Node(L"Main", L"copy"));
   EXPECT_NE(nullptr, Node(L"Main", L"main"));
+}
+
+// Save As writes the copy as a plain save writes the form: what the user
+// did not change keeps its characters, its attribute order and an empty
+// element; a change is patched in place.
+TEST_F(RenameTest, SaveAsWritesTheCopyAsAPlainSaveWould) {
+  std::string text = Bytes(Forms(L"popup.xml"));
+  const std::string form = "<Form Id=\"popup\" Title=\"Details\" Width=\"320\" Height=\"200\">";
+  const size_t at = text.find(form);
+  ASSERT_NE(std::string::npos, at);
+  text.replace(at, form.size(), "<Form Height=\"200\" Id=\"popup\" Width=\"320\"  Title=\"Details\">\n\t\t<Datasets></Datasets>");
+  shelltest::WriteBytes(Forms(L"popup.xml"), text);
+  auto with = [&](std::string t, const std::string& from, const std::string& to) {
+    const size_t p = t.find(from);
+    if (p != std::string::npos) t.replace(p, from.size(), to);
+    return t;
+  };
+  struct Case {
+    const wchar_t *from, *copy;
+    const char* title;  // typed into the form's Title, or null
+    std::string expected;
+  } const cases[] = {
+      {L"popup", L"popup_copy", nullptr, with(text, "tml=\"popup.js\"", "tml=\"popup_copy.js\"")},
+      {L"popup_copy", L"popup_two", "Copied",
+       with(with(text, "tml=\"popup.js\"", "tml=\"popup_two.js\""), "Title=\"Details\"", "Title=\"Copied\"")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copy);
+    CChildView* view = fwtest::OpenFormItem(Tree(), Node(L"Main", c.from));
+    ASSERT_NE(nullptr, view);
+    if (c.title) {
+      view->GetDesignPage_().ShowCurrentSelection();
+      Qz_WString title(CString(c.title).GetString());
+      ASSERT_EQ(1, view->SetObjectProperty(L"Title", title, 0, NXD_OBJ_FORM, 1));
+    }
+    {
+      FileDialogAnswers answers(
+          {{Forms((std::wstring(c.copy) + L".xml").c_str()), 2}, {Scripts((std::wstring(c.copy) + L".js").c_str()), 1}});
+      Command(ID_SAVE_AS);
+      EXPECT_TRUE(answers.AllUsed());
+    }
+    EXPECT_EQ(c.expected, Bytes(Forms((std::wstring(c.copy) + L".xml").c_str())));
+  }
+  EXPECT_EQ(text, Bytes(Forms(L"popup.xml"))) << "the first form is as it was";
+}
+
+// The recent-file list follows a rename: the entry of the old file names
+// the new one, whether the form was open or not, and the old path is gone.
+TEST_F(RenameTest, RenameMovesTheRecentFileEntry) {
+  auto entries = [] {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < theApp.GetRecentFileCount(); ++i)
+      if (!theApp.GetRecentFile(i).IsEmpty()) out.push_back((LPCWSTR)theApp.GetRecentFile(i).MakeLower());
+    return out;
+  };
+  auto lower = [](std::wstring p) {
+    for (wchar_t& ch : p) ch = (wchar_t)towlower(ch);
+    return p;
+  };
+  auto has = [&](const std::wstring& path) {
+    std::vector<std::wstring> e = entries();
+    return std::count(e.begin(), e.end(), lower(path));
+  };
+  struct Case {
+    LPCWSTR form, renamed;
+    bool keepOpen;
+  } const cases[] = {{L"main", L"sales", false}, {L"popup", L"details", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renamed);
+    const std::wstring oldPath = Forms((std::wstring(c.form) + L".xml").c_str());
+    const std::wstring newPath = Forms((std::wstring(c.renamed) + L".xml").c_str());
+    CChildView* view = fwtest::OpenFormItem(Tree(), Node(L"Main", c.form));
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(1, has(oldPath)) << "an opened form is on the list";
+    if (!c.keepOpen) {
+      vqtest::MessageBoxAnswerer boxes(IDNO);
+      ::SendMessageW(Form(c.form)->m_hOpenFrame, WM_CLOSE, 0, 0);
+      vqtest::PumpFor(200);
+    }
+    Select(Node(L"Main", c.form));
+    {
+      FileDialogAnswers answers({{newPath, 1}});
+      Command(ID_RENAME);
+      EXPECT_TRUE(answers.AllUsed());
+    }
+    ASSERT_TRUE(fs::exists(newPath));
+    ASSERT_FALSE(fs::exists(oldPath));
+    EXPECT_EQ(0, has(oldPath)) << "the renamed form's old path is off the list";
+    EXPECT_EQ(1, has(newPath)) << "its new path is on it once";
+  }
 }
 
 TEST_F(RenameTest, RenameInPlaceWithTheScriptTakenInKeepsTheFormFile) {
@@ -623,3 +716,64 @@ TEST_F(RenameTest, TheRecentFileListFillsAndReopens) {
 }
 
 }  // namespace
+
+// Find in Files stands in the Edit menu of a form window, and still in
+// Tools; chosen from the Edit menu with the mouse, as a user does, it opens
+// its dialog.
+TEST_F(RenameTest, FindInFilesIsInTheEditMenuAndInTools) {
+  CChildView* view = fwtest::OpenFormItem(Tree(), Node(L"Main", L"main"));
+  ASSERT_NE(nullptr, view);
+  vqtest::PumpFor(100);
+  HWND frame = g_pMainFrame->m_hWnd;
+  HMENU bar = ::GetMenu(frame);
+  ASSERT_NE(nullptr, bar);
+  auto popupOf = [&](const std::wstring& title, int* index) -> HMENU {
+    for (int i = 0; i < ::GetMenuItemCount(bar); ++i) {
+      wchar_t text[64] = {};
+      ::GetMenuStringW(bar, i, text, 64, MF_BYPOSITION);
+      if (title == text) {
+        if (index) *index = i;
+        return ::GetSubMenu(bar, i);
+      }
+    }
+    return nullptr;
+  };
+  auto itemOf = [](HMENU popup) {
+    for (int i = 0; popup && i < ::GetMenuItemCount(popup); ++i)
+      if (::GetMenuItemID(popup, i) == ID_FIND_IN_FILES) return i;
+    return -1;
+  };
+  int editAt = -1;
+  HMENU edit = popupOf(L"&Edit", &editAt);
+  const int findAt = itemOf(edit);
+  ASSERT_GE(findAt, 0) << "in the Edit menu";
+  EXPECT_GE(itemOf(popupOf(L"&Tools", nullptr)), 0) << "and in Tools";
+  vqtest::DialogDriver driver({L"", L"Find in Files"}, [&](HWND dialog) {
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  // The menu's own loop runs on this thread: the clicks come from another.
+  std::atomic<bool> clicked{false};
+  std::thread user([&] {
+    RECT r = {};
+    ::GetMenuItemRect(frame, bar, editAt, &r);
+    vqtest::SendClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    const DWORD start = ::GetTickCount();
+    HWND shown = nullptr;
+    while (!shown && ::GetTickCount() - start < 5000) {
+      HWND menu = ::FindWindowW(L"#32768", nullptr);
+      if (menu && ::IsWindowVisible(menu)) shown = menu;
+      else ::Sleep(20);
+    }
+    if (shown && ::GetMenuItemRect(nullptr, edit, findAt, &r)) {
+      vqtest::SendClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      clicked = true;
+    } else {
+      vqtest::SendKey(VK_ESCAPE);
+      vqtest::SendKey(VK_ESCAPE);
+    }
+  });
+  vqtest::PumpUntil([&] { return driver.Driven(); }, 8000);
+  user.join();
+  EXPECT_TRUE(clicked) << "the Edit menu opened";
+  EXPECT_TRUE(driver.Driven()) << "its Find in Files item opened the dialog";
+}

@@ -32,7 +32,8 @@ std::vector<NxdCopyDataAction> SendTrace(NxdCopyDataReceiver& rx, DWORD pid, con
     at += part.size();
     const bool last = at >= text.size();
     std::vector<BYTE> r = TraceRecord(pid, title, part);
-    actions.push_back(rx.Receive(last ? kTraceCopyDataEnd : kTraceCopyDataPart, r.data(), kTraceRecordBytes, L""));
+    actions.push_back(
+        rx.Receive(last ? kTraceCopyDataEnd : kTraceCopyDataPart, r.data(), kTraceRecordBytes, L"", pid));
   } while (at < text.size());
   return actions;
 }
@@ -69,43 +70,62 @@ TEST(CopyData, TraceIsJoinedAndPrintedOnce) {
   EXPECT_EQ(0u, rx.PendingSenders());
   // A 102 alone prints at once.
   std::vector<BYTE> one = TraceRecord(7, L"K", L"hello");
-  NxdCopyDataAction a = rx.Receive(kTraceCopyDataEnd, one.data(), kTraceRecordBytes, L"");
+  NxdCopyDataAction a = rx.Receive(kTraceCopyDataEnd, one.data(), kTraceRecordBytes, L"", 7);
   EXPECT_EQ(L"K (7): hello", a.text);
 }
 
 TEST(CopyData, SendersKeepTheirOwnPartsAndTheTextIsCapped) {
   NxdCopyDataReceiver rx;
   std::vector<BYTE> a1 = TraceRecord(1, L"A", Text(2048, L'a')), b1 = TraceRecord(2, L"B", Text(2048, L'A'));
-  rx.Receive(kTraceCopyDataPart, a1.data(), kTraceRecordBytes, L"");
-  rx.Receive(kTraceCopyDataPart, b1.data(), kTraceRecordBytes, L"");
+  rx.Receive(kTraceCopyDataPart, a1.data(), kTraceRecordBytes, L"", 1);
+  rx.Receive(kTraceCopyDataPart, b1.data(), kTraceRecordBytes, L"", 2);
   std::vector<BYTE> a2 = TraceRecord(1, L"A", L"end");
-  NxdCopyDataAction printed = rx.Receive(kTraceCopyDataEnd, a2.data(), kTraceRecordBytes, L"");
+  NxdCopyDataAction printed = rx.Receive(kTraceCopyDataEnd, a2.data(), kTraceRecordBytes, L"", 1);
   EXPECT_EQ(L"A (1): " + Text(2048, L'a') + L"end", printed.text);
   EXPECT_EQ(1u, rx.PendingSenders());
   // One sender's endless parts stop growing at the cap.
-  for (int i = 0; i < 600; ++i) rx.Receive(kTraceCopyDataPart, b1.data(), kTraceRecordBytes, L"");
+  for (int i = 0; i < 600; ++i) rx.Receive(kTraceCopyDataPart, b1.data(), kTraceRecordBytes, L"", 2);
   std::vector<BYTE> b2 = TraceRecord(2, L"B", L"x");
-  printed = rx.Receive(kTraceCopyDataEnd, b2.data(), kTraceRecordBytes, L"");
+  printed = rx.Receive(kTraceCopyDataEnd, b2.data(), kTraceRecordBytes, L"", 2);
   EXPECT_EQ(std::wstring(L"B (2): ").size() + NxdCopyDataReceiver::kPendingCharsCap, printed.text.size());
   // Beyond the most senders, the oldest pending text is dropped.
   for (DWORD pid = 100; pid < 100 + NxdCopyDataReceiver::kPendingSendersCap + 1; ++pid) {
     std::vector<BYTE> r = TraceRecord(pid, L"S", L"p");
-    rx.Receive(kTraceCopyDataPart, r.data(), kTraceRecordBytes, L"");
+    rx.Receive(kTraceCopyDataPart, r.data(), kTraceRecordBytes, L"", pid);
   }
   EXPECT_EQ(static_cast<size_t>(NxdCopyDataReceiver::kPendingSendersCap), rx.PendingSenders());
   std::vector<BYTE> first = TraceRecord(100, L"S", L"q");
-  EXPECT_EQ(L"S (100): q", rx.Receive(kTraceCopyDataEnd, first.data(), kTraceRecordBytes, L"").text);
+  EXPECT_EQ(L"S (100): q", rx.Receive(kTraceCopyDataEnd, first.data(), kTraceRecordBytes, L"", 100).text);
+}
+
+// The process id inside a record is the sender's own word: parts are kept
+// and shown by the sender the frame verified, so one simulator cannot add
+// to, end or take over another one's pending text by naming its id.
+TEST(CopyData, PartsAreKeptByTheVerifiedSenderNotTheRecordsId) {
+  NxdCopyDataReceiver rx;
+  std::vector<BYTE> mine = TraceRecord(10, L"A", L"first "), forged = TraceRecord(10, L"B", L"forged");
+  EXPECT_EQ(NxdCopyDataAction::kNone, rx.Receive(kTraceCopyDataPart, mine.data(), kTraceRecordBytes, L"", 10).kind);
+  NxdCopyDataAction other = rx.Receive(kTraceCopyDataEnd, forged.data(), kTraceRecordBytes, L"", 20);
+  EXPECT_EQ(L"B (20): forged", other.text) << "the other sender's text alone, under its own id";
+  std::vector<BYTE> end = TraceRecord(10, L"A", L"last");
+  EXPECT_EQ(L"A (10): first last", rx.Receive(kTraceCopyDataEnd, end.data(), kTraceRecordBytes, L"", 10).text);
+  // A record that claims another id is still its sender's.
+  std::vector<BYTE> claims = TraceRecord(99, L"C", L"mine");
+  EXPECT_EQ(L"C (30): mine", rx.Receive(kTraceCopyDataEnd, claims.data(), kTraceRecordBytes, L"", 30).text);
+  // Without a verified sender, nothing is kept or shown.
+  EXPECT_EQ(NxdCopyDataAction::kNone, rx.Receive(kTraceCopyDataEnd, claims.data(), kTraceRecordBytes, L"", 0).kind);
+  EXPECT_EQ(0u, rx.PendingSenders());
 }
 
 TEST(CopyData, RecordsThatDoNotFitAreIgnored) {
   NxdCopyDataReceiver rx;
   std::vector<BYTE> r = TraceRecord(1, L"A", L"text");
-  EXPECT_EQ(NxdCopyDataAction::kNone, rx.Receive(kTraceCopyDataEnd, r.data(), kTraceRecordBytes - 1, L"").kind);
-  EXPECT_EQ(NxdCopyDataAction::kNone, rx.Receive(kTraceCopyDataEnd, nullptr, kTraceRecordBytes, L"").kind);
-  EXPECT_EQ(NxdCopyDataAction::kNone, rx.Receive(104, r.data(), kTraceRecordBytes, L"").kind);
+  EXPECT_EQ(NxdCopyDataAction::kNone, rx.Receive(kTraceCopyDataEnd, r.data(), kTraceRecordBytes - 1, L"", 1).kind);
+  EXPECT_EQ(NxdCopyDataAction::kNone, rx.Receive(kTraceCopyDataEnd, nullptr, kTraceRecordBytes, L"", 1).kind);
+  EXPECT_EQ(NxdCopyDataAction::kNone, rx.Receive(104, r.data(), kTraceRecordBytes, L"", 1).kind);
   // A title and a part that fill their fields have no terminator: read to the field's end.
   std::vector<BYTE> full = TraceRecord(3, std::wstring(300, L't'), Text(2048, L'a'));
-  NxdCopyDataAction a = rx.Receive(kTraceCopyDataEnd, full.data(), kTraceRecordBytes, L"");
+  NxdCopyDataAction a = rx.Receive(kTraceCopyDataEnd, full.data(), kTraceRecordBytes, L"", 3);
   EXPECT_EQ(std::wstring(260, L't') + L" (3): " + Text(2048, L'a'), a.text);
 }
 
@@ -113,7 +133,7 @@ TEST(CopyData, OpenProjectRequestListsTheReport) {
   NxdCopyDataReceiver rx;
   const std::wstring open = L"C:\\Projects\\Demo\\Start.xml";
   std::vector<BYTE> r = OpenRequest("c:\\projects\\DEMO\\start.XML", "C:\\Reports\\migration.xml");
-  NxdCopyDataAction a = rx.Receive(kCopyDataOpenProjectFile, r.data(), static_cast<DWORD>(r.size()), open);
+  NxdCopyDataAction a = rx.Receive(kCopyDataOpenProjectFile, r.data(), static_cast<DWORD>(r.size()), open, 0);
   EXPECT_EQ(NxdCopyDataAction::kListReport, a.kind);
   EXPECT_EQ(L"C:\\Reports\\migration.xml", a.text);
   struct {
@@ -132,6 +152,6 @@ TEST(CopyData, OpenProjectRequestListsTheReport) {
   for (auto& c : ignored) {
     SCOPED_TRACE(c.what);
     DWORD size = c.size ? c.size : static_cast<DWORD>(c.record.size());
-    EXPECT_EQ(NxdCopyDataAction::kNone, rx.Receive(kCopyDataOpenProjectFile, c.record.data(), size, c.open).kind);
+    EXPECT_EQ(NxdCopyDataAction::kNone, rx.Receive(kCopyDataOpenProjectFile, c.record.data(), size, c.open, 0).kind);
   }
 }

@@ -14,6 +14,7 @@
 #include <qz/QzXml.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -199,6 +200,43 @@ TEST_F(GlobalDocumentTest, TheMapEditorOffersTheGlobalDataObjects) {
   EXPECT_FALSE(view->IsModified());
 }
 
+// A save writes only what the user changed: one data object added gives
+// the file its element and nothing else (the untouched objects and the
+// other sections keep their bytes, one line each); deleted again, the
+// next save gives the file back byte for byte.
+TEST_F(GlobalDocumentTest, ASaveWritesOnlyTheChangedSectionsPart) {
+  const std::string original = ReadBytes(StartXml());
+  ASSERT_NE(std::string::npos, original.find("\t\t<DataObject ID=\"gdo1\"><Contents><items>"));
+  CGlobalView* view = OpenFromTree(47);
+  ASSERT_NE(nullptr, view);
+  CNxdObjectPage& dataObjects = view->GetDataObjectPage();
+  Click(dataObjects, kObjAdd);
+  ASSERT_EQ(Texts({L"gdo1", L"DataObject0"}), ListTexts(dataObjects.GetList()));
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_SAVE);
+  vqtest::PumpFor(100);
+  ASSERT_FALSE(view->IsModified());
+  const std::string saved = ReadBytes(StartXml());
+  // The added object is one element (with the section's line end and
+  // indentation) after gdo1; the rest is the file as it was.
+  const size_t added = saved.find("<DataObject ID=\"DataObject0\"");
+  ASSERT_NE(std::string::npos, added) << saved;
+  const size_t lineStart = saved.rfind('\n', added) + 1;
+  size_t end = saved.find("</DataObject>", added);
+  const size_t selfClose = saved.find("/>", added);
+  end = end == std::string::npos || (selfClose != std::string::npos && selfClose < saved.find('>', added) + 1)
+            ? selfClose + 2
+            : end + strlen("</DataObject>");
+  const size_t lineEnd = saved.find('\n', end) + 1;
+  EXPECT_EQ(original, saved.substr(0, lineStart) + saved.substr(lineEnd)) << saved;
+  // Deleted and saved again: the file as it was.
+  fwtest::SelectListItem(dataObjects.GetList(), L"DataObject0");
+  Click(dataObjects, kObjDelete);
+  ASSERT_EQ(Texts({L"gdo1"}), ListTexts(dataObjects.GetList()));
+  g_pMainFrame->SendMessage(WM_COMMAND, ID_SAVE);
+  vqtest::PumpFor(100);
+  EXPECT_EQ(original, ReadBytes(StartXml()));
+}
+
 TEST_F(GlobalDocumentTest, SaveWritesTheSectionsInPlaceOnceAndReopenShowsThem) {
   const std::string original = ReadBytes(StartXml());
   ASSERT_FALSE(original.empty());
@@ -350,7 +388,10 @@ TEST_F(GlobalDocumentTest, ARefusedSaveWritesNothingAndKeepsTheWindow) {
     vqtest::MessageBoxAnswerer boxes(IDOK);
     EXPECT_EQ(0, view->SaveGlobal());
     ASSERT_EQ(1, boxes.Count());
-    EXPECT_NE(std::wstring::npos, boxes.LastText().find(L"Invalid Column name [gdsCodes :: 9col]"));
+    EXPECT_EQ(L"Invalid Column name [gdsCodes :: 9col] - no numeric characters are allowed as the first character "
+              L"of Column ID",
+              boxes.LastText());
+    EXPECT_EQ(::LoadIconW(nullptr, IDI_ERROR), boxes.Answered().back().icon) << "the error icon";
   }
   EXPECT_EQ(before, ReadBytes(StartXml()));
   EXPECT_EQ(L"Global *", Caption(FrameWnd()));

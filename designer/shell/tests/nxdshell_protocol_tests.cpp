@@ -149,13 +149,13 @@ TEST_F(ProtocolEditorDesigner, AdaptorsFoundAndOnlyEditsSaved) {
   ASSERT_GE(yes.Count(), 2);
   EXPECT_NE(std::wstring::npos, yes.Answered()[0].text.find(L"could not be read in a process of their own"))
       << yes.Answered()[0].text;
-  EXPECT_EQ(L"http=QzHttpAdp320U", rows);
+  EXPECT_EQ(L"http=QzHttpAdp", rows) << "a row names its module as the module list does";
   EXPECT_EQ(L"30", httpTimeout);
   EXPECT_EQ(L"<none>", httpSecret) << "hidden properties are not listed";
   EXPECT_TRUE(idReadOnly);
   EXPECT_FALSE(deleteEnabled) << "a built-in protocol";
   EXPECT_EQ(L"QzHttpAdp,VaZadoDUDiz", names) << "the component module is not an adaptor";
-  EXPECT_EQ(L"http=QzHttpAdp320U,HttpAdp0=QzHttpAdp @1", added);
+  EXPECT_EQ(L"http=QzHttpAdp,HttpAdp0=QzHttpAdp @1", added);
   EXPECT_EQ(L"10000", dbVersion);
   EXPECT_EQ(L"KestruneOdbc", driverName);
   EXPECT_EQ(L"The protocol ID \"HTTP\" is already used.", refusal);
@@ -190,7 +190,7 @@ TEST_F(ProtocolEditorDesigner, CancelWritesNothing) {
     Click(dialog, IDCANCEL);
   }));
   EXPECT_EQ(0, none.Count()) << "the adaptors found before are used again";
-  EXPECT_EQ(L"http=QzHttpAdp320U,HttpAdp0=VaZadoDUDiz320", rows);
+  EXPECT_EQ(L"http=QzHttpAdp,HttpAdp0=VaZadoDUDiz", rows);
   EXPECT_EQ(before, shelltest::ReadBytes(StartXml()));
 }
 

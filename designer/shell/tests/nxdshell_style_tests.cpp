@@ -15,6 +15,7 @@
 #include "CDlgNewStyle.h"
 #include "MainFrm.h"
 #include "NxdApp.h"
+#include "NxdBarMessage.h"
 #include "NxdChildView.h"
 #include "propgrid/PropertyGrid.h"
 #include "NxdExplorerItems.h"
@@ -336,3 +337,57 @@ TEST_F(StyleEditorDesigner, IconsAndButtonTips) {
 }
 
 }  // namespace
+
+// A template renamed by its label (typed into the list's label editor)
+// goes through the same name check as the grid's ID: a name with a blank
+// and "#", or one that begins with a digit, is refused with the check's
+// message and the row keeps its ID; a plain name is taken.
+TEST_F(StyleEditorDesigner, ALabelEditRunsTheNameCheck) {
+  CBarMessage* output = g_pMainFrame->GetOutputBar();
+  auto messages = [&] {
+    CString text;
+    output->GetPane(kPaneMessage)->GetText(text);
+    return std::wstring(text.GetString());
+  };
+  const std::string before = shelltest::ReadBytes(StartXml());
+  struct Case {
+    const wchar_t* typed;
+    bool taken;
+    const wchar_t* said;
+  } const cases[] = {
+      {L"a b#c", false, L"No special characters as a part of ID"},
+      {L"9lives", false, L"No numeric characters are allowed as the first character of part of ID"},
+      {L"Navy_2", true, nullptr},
+  };
+  std::vector<std::wstring> rowsAfter;
+  std::wstring added;
+  ASSERT_TRUE(EditStyle(L"Title", [&](HWND dialog, CDlgNewStyle*) {
+    HWND list = ::GetDlgItem(dialog, IDC_STYLE_LIST);
+    Click(dialog, IDC_STYLE_ADD);
+    ListView_CancelEditLabel(list);
+    added = Rows(dialog);
+    for (const Case& c : cases) {
+      output->ClearPane(output->GetPane(kPaneMessage));
+      ::SetFocus(list);
+      vqtest::SendKey(VK_F2);
+      vqtest::PumpUntil([&] { return ListView_GetEditControl(list) != nullptr; }, 3000);
+      vqtest::SendText(c.typed);
+      vqtest::SendKey(VK_RETURN);
+      vqtest::PumpUntil([&] { return ListView_GetEditControl(list) == nullptr; }, 3000);
+      vqtest::PumpFor(50);
+      rowsAfter.push_back(Rows(dialog) + L" | " + messages());
+    }
+    Click(dialog, IDCANCEL);
+  }));
+  ASSERT_EQ(3u, rowsAfter.size());
+  for (size_t i = 0; i < 3; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.typed);
+    const std::wstring& seen = rowsAfter[i];
+    const std::wstring rows = seen.substr(0, seen.find(L" | "));
+    EXPECT_EQ(c.taken, (L"," + rows + L",").find(L"," + std::wstring(c.typed) + L",") != std::wstring::npos) << seen;
+    if (!c.taken) EXPECT_EQ(added, rows);
+    if (c.said) EXPECT_NE(std::wstring::npos, seen.find(c.said)) << seen;
+  }
+  EXPECT_EQ(before, shelltest::ReadBytes(StartXml())) << "Cancel writes nothing";
+}

@@ -238,10 +238,15 @@ void CTkPropertyGridView::EnsureVisible(CXTPPropertyGridItem* item) {
 }
 
 void CTkPropertyGridView::SetDividerPos(int x) {
+  m_nWantedDivider = x;
+  FitDivider();
+}
+
+void CTkPropertyGridView::FitDivider() {
   CRect client;
   GetClientRect(&client);
   int minX = m_nRowHeight + 8, maxX = std::max(minX, (int)client.right - 20);
-  m_nDivider = std::min(std::max(x, minX), maxX);
+  m_nDivider = std::min(std::max(m_nWantedDivider, minX), maxX);
   Invalidate(FALSE);
 }
 
@@ -566,7 +571,10 @@ LRESULT CTkPropertyGridView::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
-      if (LOWORD(lParam) > 0) SetDividerPos(m_nDivider < 0 ? LOWORD(lParam) / 2 : m_nDivider);
+      if (LOWORD(lParam) > 0) {
+        if (m_nWantedDivider < 0) m_nWantedDivider = LOWORD(lParam) / 2;
+        FitDivider();
+      }
       UpdateScroll();
       ReopenEditor(TRUE);
       Invalidate(FALSE);

@@ -962,3 +962,25 @@ TEST_F(Grid, ASecondGridTakingTheSharedEditorLeavesTheFirstAlone) {
 }
 
 }  // namespace
+
+// A grid made narrow for a moment (a pane sliding out starts a few pixels
+// wide) gets its name column back when it widens again, at the place it
+// had, also a place the divider was dragged to.
+TEST_F(Grid, TheNameColumnComesBackAfterTheGridWasNarrow) {
+  CTkPropertyGridView& view = grid.GetGridView();
+  CRect outer;
+  grid.GetWindowRect(&outer);
+  auto resize = [&](int width) {
+    grid.SetWindowPos(nullptr, 0, 0, width, outer.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    vqtest::PumpFor(30);
+  };
+  const int first = view.GetDividerPos();
+  ASSERT_GT(first, 40);
+  for (int place : {first, 70}) {
+    SCOPED_TRACE(place);
+    view.SetDividerPos(place);
+    ASSERT_EQ(place, view.GetDividerPos());
+    for (int width : {6, 30, outer.Width()}) resize(width);
+    EXPECT_EQ(place, view.GetDividerPos());
+  }
+}

@@ -393,7 +393,13 @@ class TK_API CTkPropertyGridView : public CWnd {
   CTkInplaceList m_list;
   CFont m_font, m_fontBold;
   int m_nRowHeight = 18;
+  // The divider put inside the client from the place asked for.
+  void FitDivider();
   int m_nDivider = -1;
+  // The place asked for (a drag, the auto-fit, half the first width): the
+  // divider is kept inside the client from it, so a view made narrow for a
+  // moment (a pane sliding out) gets its column back when it widens.
+  int m_nWantedDivider = -1;
   int m_nTop = 0;
   int m_nWheel = 0;  // wheel turns not yet worth a row
   BOOL m_bDragDivider = FALSE;
