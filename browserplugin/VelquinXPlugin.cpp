@@ -315,6 +315,10 @@ std::wstring CVelquinXPlugin::Identity() const {
   return DecodedSubKey.empty() ? key : DecodedSubKey + L"_" + key;
 }
 
+int CVelquinXPlugin::IsRealMode() const {
+  return m_global ? m_global->IsRealMode() : GetPlatformGlobalMng()->IsRealMode();
+}
+
 std::wstring CVelquinXPlugin::GetCacheFolder() {
   std::wstring dir = SettingText(L"Settings", L"CacheDir");
   CacheFolder = VqNarrow(dir.c_str());
@@ -326,8 +330,7 @@ std::wstring CVelquinXPlugin::GetCacheFolder() {
     if (!t.empty() && t.back() != L'\\') t += L'\\';
     answer = t + L"Orvantek\\Velquin320U\\Cache\\";
   }
-  bool realMode = m_global ? m_global->IsRealMode() != 0 : GetPlatformGlobalMng()->IsRealMode() != 0;
-  if (!answer.empty() && !realMode) {
+  if (!answer.empty() && !IsRealMode()) {
     if (answer.back() != L'/' && answer.back() != L'\\') answer += L'\\';
     answer += L"DevCache\\";
   }
