@@ -10,6 +10,8 @@
 namespace {
 
 const wchar_t* const kPluginSource = L".\\Qz_VelquinXplugin";
+// The mode every start gives the platform global: run time (its real mode).
+const int kRunTimeMode = 0;
 const wchar_t* const kInstanceProp = L"VqPluginInstance";
 
 std::wstring FolderOfModule() {
@@ -316,7 +318,8 @@ std::wstring CVelquinXPlugin::Identity() const {
 }
 
 int CVelquinXPlugin::IsRealMode() const {
-  return m_global ? m_global->IsRealMode() : GetPlatformGlobalMng()->IsRealMode();
+  // Before the first start has a global, the mode that start gives it.
+  return m_global ? m_global->IsRealMode() : kRunTimeMode == 0;
 }
 
 std::wstring CVelquinXPlugin::GetCacheFolder() {
@@ -381,7 +384,7 @@ void CVelquinXPlugin::StartPlatform(int recreate) {
   if (!m_global ||
       m_global->Init(app, cache.c_str(), script.c_str(), resolved.c_str(), startUrl.c_str(), retry, timeout,
                      CVelquinXApp::Get().Layout().c_str(), CVelquinXApp::Get().ScreenWidth(),
-                     CVelquinXApp::Get().ScreenHeight(), 0) != 0 ||
+                     CVelquinXApp::Get().ScreenHeight(), kRunTimeMode) != 0 ||
       m_global->LoadStartXml() != 0) {
     Qz_Result r;
     r.AddMsg(QZ_ERR_PLATFORM_START, kPluginSource, 1769, L"Initialize Platform Information");

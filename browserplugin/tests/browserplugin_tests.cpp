@@ -445,6 +445,28 @@ TEST_F(PluginTest, APageNamesNoComponentFolderOutsideTheSettingsOne) {
   s->Release();
 }
 
+// The application runs at run time from its first start on: its cache
+// folder is the settings' one, without the development cache, and a second
+// start keeps it.
+TEST_F(PluginTest, EveryStartGivesTheRunTimeCacheFolder) {
+  const std::wstring start = FixtureStartXml();
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(start).c_str());
+  std::vector<std::wstring> folders;
+  for (int i = 0; i < 2; ++i) {
+    s->Start();
+    SetCurrentDirectoryW(ProgramFolder().c_str());
+    Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(start.c_str());
+    ASSERT_TRUE(g);
+    folders.push_back(g->GetCacheMng()->GetCacheFolder().GetString());
+  }
+  EXPECT_EQ(folders[0], folders[1]);
+  EXPECT_EQ(std::wstring::npos, folders[0].find(L"DevCache")) << Narrow(folders[0]);
+  EXPECT_EQ(L"Cache\\", folders[0].substr(folders[0].size() - 6)) << Narrow(folders[0]);
+  s->Release();
+}
+
 TEST_F(PluginTest, AStartXmlThatCannotBeReadIsAPlatformError) {
   NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
   nsIVelquinXPlugin* s = host.Scriptable(e);
