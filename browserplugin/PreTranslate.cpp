@@ -193,8 +193,8 @@ int CVelquinXPlugin::PreTranslateInput(MSG* msg) {
 // again; while the form has no window, only with Ctrl held.
 int Qz_PlatformDialog::DevelopmentKey(const MSG* msg, HWND form) {
   if (msg->message != WM_KEYDOWN || (msg->wParam != VK_F3 && msg->wParam != VK_F4 && msg->wParam != VK_F5)) return 0;
-  // The platform's mode, as the instance's layout text takes it.
-  if (GetPlatformGlobalMng()->IsRealMode() || IsBusy()) return 0;
+  // The mode of the platform the window's form runs on.
+  if (m_plugin->IsRealMode() || IsBusy()) return 0;
   if (!form && !(GetKeyState(VK_CONTROL) & 0x8000)) return 0;
   if (msg->wParam == VK_F5 && m_form) m_form->SetURL(this, m_request.url, L"");
   return 1;

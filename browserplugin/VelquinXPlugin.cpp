@@ -10,6 +10,8 @@
 namespace {
 
 const wchar_t* const kPluginSource = L".\\Qz_VelquinXplugin";
+// The mode every start gives the platform global: run time (its real mode).
+const int kRunTimeMode = 0;
 const wchar_t* const kInstanceProp = L"VqPluginInstance";
 
 std::wstring FolderOfModule() {
@@ -315,6 +317,11 @@ std::wstring CVelquinXPlugin::Identity() const {
   return DecodedSubKey.empty() ? key : DecodedSubKey + L"_" + key;
 }
 
+int CVelquinXPlugin::IsRealMode() const {
+  // Before the first start has a global, the mode that start gives it.
+  return m_global ? m_global->IsRealMode() : kRunTimeMode == 0;
+}
+
 std::wstring CVelquinXPlugin::GetCacheFolder() {
   std::wstring dir = SettingText(L"Settings", L"CacheDir");
   CacheFolder = VqNarrow(dir.c_str());
@@ -326,8 +333,7 @@ std::wstring CVelquinXPlugin::GetCacheFolder() {
     if (!t.empty() && t.back() != L'\\') t += L'\\';
     answer = t + L"Orvantek\\Velquin320U\\Cache\\";
   }
-  bool realMode = m_global ? m_global->IsRealMode() != 0 : GetPlatformGlobalMng()->IsRealMode() != 0;
-  if (!answer.empty() && !realMode) {
+  if (!answer.empty() && !IsRealMode()) {
     if (answer.back() != L'/' && answer.back() != L'\\') answer += L'\\';
     answer += L"DevCache\\";
   }
@@ -378,7 +384,7 @@ void CVelquinXPlugin::StartPlatform(int recreate) {
   if (!m_global ||
       m_global->Init(app, cache.c_str(), script.c_str(), resolved.c_str(), startUrl.c_str(), retry, timeout,
                      CVelquinXApp::Get().Layout().c_str(), CVelquinXApp::Get().ScreenWidth(),
-                     CVelquinXApp::Get().ScreenHeight(), 0) != 0 ||
+                     CVelquinXApp::Get().ScreenHeight(), kRunTimeMode) != 0 ||
       m_global->LoadStartXml() != 0) {
     Qz_Result r;
     r.AddMsg(QZ_ERR_PLATFORM_START, kPluginSource, 1769, L"Initialize Platform Information");

@@ -95,6 +95,11 @@ class CVelquinXPlugin : public Qz_PlatformEventHandler {
   std::wstring GetCacheFolder();
   std::wstring Identity() const;
   Qz_PlatformGlobal* GetGlobal() const { return m_global; }
+  // Whether the platform runs the application at run time: the global this
+  // instance started (started in run mode, so its forms run their scripts),
+  // before the first start the mode that start gives it. Outside run time
+  // the platform is in development mode.
+  int IsRealMode() const;
   Qz_VelquinForm* GetMainForm() const { return m_form; }
 
   // Page events: the arguments in the order the page receives them.

@@ -445,6 +445,28 @@ TEST_F(PluginTest, APageNamesNoComponentFolderOutsideTheSettingsOne) {
   s->Release();
 }
 
+// The application runs at run time from its first start on: its cache
+// folder is the settings' one, without the development cache, and a second
+// start keeps it.
+TEST_F(PluginTest, EveryStartGivesTheRunTimeCacheFolder) {
+  const std::wstring start = FixtureStartXml();
+  NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
+  nsIVelquinXPlugin* s = host.Scriptable(e);
+  s->SetStartXML(Narrow(start).c_str());
+  std::vector<std::wstring> folders;
+  for (int i = 0; i < 2; ++i) {
+    s->Start();
+    SetCurrentDirectoryW(ProgramFolder().c_str());
+    Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(start.c_str());
+    ASSERT_TRUE(g);
+    folders.push_back(g->GetCacheMng()->GetCacheFolder().GetString());
+  }
+  EXPECT_EQ(folders[0], folders[1]);
+  EXPECT_EQ(std::wstring::npos, folders[0].find(L"DevCache")) << Narrow(folders[0]);
+  EXPECT_EQ(L"Cache\\", folders[0].substr(folders[0].size() - 6)) << Narrow(folders[0]);
+  s->Release();
+}
+
 TEST_F(PluginTest, AStartXmlThatCannotBeReadIsAPlatformError) {
   NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
   nsIVelquinXPlugin* s = host.Scriptable(e);
@@ -1310,16 +1332,24 @@ TEST_F(PluginTest, APopupsFormHasTheKeysAndTheMiddleButtonOfTheMainForm) {
   s->Release();
 }
 
-// In development mode a pop-up window drops F3 and F4 and loads its form
-// again on F5; the letters r, s and t reach the focused edit unchanged.
-TEST_F(PluginTest, APopupInDevelopmentModeDropsF3AndF4AndReloadsOnF5) {
+// The global started again as it stands, in the mode given (0 run time,
+// 1 development).
+void InitGlobalInMode(Qz_PlatformGlobal* g, int mode) {
+  ASSERT_EQ(0, g->Init(g->GetAppKey(), g->GetCacheMng()->GetCacheFolder(), g->GetScriptFolder(),
+                       g->GetComponentFolder(), g->GetStartUrl(), g->GetRetry(), g->GetTimeout(), g->GetLayout(),
+                       GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), mode));
+}
+
+// The plug-in runs its application at run time: F3 and F4 reach a pop-up
+// window's focused edit. With the platform in development mode they are
+// dropped and F5 loads the form again; the letters r, s and t reach the
+// edit unchanged.
+TEST_F(PluginTest, APopupDropsF3AndF4AndReloadsOnF5OnlyInDevelopmentMode) {
   NpTestHost::Embed* e = host.NewEmbed(L"vq", true);
   nsIVelquinXPlugin* s = host.Scriptable(e);
   ASSERT_TRUE(StartFormText(host, e, s, kHearingForm));
   Qz_PlatformGlobal* g = GetPlatformGlobalMng()->FindPlatformGlobal(FixtureStartXml().c_str());
   ASSERT_TRUE(g && g->GetEventHandler());
-  const int realMode = GetPlatformGlobalMng()->IsRealMode();
-  GetPlatformGlobalMng()->SetRealMode(0);
   ASSERT_EQ(0, OpenHearingPopup(g, L"width=600,height=400", 60));
   HWND popup = FindPopup();
   ASSERT_TRUE(popup);
@@ -1335,15 +1365,23 @@ TEST_F(PluginTest, APopupInDevelopmentModeDropsF3AndF4AndReloadsOnF5) {
   HINSTANCE inst = GetModuleHandleW(nullptr);
   Counter edit(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 380, 200, 150, 30, form,
                                (HMENU)(INT_PTR)901, inst, nullptr));
-  SetFocus(edit.hwnd);
-  for (WORD vk : {(WORD)'R', (WORD)'S', (WORD)'T', (WORD)VK_F3, (WORD)VK_F4}) {
-    vqtest::SendKey(vk);
-    vqtest::PumpFor(100);
-  }
-  EXPECT_EQ((std::vector<int>{'R', 'S', 'T'}), edit.keys);
+  auto type = [&](std::initializer_list<WORD> keys) {
+    SetFocus(edit.hwnd);
+    for (WORD vk : keys) {
+      vqtest::SendKey(vk);
+      vqtest::PumpFor(100);
+    }
+  };
+  // As the plug-in started it: the keys are the form's.
+  type({(WORD)VK_F3, (WORD)VK_F4});
+  EXPECT_EQ((std::vector<int>{VK_F3, VK_F4}), edit.keys) << "run time";
+  edit.keys.clear();
+
+  InitGlobalInMode(g, 1);
+  type({(WORD)'R', (WORD)'S', (WORD)'T', (WORD)VK_F3, (WORD)VK_F4});
+  EXPECT_EQ((std::vector<int>{'R', 'S', 'T'}), edit.keys) << "development mode";
   SetWindowTextW(mouse, L"changed");
-  SetFocus(edit.hwnd);
-  vqtest::SendKey(VK_F5);
+  type({(WORD)VK_F5});
   EXPECT_TRUE(vqtest::PumpUntil(
       [&] {
         HWND now = GetWindow(popup, GW_CHILD);
@@ -1352,13 +1390,7 @@ TEST_F(PluginTest, APopupInDevelopmentModeDropsF3AndF4AndReloadsOnF5) {
       8000))
       << "F5 loads the form again";
   EXPECT_EQ((std::vector<int>{'R', 'S', 'T'}), edit.keys);
-  // In real mode the keys are the form's.
-  GetPlatformGlobalMng()->SetRealMode(1);
-  SetFocus(edit.hwnd);
-  vqtest::SendKey(VK_F3);
-  vqtest::PumpFor(100);
-  EXPECT_EQ((std::vector<int>{'R', 'S', 'T', VK_F3}), edit.keys);
-  GetPlatformGlobalMng()->SetRealMode(realMode);
+  InitGlobalInMode(g, 0);
   SendMessageW(popup, WM_CLOSE, 0, 0);
   Counter::All().erase(edit.hwnd);
   s->Release();

@@ -995,6 +995,43 @@ TEST_F(WizardTest, TheExportWizardExportsTheProject) {
   EXPECT_TRUE(checked(1045));
   ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
+
+  // XML into a folder that is not there: nothing is written, and the
+  // output names the folder with the system's reason.
+  const fs::path missing = fs::path(m_folder) / L"Not There" / L"Out";
+  ::PostMessageW(nxd.Frame(), WM_COMMAND, 32159, 0);
+  sheet = nxd.WaitTop(L"Nxd - Export Item List - Step 1", kStartTimeoutMs);
+  ASSERT_NE(sheet, nullptr);
+  page = Page(sheet);
+  // As the user does it: a click on XML, the folder typed over, Next, Finish.
+  auto press = [](HWND w) {
+    RECT r;
+    ::GetWindowRect(w, &r);
+    vqtest::SendClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    vqtest::PumpFor(300);
+  };
+  ::SetForegroundWindow(sheet);
+  vqtest::PumpFor(200);
+  press(::GetDlgItem(page, 1067));
+  ASSERT_TRUE(checked(1067));
+  press(::GetDlgItem(page, 1029));
+  vqtest::SendKey(VK_HOME);
+  vqtest::SendKey(VK_END, true);
+  vqtest::SendText(missing.wstring());
+  vqtest::PumpFor(200);
+  EXPECT_EQ(Item(page, 1029), missing.wstring());
+  press(::GetDlgItem(sheet, 0x3024));  // Next
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return Page(sheet) != page; }, 10000));
+  press(::GetDlgItem(sheet, 0x3025));  // Finish
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(sheet); }, 60000));
+  const std::wstring expected = L"Fail to Export Item\r\nA error occurred during XML File making.\r\nThe folder " +
+                                missing.wstring() + L"\\ cannot be written to: ";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return nxd.PaneText(1005).find(expected) != std::wstring::npos; }, 5000))
+      << Narrow(nxd.PaneText(1005));
+  const std::wstring pane = nxd.PaneText(1005);
+  const size_t told = pane.find(expected);
+  EXPECT_TRUE(told != std::wstring::npos && pane.size() > told + expected.size() + 2) << "the system's reason";
+  EXPECT_FALSE(fs::exists(missing.parent_path()));
   EXPECT_TRUE(nxd.Close());
 }
 
