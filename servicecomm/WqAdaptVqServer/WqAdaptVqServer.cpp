@@ -23,8 +23,6 @@ namespace {
 
 // Seconds a connection may take to open.
 const int kConnectWait = 5;
-// Seconds the answers may take when the entry gives no time-out.
-const int kAnswerWait = 30;
 
 void Refuse(Qz_VariableList& vars, Qz_DatasetList& dss, const wchar_t* message, const Qz_WString& detail)
 {
@@ -70,7 +68,7 @@ bool IsFailAnswer(const Qz_VariableList& vars)
 // code with ErrorCode and ErrorMsg as the only variables.
 int Exchange(Qz_AdapterCom& link, const SERVER_INFO& entry, int port, Qz_VariableList& vars, Qz_DatasetList& dss)
 {
-  const int wait = entry.TimeOut.ToInteger() > 0 ? entry.TimeOut.ToInteger() : kAnswerWait;
+  const int wait = entry.TimeOut.ToInteger() > 0 ? entry.TimeOut.ToInteger() : (int)QZ_LINK_DEFAULT_WAIT;
   const ULONGLONG deadline = GetTickCount64() + (ULONGLONG)wait * 1000;
   link.ClearFailText();
   int code = link.Connect(entry.ip, port, kConnectWait);

@@ -323,6 +323,20 @@ void CWQBApp::PrintSource(CSciTE* editor, BOOL showDialog) {
                   ::GetDeviceCaps(dc, HORZRES),         ::GetDeviceCaps(dc, VERTRES)};
   RECT page{0, 0, g.pageWidth, g.pageHeight};
   RECT body = PrintBodyRect(g, m_printMargins, MarginUnitsPerInch(), DcPrintTarget::FooterBand(dc));
+  long start = 0, end = editor->GetLength();
+  if (pd.Flags & PD_SELECTION) {
+    start = std::min(selStart, selEnd);
+    end = std::min<long>(std::max(selStart, selEnd), end);
+  }
+  SciRangeFormatter formatter(editor->m_hWnd, dc, dc, body, page);
+  // Margins wider or taller than the paper would give blank pages.
+  if (!BodyTakesText(formatter, start, end)) {
+    formatter.Release();
+    ::MessageBoxW(pd.hwndOwner, L"The page margins leave no room for the text on this paper; make them smaller in Page Setup.",
+                  L"Could not start print", MB_OK | MB_ICONERROR);
+    ::DeleteDC(dc);
+    return;
+  }
   DOCINFOW doc{sizeof doc};
   doc.lpszDocName = L"Doc";
   if (::StartDocW(dc, &doc) <= 0) {
@@ -333,13 +347,7 @@ void CWQBApp::PrintSource(CSciTE* editor, BOOL showDialog) {
     ::DeleteDC(dc);
     return;
   }
-  long start = 0, end = editor->GetLength();
-  if (pd.Flags & PD_SELECTION) {
-    start = std::min(selStart, selEnd);
-    end = std::min<long>(std::max(selStart, selEnd), end);
-  }
   int first = (pd.Flags & PD_PAGENUMS) ? pd.nFromPage : 0, last = (pd.Flags & PD_PAGENUMS) ? pd.nToPage : 0;
-  SciRangeFormatter formatter(editor->m_hWnd, dc, dc, body, page);
   DcPrintTarget target(dc, body.bottom, body.left, body.right);
   if (PrintPages(formatter, target, start, end, first, last) < 0) ::AbortDoc(dc);
   else ::EndDoc(dc);

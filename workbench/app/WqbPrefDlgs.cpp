@@ -140,7 +140,10 @@ void CWqbEnvironment::SetEntryRowTexts(int row, const SERVER_INFO& entry)
 {
   m_list.SetItemText(row, 0, entry.name);
   int c = 1;
-  for (const wchar_t* field : EntryListColumns(m_kind)) m_list.SetItemText(row, c++, *EntryField(entry, field));
+  for (const wchar_t* field : EntryListColumns(m_kind)) {
+    const Qz_WString& text = *EntryField(entry, field);
+    m_list.SetItemText(row, c++, lstrcmpW(field, L"connection_str") == 0 ? ShownConnectionText(text) : text);
+  }
 }
 
 int CWqbEnvironment::SelectedRow() const { return m_list.m_hWnd ? m_list.GetNextItem(-1, LVNI_SELECTED) : -1; }

@@ -102,7 +102,13 @@ int CountPages(RangeFormatter& f, long start, long end) {
   return pages;
 }
 
+int BodyTakesText(RangeFormatter& f, long start, long end) { return start >= end || f.FormatPage(0, start, end) > start; }
+
 int PrintPages(RangeFormatter& f, PrintTarget& target, long start, long end, int firstPage, int lastPage) {
+  if (!BodyTakesText(f, start, end)) {
+    f.Release();
+    return -2;
+  }
   const int count = CountPages(f, start, end);
   if (lastPage <= 0 || lastPage > count) lastPage = count;
   if (firstPage <= 0) firstPage = 1;
@@ -135,6 +141,9 @@ SciRangeFormatter::SciRangeFormatter(HWND editor, HDC target, HDC measure, const
     : editor_(editor), target_(target), measure_(measure), body_(body), page_(page) {}
 
 long SciRangeFormatter::FormatPage(int draw, long start, long end) {
+  // A body without width or height takes no text (the editing component
+  // would lay lines out into it, clipped away).
+  if (body_.right <= body_.left || body_.bottom <= body_.top) return start;
   SciRangeToFormat r{};
   r.hdc = target_;
   r.hdcTarget = measure_;

@@ -26,9 +26,13 @@ class PrintTarget {
 
 // The number of pages the range fills.
 int CountPages(RangeFormatter& f, long start, long end);
+// 1 when the range is empty or its first page takes some of its text; 0 when
+// the body holds not one line (margins that leave no room on the page).
+int BodyTakesText(RangeFormatter& f, long start, long end);
 // Prints pages firstPage..lastPage (1-based; 0, 0 for all) of the range. The
 // footers count the whole range's pages, also when a page range is chosen.
-// Answers the number of pages printed, -1 when a page could not be started.
+// Answers the number of pages printed, -1 when a page could not be started,
+// -2 when the body holds no text (no page is started).
 int PrintPages(RangeFormatter& f, PrintTarget& target, long start, long end, int firstPage, int lastPage);
 // "%d / %d".
 CString PageFooter(int page, int count);

@@ -50,6 +50,45 @@ bool FileExists(const wchar_t* path)
 
 bool IsNumberText(const wchar_t* text) { return Qz_WString(text ? text : L"").IsNumber() != 0; }
 
+Qz_WString ShownConnectionText(const Qz_WString& text)
+{
+  Qz_WString shown;
+  const int n = text.GetLength();
+  for (int at = 0; at < n;) {
+    const int eq = text.Find(L'=', at);
+    if (eq < 0) {
+      shown += text.Mid(at);
+      break;
+    }
+    Qz_WString key = text.Mid(at, eq - at);
+    key.Trim();
+    // The value: up to the next ";", a braced one up to its closing brace
+    // ("}}" stands for a brace inside it).
+    int end = eq + 1;
+    while (end < n && text.GetAt(end) == L' ') ++end;
+    if (end < n && text.GetAt(end) == L'{') {
+      for (++end; end < n; ++end) {
+        if (text.GetAt(end) != L'}') continue;
+        if (end + 1 < n && text.GetAt(end + 1) == L'}') {
+          ++end;
+          continue;
+        }
+        ++end;
+        break;
+      }
+    }
+    while (end < n && text.GetAt(end) != L';') ++end;
+    shown += text.Mid(at, eq + 1 - at);
+    if (key.CompareNoCase(L"PWD") == 0 || key.CompareNoCase(L"Password") == 0)
+      shown += L"****";
+    else
+      shown += text.Mid(eq + 1, end - eq - 1);
+    if (end < n) shown += L";";
+    at = end + 1;
+  }
+  return shown;
+}
+
 int FindDatasetRow(const Qz_Dataset& ds, const wchar_t* column, const wchar_t* text, int caseSensitive)
 {
   for (int r = 0; r < ds.GetRowCount(); ++r) {

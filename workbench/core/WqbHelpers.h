@@ -15,6 +15,10 @@ int WriteTextFile(const wchar_t* path, const wchar_t* text);
 bool ReadFileToBuffer(const wchar_t* path, Qz_Buffer& out);
 bool FileExists(const wchar_t* path);
 bool IsNumberText(const wchar_t* text);
+// A connection text as the windows show it: the value of every "PWD=" and
+// "Password=" (any case, braced or not) replaced by "****", the rest as it
+// stands.
+Qz_WString ShownConnectionText(const Qz_WString& text);
 int FindDatasetRow(const Qz_Dataset& ds, const wchar_t* column, const wchar_t* text, int caseSensitive);
 int FindDatasetRowExact(const Qz_Dataset& ds, const wchar_t* column, const wchar_t* text);
 // The bytes as ANSI text, a zero byte inside them read as "?".

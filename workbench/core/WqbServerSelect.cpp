@@ -15,7 +15,7 @@ bool ReadEnvironmentEntries(const wchar_t* environment, Qz_PtrList& out) {
 std::vector<Qz_WString> EntryListTexts(const wchar_t* environment, const SERVER_INFO& e) {
   Qz_WString name(environment ? environment : L"");
   if (name.CompareNoCase(L"Server") == 0) return {e.name, e.grpname, e.ip, e.port, e.adaptor, e.TimeOut};
-  if (name.CompareNoCase(L"Local") == 0) return {e.name, e.connection_str, e.svc_forder, e.adaptor};
+  if (name.CompareNoCase(L"Local") == 0) return {e.name, ShownConnectionText(e.connection_str), e.svc_forder, e.adaptor};
   return {e.name, e.baseurl, e.PrgmType, e.DbType};
 }
 

@@ -1,6 +1,7 @@
 // The services of the open service group.
 #include "WqbServiceList.h"
 
+#include "WqbHelpers.h"
 #include "WqbMessages.h"
 
 #include <qzwqinfo/WQFile.h>
@@ -142,7 +143,8 @@ int DeleteService(SERVER_INFO* entry, WqbServiceList& list, ServiceModel* model,
 Qz_WString GroupStatusLine(const SERVER_INFO& entry) {
   Qz_WString line;
   if (!entry.remote)
-    line.Format(L"Adaptor: [%s], Connection String: [%s]", entry.adaptor.GetString(), entry.connection_str.GetString());
+    line.Format(L"Adaptor: [%s], Connection String: [%s]", entry.adaptor.GetString(),
+                ShownConnectionText(entry.connection_str).GetString());
   else if (IsGatewayType(&entry))
     line.Format(L"Base Url: [%s], Programming Type: [%s]", entry.baseurl.GetString(), entry.PrgmType.GetString());
   else

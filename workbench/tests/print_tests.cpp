@@ -268,3 +268,47 @@ TEST(WqbPrint, TypedMarginsReadInTheLocalesUnitAndShowAgainTheSame) {
   EXPECT_EQ(std::wstring(L"millimetres"), std::wstring(MarginUnitName(2540)));
   EXPECT_EQ(std::wstring(L"inches"), std::wstring(MarginUnitName(1000)));
 }
+
+// Margins that leave the body no room for a line (250 mm on each side of a
+// letter page) print nothing: no blank page with a footer is printed and
+// reported as done, and no page is started.
+TEST(WqbPrint, MarginsThatLeaveNoRoomPrintNoPage) {
+  FixedFormatter none(0);
+  RecordingTarget t;
+  EXPECT_EQ(-2, PrintPages(none, t, 0, 250, 0, 0));
+  EXPECT_TRUE(t.footers.empty());
+  EXPECT_EQ(1, none.released);
+  EXPECT_EQ(1, BodyTakesText(none, 5, 5)) << "an empty range needs no room";
+
+  ASSERT_TRUE(CSciTE::RegisterClasses());
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+  CSciTE editor;
+  ASSERT_TRUE(editor.Create(L"src", WS_CHILD | WS_VISIBLE, CRect(0, 0, 380, 280), &host, 100));
+  editor.Init(0);
+  editor.SetText(L"int a = 1;\nint b = 2;\n");
+  HDC screen = ::GetDC(nullptr);
+  const RECT page{0, 0, kLetter600.pageWidth, kLetter600.pageHeight};
+  struct Case {
+    PrintMargins margins;
+    int room;
+  } cases[] = {{{25000, 0, 25000, 0}, 0}, {{0, 25000, 0, 25000}, 0}, {{2540, 2540, 2540, 2540}, 1}};
+  for (const Case& c : cases) {
+    const RECT body = PrintBodyRect(kLetter600, c.margins, 2540, 150);
+    SciRangeFormatter f(editor.m_hWnd, screen, screen, body, page);
+    EXPECT_EQ(c.room, BodyTakesText(f, 0, editor.GetLength())) << c.margins.left << "," << c.margins.top;
+    // Measured only: the recorder starts the pages the printer would.
+    struct Measure : RangeFormatter {
+      explicit Measure(RangeFormatter& f) : f_(f) {}
+      long FormatPage(int, long start, long end) override { return f_.FormatPage(0, start, end); }
+      void Release() override { f_.Release(); }
+      RangeFormatter& f_;
+    } measure(f);
+    RecordingTarget target;
+    EXPECT_EQ(c.room ? 1 : -2, PrintPages(measure, target, 0, editor.GetLength(), 0, 0)) << c.margins.left;
+    EXPECT_EQ(c.room ? 1u : 0u, target.footers.size());
+  }
+  ::ReleaseDC(nullptr, screen);
+  editor.DestroyWindow();
+  host.DestroyWindow();
+}

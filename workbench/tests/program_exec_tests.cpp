@@ -1067,3 +1067,63 @@ TEST_F(WqbProgram, ANewServiceFromEachShippedTemplateCompilesAndRunsOnTheServer)
   }
   EXPECT_TRUE(wqb.Close());
 }
+
+// Replace All in a service's source and Close: the dialog adds its find and
+// replace texts to the histories again as it closes; Find and Replace
+// afterwards offer each text once.
+TEST_F(WqbProgram, AfterAReplaceTheHistoriesOfferEachTextOnce) {
+  ASSERT_NE(0, bizsvc::Port()) << "the test server did not start";
+  Workbench wqb(folder_);
+  HWND frame = nullptr;
+  StartOnTheGateway(folder_, wqb, frame);
+  if (HasFatalFailure()) return;
+  wqb.Command(32772);
+  HWND made = wqb.WaitTop(L"#32770", L"New", kStartMs);
+  ASSERT_TRUE(made);
+  TypeInto(::GetDlgItem(made, 1020), L"svc_find");
+  ClickButton(::GetDlgItem(made, IDOK));
+  HWND child = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (child = ServiceWindow(frame, L"Web - svc_find*")) != nullptr; }, 20000));
+  HWND editor = ChildOf(child, 111, L"Scintilla320");
+  ASSERT_TRUE(editor);
+  RECT r = ScreenRect(editor);
+  vqtest::SendClick({r.left + 60, r.top + 10});
+  vqtest::PumpFor(200);
+  vqtest::SendKey(VK_HOME, false, true);  // Ctrl+Home
+  vqtest::SendText(L"zeta zeta\n");
+  vqtest::PumpFor(200);
+
+  wqb.Command(57641);
+  HWND dlg = wqb.WaitTop(L"#32770", L"Find and replace", kStartMs);
+  ASSERT_TRUE(dlg);
+  TypeInto(::GetDlgItem(dlg, 1039), L"zeta");
+  TypeInto(::GetDlgItem(dlg, 1029), L"eta");
+  ClickButton(::GetDlgItem(dlg, 1060));  // Replace All
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(editor).find(L"eta eta") != std::wstring::npos; }))
+      << Ascii(vqtest::WindowText(editor));
+  ClickButton(::GetDlgItem(dlg, IDCANCEL));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg) || !::IsWindowVisible(dlg); }));
+
+  auto listed = [](HWND combo) {
+    std::vector<std::wstring> texts;
+    const int n = (int)::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      wchar_t text[128] = {0};
+      ::SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)text);
+      texts.push_back(text);
+    }
+    return texts;
+  };
+  vqtest::SendClick({r.left + 60, r.top + 10});
+  vqtest::PumpFor(200);
+  wqb.Command(57641);
+  dlg = wqb.WaitTop(L"#32770", L"Find and replace", kStartMs);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(std::vector<std::wstring>{L"zeta"}, listed(::GetDlgItem(dlg, 1039)));
+  EXPECT_EQ(std::vector<std::wstring>{L"eta"}, listed(::GetDlgItem(dlg, 1029)));
+  ClickButton(::GetDlgItem(dlg, IDCANCEL));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dlg) || !::IsWindowVisible(dlg); }));
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  wqb.AnswerBox(IDNO);  // the new service is not kept
+  EXPECT_TRUE(wqb.Close());
+}

@@ -2,6 +2,8 @@
 // searches of the service list bar and its status line.
 #include <gtest/gtest.h>
 
+#include "WqbHelpers.h"
+#include "WqbServerSelect.h"
 #include "WqbServiceList.h"
 #include "WqbSettings.h"
 #include "WqbTestUtil.h"
@@ -84,6 +86,29 @@ TEST(WqbServiceList, StatusLineByKindOfEntry) {
   EXPECT_EQ(L"Adaptor: [HTTP], Connection String: [DSN=x]", W(GroupStatusLine(Entry(0, L""))));
   EXPECT_EQ(L"Base Url: [http://127.0.0.1/jsp/], Programming Type: [JSP]", W(GroupStatusLine(Entry(1, L"JSP"))));
   EXPECT_EQ(L"Adaptor: [HTTP], Group Name: [Grp], IP: [127.0.0.1], Port: [7001]", W(GroupStatusLine(Entry(1, L"C++"))));
+}
+
+// A connection text is shown without its password, in the status line and
+// the entry lists; the rest stays as typed.
+TEST(WqbServiceList, ConnectionTextsAreShownWithoutTheirPassword) {
+  const struct {
+    const wchar_t* typed;
+    const wchar_t* shown;
+  } cases[] = {
+      {L"DSN=x", L"DSN=x"},
+      {L"data.db", L"data.db"},
+      {L"Driver={PostgreSQL Unicode};Server=h;UID=wb;PWD=Pw-71x", L"Driver={PostgreSQL Unicode};Server=h;UID=wb;PWD=****"},
+      {L"DSN=s;pwd=a b;Port=5432", L"DSN=s;pwd=****;Port=5432"},
+      {L"DSN=s; Password = {p;w}}d};UID=u;", L"DSN=s; Password =****;UID=u;"},
+      {L"PWD=;DSN=s", L"PWD=****;DSN=s"},
+      {L"DSN=s;NoPWD=kept", L"DSN=s;NoPWD=kept"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown, W(ShownConnectionText(c.typed))) << Narrow(c.typed);
+  SERVER_INFO e = Entry(0, L"");
+  e.connection_str = L"DSN=s;UID=wb;PWD=Pw-71x";
+  EXPECT_EQ(L"Adaptor: [HTTP], Connection String: [DSN=s;UID=wb;PWD=****]", W(GroupStatusLine(e)));
+  const std::vector<Qz_WString> texts = EntryListTexts(L"Local", e);
+  for (const Qz_WString& t : texts) EXPECT_LT(t.Find(L"Pw-71x"), 0) << Narrow(W(t));
 }
 
 TEST(WqbServiceList, LocalServicePathAddsTheBackslashOnlyWhenMissing) {
