@@ -3,6 +3,7 @@
 // the container functions and built-in functions that reach the form's
 // event handler, includes read from the project's groups, and forms loaded
 // by URL (the top form's, and those inside it).
+#include "../util/QzPathText.h"
 #include <qz/QzFile.h>
 #include <qz/QzInterp.h>
 #include <qz/QzPlatform.h>
@@ -25,19 +26,8 @@ int g_timeLimitMs = QZ_SCRIPT_TIME_LIMIT_MS;
 
 int ReadScriptFile(const wchar_t* path, Qz_WString& text) { return QzReadScriptFile(path, text); }
 
-Qz_WString FullPath(const wchar_t* path)
-{
-    wchar_t buf[MAX_PATH * 2];
-    DWORD n = GetFullPathNameW(path, MAX_PATH * 2, buf, nullptr);
-    return n > 0 && n < MAX_PATH * 2 ? Qz_WString(buf) : Qz_WString(path);
-}
-
-Qz_WString FolderOf(const Qz_WString& path)
-{
-    int a = path.ReverseFind(L'\\'), b = path.ReverseFind(L'/');
-    int at = a > b ? a : b;
-    return at >= 0 ? path.Left(at) : Qz_WString();
-}
+using qzplat::FolderOf;
+Qz_WString FullPath(const wchar_t* path) { return qzplat::FullPathOf(path); }
 
 bool IsAbsolute(const wchar_t* p)
 {

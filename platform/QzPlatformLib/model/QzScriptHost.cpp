@@ -2,6 +2,7 @@
 // project's groups, the time budget of a run, the user's input kept while a
 // script runs (a close or Esc asks to stop it), and the error a failed run
 // reports.
+#include "../util/QzPathText.h"
 #include <qz/QzFile.h>
 #include <qz/QzPlatform.h>
 #include <qz/QzPlatformUtil.h>
@@ -12,19 +13,8 @@
 
 namespace {
 
-Qz_WString FullPathOf(const wchar_t* path)
-{
-    wchar_t buf[MAX_PATH * 2];
-    DWORD n = GetFullPathNameW(path, MAX_PATH * 2, buf, nullptr);
-    return n > 0 && n < MAX_PATH * 2 ? Qz_WString(buf) : Qz_WString(path);
-}
-
-Qz_WString FolderOf(const Qz_WString& path)
-{
-    int a = path.ReverseFind(L'\\'), b = path.ReverseFind(L'/');
-    int at = a > b ? a : b;
-    return at >= 0 ? path.Left(at) : Qz_WString();
-}
+using qzplat::FolderOf;
+using qzplat::FullPathOf;
 
 bool IsDrivePath(const wchar_t* p) { return p[0] && p[1] == L':'; }
 bool IsNetworkPath(const wchar_t* p) { return (p[0] == L'\\' || p[0] == L'/') && (p[1] == L'\\' || p[1] == L'/'); }

@@ -1,5 +1,6 @@
 // Qz_PlatformGlobal: Init, the load of the Start XML with its posted
 // callbacks, the settings, lists and error reports of the global.
+#include "../util/QzPathText.h"
 #include "qz/QzPlatform.h"
 #include "qz/QzPlatformUtil.h"
 
@@ -57,12 +58,7 @@ bool IsUrlScheme(const Qz_WString& u)
            u.Left(7).CompareNoCase(L"lite://") == 0;
 }
 
-Qz_WString FullPath(const wchar_t* path)
-{
-    wchar_t buf[MAX_PATH * 4];
-    DWORD n = GetFullPathNameW(path, (DWORD)(sizeof(buf) / sizeof(buf[0])), buf, nullptr);
-    return n && n < sizeof(buf) / sizeof(buf[0]) ? Qz_WString(buf, (int)n) : Qz_WString(path);
-}
+Qz_WString FullPath(const wchar_t* path) { return qzplat::FullPathOf(path); }
 }  // namespace
 
 QZ_IMPLEMENT_EXPR_TABLES(Qz_PlatformGlobal, kProps, kMethods, kEvents)
