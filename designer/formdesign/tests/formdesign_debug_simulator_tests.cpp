@@ -22,6 +22,7 @@
 #include "NxdTreeView.h"
 #include "formwindow_test_support.h"
 #include "frame_command_probe.h"
+#include "debug_test_script.h"
 #include "model_test_util.h"
 #include "resource.h"
 #include "shell_test_util.h"
@@ -30,24 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The form's script; the comments give the line numbers the test uses.
-const char kScript[] =
-    "var g = 7;\n"                          // 1
-    "trace('start');\n"                     // 2
-    "function inner(n) {\n"                 // 3
-    "  var k = n * 2;\n"                    // 4
-    "  return k + 1;\n"                     // 5
-    "}\n"                                   // 6
-    "function outer(x, y) {\n"              // 7
-    "  var a = 5;\n"                        // 8
-    "  var r = inner(x);\n"                 // 9
-    "  trace('r is ' + r);\n"               // 10
-    "  return inner(r) + a;\n"              // 11
-    "}\n"                                   // 12
-    "var total = outer(1, 'two');\n"        // 13
-    "trace('total is ' + total);\n"         // 14
-    "Edit0.Text = 'total ' + total;\n"      // 15
-    "trace(Edit0.Text);\n";                 // 16
+using debugtest::kScript;
 
 using fwtest::FindChild;
 using Row = std::pair<std::wstring, std::wstring>;
