@@ -10,7 +10,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(VQ_CCACHE ccache)
+# ccache through a launcher that makes each precompiled header afresh (see
+# tools/compile-launcher.sh: ccache alone can hand back a stale one).
 if(VQ_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${VQ_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${VQ_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER sh ${CMAKE_CURRENT_LIST_DIR}/../tools/compile-launcher.sh ${VQ_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER sh ${CMAKE_CURRENT_LIST_DIR}/../tools/compile-launcher.sh ${VQ_CCACHE})
 endif()
