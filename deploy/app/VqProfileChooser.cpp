@@ -3,6 +3,8 @@
 
 #include <mfclayer/inet.h>
 
+#include "VqFtpListClient.h"
+
 namespace {
 enum { kName = 1001, kHost = 1003, kLogin = 1005, kPassword = 1006, kPort = 1009, kSetDir = 1016 };
 }  // namespace
@@ -136,7 +138,9 @@ void CDlgUrlManager::OnRemove() {
 
 void CDlgUrlManager::OnLoginTest() {
   const NxdDeployProfile p = EditedProfile();
-  CInternetSession session;
+  // The connection the tool browses and uploads with, so the test logs in
+  // as a later connect will (names and login in UTF-8, every wait timed).
+  VqFtpSession session;
   AfxClearLastException();
   CFtpConnection* connection =
       session.GetFtpConnection(p.host, p.id, p.password, (INTERNET_PORT)p.PortNumber(), TRUE);

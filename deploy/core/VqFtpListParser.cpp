@@ -340,9 +340,10 @@ unsigned long ParseUnixLine(const CString& line, Qz_FtpListRecord& record) {
   if (StartsNoCase(w[sizeWord].text, 0, L"0x") && sizeWord > 0) --sizeWord;
   record.directory = (type == L'd' || type == L'D') ? 1 : 0;
   record.link = (type == L'l' || type == L'L') ? 1 : 0;
-  bool folderWord = false;
-  for (size_t i = 0; i <= sizeWord; ++i) folderWord = folderWord || w[i].text.CompareNoCase(L"folder") == 0;
-  if (folderWord) {
+  // The folder variant has "folder" where the size stands, or right after
+  // the permissions and before a count; an owner or group of that name is
+  // no folder mark.
+  if (w[sizeWord].text.CompareNoCase(L"folder") == 0 || (sizeWord == 1 && w[0].text.CompareNoCase(L"folder") == 0)) {
     record.directory = 1;  // the folder variant: "folder" where a file has its sizes
   } else if (!ReadUnixSize(w[sizeWord].text, record.size)) {
     return ListLineUnreadable;
@@ -393,6 +394,8 @@ bool ReadDosTime(const std::vector<Word>& w, size_t& i, Stamp& s) {
   return true;
 }
 
+const int kDirColumnBlanks = 10;
+
 unsigned long ParseDosLine(const CString& line, Qz_FtpListRecord& record) {
   const std::vector<Word> w = SplitWords(line, 0);
   Stamp s;
@@ -403,7 +406,10 @@ unsigned long ParseDosLine(const CString& line, Qz_FtpListRecord& record) {
   int nameStart;
   if (field.text.CompareNoCase(L"<DIR>") == 0) {
     record.directory = 1;
-    nameStart = w[i + 1].start;  // the blanks after "<DIR>" are the column's
+    // The name column stands ten blanks after "<DIR>"; more blanks may be
+    // the start of the name or a wider column, so such a line is not read.
+    nameStart = w[i + 1].start;
+    if (nameStart - field.end > kDirColumnBlanks) return ListLineUnreadable;
   } else {
     if (!ReadGroupedSize(field.text, record.size)) return ListLineUnreadable;
     nameStart = field.end + 1;  // the size stands right-aligned, one blank before the name

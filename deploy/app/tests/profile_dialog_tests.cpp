@@ -254,4 +254,35 @@ TEST(ProfileDialog, TheLoginTestUsesTheProfilesPort) {
   EXPECT_EQ(boxes[1].text, L"Connect Fail!");
 }
 
+// The login test logs in as the tool's connection does: a password that is
+// not ASCII goes in UTF-8, as the server reads it.
+TEST(ProfileDialog, TheLoginTestSendsThePasswordAsTheToolDoes) {
+  if (Env(L"VQ_FTP_PORT").empty()) GTEST_SKIP() << "run by upload_peer.py";
+  const std::string port = CStringA(Env(L"VQ_FTP_PORT").c_str()).GetString();
+  const std::wstring path = ProfileFile(L"umlaut.xml", "<item Profile=\"Umlaut\" Host=\"127.0.0.1\" Port=\"" + port +
+                                                           "\" Id=\"umlaut\" Set_Dir=\"/\"/>\r\n");
+  CDlgUrlManager dialog(path.c_str(), nullptr);
+  vqtest::MessageBoxAnswerer answer(IDOK);
+  const std::wstring password = L"P\x00E4sswort-\xD55C";
+  RunDialog(dialog, [&](HWND d) {
+    auto click = [&](int id) {
+      RECT r;
+      ::GetClientRect(::GetDlgItem(d, id), &r);
+      vqtest::SendClick(vqtest::ClientToScreenPt(::GetDlgItem(d, id), {r.right / 2, r.bottom / 2}));
+    };
+    ::SetForegroundWindow(d);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return ::GetForegroundWindow() == d; }, 3000));
+    click(1006);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return ::GetFocus() == ::GetDlgItem(d, 1006); }, 3000));
+    vqtest::SendText(password);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return Text(d, 1006) == password; }, 3000));
+    click(1015);
+    EXPECT_TRUE(answer.WaitForCount(1, 20000));
+    ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  auto boxes = answer.Answered();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Connect Success!");
+}
+
 }  // namespace

@@ -98,6 +98,8 @@ const LineCase kLines[] = {
     {"-rw-r--r--   1 user     group        300 12\xe6\x9c\x88 25\xe6\x97\xa5 2008 nikki", "nikki", 300, File, 2008, 12, 25},
     // The folder variant: "folder" where a file has its size.
     {"drwxrwxr-x               folder        2 May 10  1996 network", "network", 0, Dir, 1996, 5, 10},
+    {"-rw-r--r--   1 folder   staff        531 Jan 29 03:26 owned by folder", "owned by folder", 531, File, 0, 1, 29},
+    {"-rw-r--r--   1 user     folder       531 Jan 29 03:26 grouped as folder", "grouped as folder", 531, File, 0, 1, 29},
     // DOS style: two- and four-digit years, 12- and 24-hour times, thousands separators.
     {"03-15-07  10:23AM       <DIR>          forms", "forms", 0, Dir, 2007, 3, 15},
     {"01-15-2020  03:04PM       <DIR>          x", "x", 0, Dir, 2020, 1, 15},
@@ -159,6 +161,7 @@ TEST(ListParser, UnreadableLinesAreToldAndLeftOut) {
       "+s-5,\tnegative.txt",
       "03-15-07  10:23AM                1,23 bad grouping",
       "03-15-07  13:23PM                 123 bad hour",
+      "03-15-07  10:23AM       <DIR>             leading blanks",
       "this line is junk",
   };
   std::string reply = "-rw-r--r-- 1 u g 10 Jan 05 10:23 first\r\n";

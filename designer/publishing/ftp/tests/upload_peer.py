@@ -5,8 +5,9 @@ usage: upload_peer.py WINE_RUN TEST_PROGRAM WORK_FOLDER [TEST ARGS...]
 
 Starts on 127.0.0.1, each with a fresh home folder:
   - the first server: the user velquin (every right), the user reader (may
-    only list and fetch) and the user norename (may store and delete but
-    not rename), all on one home folder;
+    only list and fetch), the user norename (may store and delete but
+    not rename) and the user umlaut (may list; a password that is not
+    ASCII), all on one home folder;
   - a second server with velquin on its own home folder;
   - a server that drops the connections in the middle of every upload;
   - a server whose users each meet one fault after the upload: nomove may
@@ -34,6 +35,8 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 PASSWORD = "s3cret-Pw"
+# The password of the user "umlaut" on the first server: not ASCII.
+UMLAUT_PASSWORD = "P\u00e4sswort-\ud55c"
 DROP_AFTER = 64 * 1024
 RUN_TIMEOUT = 240
 
@@ -105,7 +108,7 @@ class QuirkyHandler(FTPHandler):
 def make_server(handler_class, home, users):
     authorizer = DummyAuthorizer()
     for name, perm in users:
-        authorizer.add_user(name, PASSWORD, str(home), perm=perm)
+        authorizer.add_user(name, UMLAUT_PASSWORD if name == "umlaut" else PASSWORD, str(home), perm=perm)
     handler = type("Handler", (handler_class,), {})
     handler.authorizer = authorizer
     handler.banner = "Velquin upload test server ready."
@@ -128,7 +131,8 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)
     first = make_server(FTPHandler, homes[0],
-                        [("velquin", "elradfmwMT"), ("reader", "elr"), ("norename", "elradmw")])
+                        [("velquin", "elradfmwMT"), ("reader", "elr"), ("norename", "elradmw"),
+                         ("umlaut", "elr")])
     second = make_server(FTPHandler, homes[1], [("velquin", "elradfmwMT")])
     dropping = make_server(DroppingHandler, homes[2], [("velquin", "elradfmwMT")])
     quirky = make_server(QuirkyHandler, homes[3],
