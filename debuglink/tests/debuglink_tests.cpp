@@ -492,3 +492,65 @@ TEST(DebugLink, TheRealDebuggeeReadsIncludesByTheProjectsGroups) {
   ASSERT_TRUE(link.WaitEnd());
   EXPECT_EQ(link.outputs, std::vector<std::wstring>{}) << "an include that is not read gives an error line";
 }
+
+// Debug runs of the Korean project (EUC-KR): a form without a prolog is
+// read in its group's CodePage, and so is the script file of its own that
+// a form names; the Korean text the script traces and alerts reaches the
+// debugger as written (its output lines are in the ANSI code page).
+std::wstring ThroughAnsi(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+  std::string a((size_t)n, '\0');
+  WideCharToMultiByte(CP_ACP, 0, w.c_str(), (int)w.size(), &a[0], n, nullptr, nullptr);
+  n = MultiByteToWideChar(CP_ACP, 0, a.data(), (int)a.size(), nullptr, 0);
+  std::wstring back((size_t)n, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, a.data(), (int)a.size(), &back[0], n);
+  return back;
+}
+
+TEST(DebugLink, TheRealDebuggeeReadsKoreanFormsAndScriptsInTheirGroupsCodePage) {
+  const std::wstring folder = ProgramFolder() + L"\\tests\\fixture\\korean\\";
+  auto euckr = [](const std::wstring& w) {
+    int n = WideCharToMultiByte(949, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string b((size_t)n, '\0');
+    WideCharToMultiByte(949, 0, w.c_str(), (int)w.size(), &b[0], n, nullptr, nullptr);
+    return b;
+  };
+  auto write = [](const std::wstring& path, const std::string& bytes) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD done = 0;
+    bool ok = f != INVALID_HANDLE_VALUE && WriteFile(f, bytes.data(), (DWORD)bytes.size(), &done, nullptr);
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    return ok && done == bytes.size();
+  };
+  const std::wstring script = L"function dbg_OnLoad(obj) {\r\n\ttrace(\"한글 줄\");\r\n\talert(\"안녕하세요\");\r\n}\r\n";
+  const struct {
+    const wchar_t* form;
+    std::wstring formText;
+    const wchar_t* scriptFile;
+  } runs[] = {
+      {L"dbgform", L"<Window>\r\n\t<Form Id=\"dbg\" Title=\"디버그\" OnLoad=\"dbg_OnLoad\"/>\r\n\t<Script><![CDATA[" +
+                       script + L"]]></Script>\r\n</Window>\r\n",
+       nullptr},
+      {L"dbgtml", L"<Window tml=\"dbgtml.js\">\r\n\t<Form Id=\"dbg\" Title=\"디버그\"/>\r\n</Window>\r\n",
+       L"dbgtml.js"},
+  };
+  CreateDirectoryW((folder + L"scripts").c_str(), nullptr);
+  for (const auto& run : runs) {
+    const std::wstring form = folder + L"forms\\" + run.form + L".xml";
+    const std::wstring js = run.scriptFile ? folder + L"scripts\\" + run.scriptFile : std::wstring();
+    ASSERT_TRUE(write(form, euckr(run.formText)));
+    if (!js.empty()) ASSERT_TRUE(write(js, euckr(L"trace(\"한글 줄\");\r\nalert(\"안녕하세요\");\r\n")));
+    TestLink link;
+    ASSERT_TRUE(link.InitControl(L"Nxd_DebugCtrl", L"second"));
+    ASSERT_TRUE(link.CreateDebugProcess(
+        (ProgramFolder() + L"\\QzDebuggee320U.exe").c_str(),
+        (L"-K \"Korean\" -X \"" + folder + L"start.xml\" -I Main::" + run.form).c_str()));
+    const bool ended = link.WaitEnd();
+    DeleteFileW(form.c_str());
+    if (!js.empty()) DeleteFileW(js.c_str());
+    ASSERT_TRUE(ended) << run.form;
+    EXPECT_EQ(link.outputs, (std::vector<std::wstring>{ThroughAnsi(L"한글 줄"), ThroughAnsi(L"alert: 안녕하세요")}))
+        << run.form;
+  }
+  RemoveDirectoryW((folder + L"scripts").c_str());
+}

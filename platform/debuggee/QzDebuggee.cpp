@@ -89,8 +89,20 @@ bool EndsWithNoCase(const std::wstring& s, const wchar_t* tail)
     return s.size() >= n && _wcsicmp(s.c_str() + s.size() - n, tail) == 0;
 }
 
-// The form file's script in the form itself; answers 0 when it ran.
-int RunInForm(const DebuggeeScript& loaded, Qz_PlatformGlobal* global)
+// The code page a form of the project is read in when it declares none:
+// that of the group the form URL ("group::file") names, else the project's.
+UINT FormCodePageOf(Qz_PlatformGlobal* global, const std::wstring& formUrl)
+{
+    Qz_WString group, file;
+    Qz_AppGroup* g = global && Qz_AppGroup::SeperateAppGroupID(formUrl.c_str(), group, file)
+                         ? global->GetAppGroup(group)
+                         : nullptr;
+    return Qz_MainForm::FormCodePage(global, g);
+}
+
+// The form file's script in the form itself, the file read in the encoding
+// it declares (else in cp) as every run time reads it; answers 0 when it ran.
+int RunInForm(const DebuggeeScript& loaded, Qz_PlatformGlobal* global, UINT cp)
 {
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
@@ -99,8 +111,8 @@ int RunInForm(const DebuggeeScript& loaded, Qz_PlatformGlobal* global)
     GetPlatformGlobalMng()->Init(folder.c_str());
     HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 800, 600, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
-    std::wstring xml;
-    if (!host || !ReadTextFile(loaded.source, xml)) return 2;
+    Qz_Buffer bytes;
+    if (!host || Qz_File::ReadFile(loaded.source.c_str(), bytes) < 0) return 2;
     DebuggeeEvents events;
     int rc;
     {
@@ -112,7 +124,7 @@ int RunInForm(const DebuggeeScript& loaded, Qz_PlatformGlobal* global)
         rc = form.Create(host, r, 100, 0);
         form.SetSourcePath(loaded.source.c_str());
         Qz_WString cache;
-        if (!rc) rc = form.LoadFormText(xml.c_str(), cache);
+        if (!rc) rc = form.LoadFormBytes(bytes, cp, cache);
         if (!rc) rc = form.InitScriptService();  // reports its own failure
         if (!rc) {
             rc = form.FireEvent(QZ_EV_FORM_ONLOAD, nullptr, nullptr);
@@ -154,6 +166,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
         ReadProject(*project, fullStart);
     }
     Qz_PlatformGlobal* global = project.get();
+    if (global && EndsWithNoCase(loaded.source, L".js")) {
+        // A project's script file without a mark that is not UTF-8 is in
+        // its form's code page.
+        Qz_WString text;
+        if (QzReadScriptFile(loaded.source.c_str(), text, FormCodePageOf(global, formUrl))) loaded.text = text.GetString();
+    }
     if (!EndsWithNoCase(loaded.source, L".js")) {
         Qz_DebugContext* ctx = nullptr;
         if (!debugValue.empty()) {
@@ -163,7 +181,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
             ctx->SetAppName(base.substr(0, base.find_last_of(L'.')).c_str());
             Qz_MainForm::SetStatementListener(ctx);
         }
-        int rc = RunInForm(loaded, global);
+        int rc = RunInForm(loaded, global, FormCodePageOf(global, formUrl));
         if (ctx) ctx->EndProgram();
         return rc;
     }

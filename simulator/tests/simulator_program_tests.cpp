@@ -1133,6 +1133,7 @@ TEST_F(SimulatorProgram, RunsTheKoreanProjectWithItsTextsEventsAndErrors) {
       << "the form's OnLoad handler did not write its Korean text";
   for (const wchar_t* text : {L"고객 주문", L"행 추가", L"인사", L"오류 내기"})
     EXPECT_NE(ChildByText(frame, text), nullptr) << "no window reads " << U8(text);
+  EXPECT_NE(ChildByText(frame, L"김철수"), nullptr) << "the Edit bound to NAME does not show the first row";
   ASSERT_TRUE(vqtest::PumpUntil([] { return HasTraceWith(L"화면 열림: "); }, 5000));
   std::vector<std::wstring> texts = TraceTexts();
   auto at = [&](const std::wstring& t) {

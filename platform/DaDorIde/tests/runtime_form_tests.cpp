@@ -1053,8 +1053,9 @@ std::wstring Joined(const std::vector<std::wstring>& texts)
 // text its script writes, the grid's heads and values), and so does the
 // same form without its prolog, read in its group's CodePage, and a form
 // whose script is a file of its own in that code page; the grid computes
-// its summary expressions; a change of the bound dataset by script redraws
-// the grid and the bound Edit with the new data; a handler that fails is
+// its summary expressions; the Edit bound to the dataset shows its first
+// row when the form opens; a change of the bound dataset by script (new
+// Contents too) redraws the grid and the bound Edit with the new data; a handler that fails is
 // reported with its message, source and line, and stops there.
 TEST(RuntimeKoreanForm, ReadsTheDeclaredEncodingAndBoundComponentsFollowTheirData)
 {
@@ -1092,6 +1093,7 @@ TEST(RuntimeKoreanForm, ReadsTheDeclaredEncodingAndBoundComponentsFollowTheirDat
     EXPECT_EQ(text(L"stTitle"), L"고객 주문");
     EXPECT_EQ(text(L"btnAdd"), L"행 추가");
     EXPECT_EQ(text(L"edCount"), L"2건");  // written by the form's script
+    EXPECT_EQ(text(L"edName"), L"김철수");  // bound to NAME: the first row is current
     Qz_ComponentWrapper* gw = form.FindComponent(L"grdOrder");
     ASSERT_TRUE(gw && gw->GetComponent());
     HWND grid = gw->GetComponent()->GetHandle();
@@ -1108,6 +1110,8 @@ TEST(RuntimeKoreanForm, ReadsTheDeclaredEncodingAndBoundComponentsFollowTheirDat
         {L"btnAdd_OnClick", L"이름|수량|김철수|3|이영희|5|박민수|4|합계 3건|12", L"박민수"},
         {L"dsOrder.SetColumn(0, 'QTY', 10);", L"이름|수량|김철수|10|이영희|5|박민수|4|합계 3건|19", L"박민수"},
         {L"dsOrder.SetRowPos(1);", L"이름|수량|김철수|10|이영희|5|박민수|4|합계 3건|19", L"이영희"},
+        {L"var c = dsOrder.Contents; dsOrder.Contents = ''; dsOrder.Contents = c;", L"이름|수량|김철수|10|이영희|5|박민수|4|합계 3건|19",
+         L"김철수"},  // new contents start at the first row
         {L"dsOrder.DeleteRow(0);", L"이름|수량|이영희|5|박민수|4|합계 2건|9", L"이영희"},  // the row stays current
     };
     for (const Step& s : steps) {

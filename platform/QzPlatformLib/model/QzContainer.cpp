@@ -60,6 +60,15 @@ void Qz_Container::NotifyDatasetChanged(Qz_ExprDataset* ds)
     }
 }
 
+void Qz_Container::ShowBoundData()
+{
+    if (!IsRealMode()) return;
+    for (Qz_Container* p = this; p; p = p->GetContainer()) {
+        Qz_PtrList* list = p->GetDatasetList();
+        for (int i = 0; i < list->Count(); ++i) NotifyDatasetChanged((Qz_DatasetComp*)list->GetItem(i));
+    }
+}
+
 int Qz_Container::CreateComponent(const wchar_t* regId, const wchar_t* newId, const wchar_t* className,
                                   const wchar_t* module, const wchar_t* style, Qz_VariableList* props,
                                   Qz_DOMElement* xml, int creationIndex)

@@ -84,6 +84,8 @@ int Qz_DatasetComp::LoadXML(Qz_DOMElement* element)
         Qz_WString id = m_dataset.GetId();
         m_dataset.LoadDataXml(contents, 1);
         m_dataset.SetId(id);
+        // Read rows start at the first, as after a Contents set or a fill.
+        m_nRowPos = m_dataset.GetRowCount() > 0 ? 0 : -1;
     }
     m_read = *element;
     Qz_DOMElement built(QZ_NODE_ELEMENT, L"Datasets");
@@ -185,6 +187,7 @@ int Qz_DatasetComp::set_Contents(Qz_VariantList*, const Qz_Variant& v)
     }
     m_dataset.SetId(id);
     m_nRowPos = m_dataset.GetRowCount() > 0 ? 0 : -1;
+    OnDataChanged();
     return 0;
 }
 

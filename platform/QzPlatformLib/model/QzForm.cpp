@@ -460,6 +460,7 @@ int Qz_MainForm::MakeInfo(Qz_XmlDOM& doc, Qz_WString& cacheType)
     // Components that could not be made were kept and reported; the form
     // stands.
     BuildFormChildren(form);
+    ShowBoundData();
     m_bBuilt = 1;
     m_nLoadState = 1;
     if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);

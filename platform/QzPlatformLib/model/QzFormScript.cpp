@@ -608,6 +608,7 @@ int Qz_Form::LoadForm(const wchar_t* url)
     for (int i = 0; i < form->GetChildElementCount(); ++i)
         if (!IsFormObjectTag(form->GetChildElement(i))) CreateComponentFromXml(form->GetChildElement(i));
     g_loading.pop_back();
+    ShowBoundData();
     m_nLoadState = 3;
     InvalidateRect(m_hWnd, nullptr, TRUE);
     OnLoadScript();

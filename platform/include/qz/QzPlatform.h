@@ -565,6 +565,10 @@ class QZPLAT_API Qz_Container : public Qz_Component, public Qz_ScriptContext {
   // Tells every component inside the container (those of inner containers
   // too) that the dataset changed.
   void NotifyDatasetChanged(Qz_ExprDataset* ds);
+  // At run time, the components inside show the data of the datasets they
+  // are bound to (the container's and its parents'), as a change would
+  // show it; called once they are made.
+  void ShowBoundData();
   // Runs the handler a component of this container bound to an event (its
   // arguments start with the component). The default asks the parent
   // container; at the top nothing runs and the answer is 1 (no handler).
