@@ -757,3 +757,59 @@ TEST(TabPageContents, TabPageBecomesBareContents)
     EXPECT_EQ(std::wstring::npos, got.find(L"tabpage")) << Narrow(got);
   }
 }
+
+// Two body cells merged in the grid editor, saved, then Undo in the
+// designer: the form is written back byte for byte as before, and Redo
+// gives the merged form again, either way the merge question is answered.
+TEST_F(GridContentsEditing, MergeInTheGridEditorUndoneInTheDesignerGivesBackTheFormerBytes)
+{
+  Qz_NxdCompItem* grid = host.objects.FindByPath(L"Grid0");
+  ASSERT_NE(nullptr, grid);
+  auto formXml = [&] {
+    Qz_Buffer out;
+    EXPECT_EQ(0u, page->GetMainForm().SaveFormXml(out, L"", 65001, 1).GetCode());
+    return std::wstring(Qz_WString(out.GetData(), out.GetLength(), 65001).GetString());
+  };
+  const wchar_t* original =
+      L"<format id=\"Default\"><columns><col width=\"80\"/><col width=\"80\"/></columns>"
+      L"<head><cell col=\"0\" text=\"Code\"/><cell col=\"1\" text=\"Name\"/></head>"
+      L"<body><cell text=\"a\" col=\"0\" align=\"2\"/><cell colid=\"NAME\" col=\"1\" color=\"red\"/></body>"
+      L"</format>";
+  SetContents(grid, original);
+  const std::wstring formBefore = formXml();
+  ASSERT_NE(std::wstring::npos, formBefore.find(L"<cell text=\"a\" col=\"0\" align=\"2\"/>")) << Narrow(formBefore);
+  for (int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer == IDYES ? "kept as sub cells" : "dropped");
+    int asked = 0;
+    vqtest::DialogDriver driver({L"#32770", L"Grid Contents Editor"}, [&](HWND dlg) {
+      HWND layout = ::GetDlgItem(dlg, 1104);
+      const POINT first{60 + 40, 16 + 17 + 8}, second{60 + 120, 16 + 17 + 8};
+      vqtest::PostMouse(layout, WM_LBUTTONDOWN, first, MK_LBUTTON);
+      vqtest::PostMouse(layout, WM_LBUTTONUP, first, 0);
+      vqtest::PumpFor(80);
+      vqtest::PostMouse(layout, WM_LBUTTONDOWN, second, MK_LBUTTON | MK_CONTROL);
+      vqtest::PostMouse(layout, WM_LBUTTONUP, second, MK_CONTROL);
+      vqtest::PumpFor(80);
+      vqtest::MessageBoxAnswerer reply(answer);
+      ::SendMessageW(layout, WM_COMMAND, 32775, 0);  // Merge Cells
+      asked = reply.WaitForCount(1, 2000) ? 1 : 0;
+      Press(dlg, 1008);  // Save
+      Press(dlg, 2);     // Close
+    });
+    PressContentsButton(grid);
+    ASSERT_TRUE(driver.Driven());
+    EXPECT_TRUE(asked);
+    const std::wstring merged = formXml();
+    ASSERT_NE(formBefore, merged) << "the merge did not reach the form";
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(page->CanUndo());
+      page->Undo();
+      EXPECT_EQ(formBefore, formXml()) << "undo " << round;
+      ASSERT_TRUE(page->CanRedo());
+      page->Redo();
+      EXPECT_EQ(merged, formXml()) << "redo " << round;
+    }
+    page->Undo();
+    ASSERT_EQ(formBefore, formXml());
+  }
+}
