@@ -757,3 +757,88 @@ TEST(TabPageContents, TabPageBecomesBareContents)
     EXPECT_EQ(std::wstring::npos, got.find(L"tabpage")) << Narrow(got);
   }
 }
+
+// Two body cells merged in the grid editor, saved, then Undo in the
+// designer: the form is written back byte for byte as before, and Redo
+// gives the merged form again, either way the merge question is answered.
+TEST_F(GridContentsEditing, MergeInTheGridEditorUndoneInTheDesignerGivesBackTheFormerBytes)
+{
+  Qz_NxdCompItem* grid = host.objects.FindByPath(L"Grid0");
+  ASSERT_NE(nullptr, grid);
+  auto formXml = [&] {
+    Qz_Buffer out;
+    EXPECT_EQ(0u, page->GetMainForm().SaveFormXml(out, L"", 65001, 1).GetCode());
+    return std::wstring(Qz_WString(out.GetData(), out.GetLength(), 65001).GetString());
+  };
+  const wchar_t* original =
+      L"<format id=\"Default\"><columns><col width=\"80\"/><col width=\"80\"/></columns>"
+      L"<head><cell col=\"0\" text=\"Code\"/><cell col=\"1\" text=\"Name\"/></head>"
+      L"<body><cell text=\"a\" col=\"0\" align=\"2\"/><cell colid=\"NAME\" col=\"1\" color=\"red\"/></body>"
+      L"</format>";
+  SetContents(grid, original);
+  const std::wstring formBefore = formXml();
+  ASSERT_NE(std::wstring::npos, formBefore.find(L"<cell text=\"a\" col=\"0\" align=\"2\"/>")) << Narrow(formBefore);
+  for (int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer == IDYES ? "kept as sub cells" : "dropped");
+    // The editor's accelerators and its Save button's state are its own
+    // message loop's: the driver clicks the two body cells (below the
+    // column header and the head row, the second with Ctrl held), presses
+    // Ctrl+M and leaves the rest to that loop, Save and Close clicked once
+    // Save is enabled and again disabled.
+    auto centre = [](HWND w) {
+      RECT r = {};
+      ::GetWindowRect(w, &r);
+      return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    vqtest::MessageBoxAnswerer reply(answer);
+    HWND editor = nullptr;
+    bool clicked = false;
+    int polls = 0;
+    std::function<void()> finish = [&] {
+      if (!::IsWindow(editor)) return;
+      HWND save = ::GetDlgItem(editor, 1008);
+      if (++polls > 200) return Press(editor, 2);
+      if (!clicked && ::IsWindowEnabled(save) && ::IsWindowEnabled(editor)) {
+        vqtest::SendClick(centre(save));
+        clicked = true;
+      } else if (clicked && !::IsWindowEnabled(save)) {
+        return vqtest::SendClick(centre(::GetDlgItem(editor, 2)));
+      }
+      vqtest::CallLater(20, finish);
+    };
+    vqtest::DialogDriver driver({L"#32770", L"Grid Contents Editor"}, [&](HWND dlg) {
+      editor = dlg;
+      HWND layout = ::GetDlgItem(dlg, 1104);
+      ::SetForegroundWindow(dlg);
+      vqtest::SendClick(vqtest::ClientToScreenPt(layout, POINT{60 + 40, 16 + 17 + 8}));
+      vqtest::PumpUntil([&] { return ::GetFocus() == layout; }, 2000);
+      INPUT ctrl = {};
+      ctrl.type = INPUT_KEYBOARD;
+      ctrl.ki.wVk = VK_CONTROL;
+      ::SendInput(1, &ctrl, sizeof(INPUT));
+      vqtest::SendClick(vqtest::ClientToScreenPt(layout, POINT{60 + 120, 16 + 17 + 8}));
+      vqtest::PumpFor(80);
+      ctrl.ki.dwFlags = KEYEVENTF_KEYUP;
+      ::SendInput(1, &ctrl, sizeof(INPUT));
+      vqtest::SendKey('M', false, true);
+      vqtest::CallLater(20, finish);
+    });
+    PressContentsButton(grid);
+    ASSERT_TRUE(driver.Driven());
+    EXPECT_EQ(1, reply.Count()) << "the merge question";
+    EXPECT_TRUE(clicked) << "Save was never enabled";
+    const std::wstring merged = formXml();
+    ASSERT_NE(formBefore, merged) << "the merge did not reach the form";
+    EXPECT_NE(std::wstring::npos, merged.find(L"colspan=\"2\"")) << Narrow(merged);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(page->CanUndo());
+      page->Undo();
+      EXPECT_EQ(formBefore, formXml()) << "undo " << round;
+      ASSERT_TRUE(page->CanRedo());
+      page->Redo();
+      EXPECT_EQ(merged, formXml()) << "redo " << round;
+    }
+    page->Undo();
+    ASSERT_EQ(formBefore, formXml());
+  }
+}

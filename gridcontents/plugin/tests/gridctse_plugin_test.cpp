@@ -391,14 +391,34 @@ TEST_F(GridEditor, RenameRefusesAnEmptyOrBlankName)
   };
   std::vector<std::vector<std::wstring>> seen;
   std::vector<bool> driven;
+  std::vector<std::wstring> shown;
   EXPECT_EQ(QZCE_RUN_SAVED, Run(xml, [&](HWND dlg) {
     for (const auto& c : cases) {
       vqtest::WindowQuery q;
       q.className = L"#32770";
       q.caption = L"Rename Format";
       vqtest::DialogDriver driver(q, [&](HWND d) {
-        ::SetWindowTextW(::GetDlgItem(d, 1011), c.typed);
-        ::PostMessageW(d, WM_COMMAND, IDOK, 0);
+        // Typed as a user types: a click into the name, its text selected
+        // and deleted, the new name's keys, then a click on OK.
+        auto centre = [](HWND w) {
+          RECT r = {};
+          ::GetWindowRect(w, &r);
+          return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        };
+        HWND edit = ::GetDlgItem(d, 1011);
+        vqtest::SendClick(centre(edit));
+        vqtest::PumpUntil([&] { return ::GetFocus() == edit; }, 2000);
+        vqtest::SendKey(VK_HOME);
+        vqtest::SendKey(VK_END, true);
+        vqtest::SendKey(VK_DELETE);
+        vqtest::SendText(c.typed);
+        const int typed = (int)wcslen(c.typed);
+        vqtest::PumpUntil([&] { return ::GetWindowTextLengthW(edit) == typed; }, 2000);
+        vqtest::PumpFor(40);
+        wchar_t inEdit[64] = L"";
+        ::GetWindowTextW(edit, inEdit, 64);
+        shown.push_back(inEdit);
+        vqtest::SendClick(centre(::GetDlgItem(d, IDOK)));
       });
       Press(dlg, 32787);
       vqtest::PumpUntil([&] { return driver.Driven() && !vqtest::FindWindowBy(q); }, 5000);
@@ -409,8 +429,10 @@ TEST_F(GridEditor, RenameRefusesAnEmptyOrBlankName)
     Press(dlg, kClose);
   }));
   ASSERT_EQ(3u, seen.size());
+  ASSERT_EQ(3u, shown.size());
   for (size_t i = 0; i < seen.size(); ++i) {
     EXPECT_TRUE(driven[i]) << i;
+    EXPECT_EQ(cases[i].typed, shown[i]) << "the keys did not reach the name";
     EXPECT_EQ(cases[i].tabs, seen[i]) << "typed \"" << std::string(cases[i].typed, cases[i].typed + wcslen(cases[i].typed)) << "\"";
   }
   EXPECT_NE(std::wstring::npos, W(xml).find(L"<format id=\"Orders\">")) << W(xml);
