@@ -48,11 +48,11 @@ void CALLBACK LaterProc(HWND, UINT, UINT_PTR id, DWORD)
 
 bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs)
 {
-    DWORD start = GetTickCount();
+    WaitClock clock;
     for (;;) {
         if (cond())
             return true;
-        if (GetTickCount() - start >= timeoutMs)
+        if (clock.Tick() >= timeoutMs)
             return cond();
         if (!PumpOnce())
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);

@@ -9,8 +9,10 @@
 
 namespace vqtest {
 
-// Pumps this thread's messages until cond() holds or timeoutMs passes.
-// Answers whether the condition held.
+// Pumps this thread's messages until cond() holds or the pumping has waited
+// timeoutMs (a WaitClock: a message whose handler works for long, as one
+// that runs a tool, counts only as one tick). Answers whether the condition
+// held.
 bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 5000);
 // Pumps this thread's messages for ms milliseconds.
 void PumpFor(DWORD ms);
@@ -44,7 +46,7 @@ struct WindowQuery {
     bool visibleOnly = true;
 };
 HWND FindWindowBy(const WindowQuery& q);
-// Pumps until a matching window exists; null after the time-out.
+// Pumps until a matching window exists; null after the time-out (PumpUntil's).
 HWND WaitForWindow(const WindowQuery& q, DWORD timeoutMs = 5000);
 std::wstring WindowText(HWND w);
 std::wstring ClassOf(HWND w);

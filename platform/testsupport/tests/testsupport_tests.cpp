@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "VqTestSupport.h"
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,18 @@ TEST(TestSupport, TimeOutsCountWaitingNotWorkBeforeTheDialog)
     EXPECT_EQ(IDOK, DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), nullptr, proc, 0));
     EXPECT_TRUE(driver.Driven());
     EXPECT_FALSE(driver.TimedOut());
+}
+
+// A message whose handler works for longer than the time-out (as a click
+// that runs a tool) does not use up PumpUntil's time-out.
+TEST(TestSupport, PumpUntilCountsWaitingNotAHandlersWork)
+{
+    auto came = std::make_shared<bool>(false);
+    CallLater(10, [came] {
+        Sleep(1500);
+        CallLater(100, [came] { *came = true; });
+    });
+    EXPECT_TRUE(PumpUntil([came] { return *came; }, 800));
 }
 
 TEST(TestSupport, MissingButtonFallsBackToOneTheBoxHas)

@@ -33,6 +33,8 @@ const char kRevision1[] = "<Form id=\"main\">\n</Form>\n";
 const char kRevision2[] = "<Form id=\"main\">\n  <Button/>\n</Form>\n";
 const char kRevision3[] = "<Form id=\"main\">\n  <Button/>\n  <Edit/>\n</Form>\n";
 const char kRevision4[] = "<Form id=\"main\">\n  <Button/>\n  <Edit/>\n  <Grid/>\n</Form>\n";
+// How long the shell's dialogs are waited for, counted by a WaitClock.
+const DWORD kDialogWaitMs = 20000;
 
 class SvnDialogTest : public SvnTest {
  protected:
@@ -85,15 +87,15 @@ class SvnDialogTest : public SvnTest {
   // tree, as its caption is in the system's language). The dialog fills its
   // tree while it starts: the selection is repeated until the tree shows it.
   static void AnswerFolderDialog(const CString& folder) {
-    ULONGLONG deadline = GetTickCount64() + 20000;
+    auto clock = std::make_shared<vqtest::WaitClock>();
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [folder, deadline, poll] {
+    *poll = [folder, clock, poll] {
       HWND tree = nullptr;
       HWND box = FolderDialog(&tree);
       if (box) SendMessageW(box, BFFM_SETSELECTIONW, TRUE, (LPARAM)folder.GetString());
       if (box && ItemText(tree, TreeView_GetSelection(tree)) == std::wstring(ScmNamePart(folder))) {
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(box, IDOK));
-      } else if (GetTickCount64() < deadline) {
+      } else if (clock->Tick() < kDialogWaitMs) {
         vqtest::CallLater(100, *poll);
         return;
       } else if (box) {
@@ -107,12 +109,12 @@ class SvnDialogTest : public SvnTest {
   // box, as its caption is in the system's language), or cancels it after
   // the time-out.
   static void AnswerFileDialog(const CString& path) {
-    ULONGLONG deadline = GetTickCount64() + 20000;
+    auto clock = std::make_shared<vqtest::WaitClock>();
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [path, deadline, poll] {
+    *poll = [path, clock, poll] {
       HWND box = nullptr;
       EnumThreadWindows(GetCurrentThreadId(), DialogWithNameBox, (LPARAM)&box);
-      if (!box && GetTickCount64() < deadline) {
+      if (!box && clock->Tick() < kDialogWaitMs) {
         vqtest::CallLater(100, *poll);
         return;
       }
@@ -149,12 +151,13 @@ class SvnDialogTest : public SvnTest {
     if (found) EnumChildWindows(found, TreeOf, (LPARAM)tree);
     return found;
   }
-  // Runs fn from the running message loop once cond holds, or after timeoutMs.
+  // Runs fn from the running message loop once cond holds, or once the
+  // loops waited timeoutMs (a WaitClock: svn runs on this thread in between).
   static void WhenTrue(std::function<bool()> cond, std::function<void()> fn, DWORD timeoutMs) {
-    ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    auto clock = std::make_shared<vqtest::WaitClock>();
     auto step = std::make_shared<std::function<void()>>();
-    *step = [cond, fn, deadline, step] {
-      if (cond() || GetTickCount64() > deadline) {
+    *step = [cond, fn, clock, timeoutMs, step] {
+      if (cond() || clock->Tick() > timeoutMs) {
         fn();
         *step = nullptr;
         return;
