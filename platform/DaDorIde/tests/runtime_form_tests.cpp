@@ -4,7 +4,8 @@
 // built-in functions reach the form's event handler; a form loaded by URL
 // runs its script and its OnLoad handler and is announced, never while a
 // handler of the form it replaces still runs; a transaction's wait on its
-// server is not counted against the script's time limit.
+// server is not counted against the script's time limit, and its failure
+// says what failed.
 #include <winsock2.h>
 
 #include "model_test_support.h"
@@ -1261,4 +1262,7 @@ TEST_F(RuntimeForm, ATransactionsWaitIsNotCountedAgainstTheScriptsTimeLimit)
     for (const std::wstring& line : rec.log) all += line + L"\n";
     EXPECT_NE(all.find(L"trace:went on -"), std::wstring::npos) << Narrow(all);
     EXPECT_EQ(all.find(L"time limit"), std::wstring::npos) << Narrow(all);
+    // The failure says what failed, not that the platform could not start.
+    EXPECT_NE(all.find(L"QzHttpAdp: The request to http://127.0.0.1:"), std::wstring::npos) << Narrow(all);
+    EXPECT_EQ(all.find(L"cannot be started"), std::wstring::npos) << Narrow(all);
 }
