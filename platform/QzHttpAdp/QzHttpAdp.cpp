@@ -17,8 +17,10 @@
 namespace {
 
 const wchar_t kSource[] = L"QzHttpAdp";
-// The catalogue's "%1 failed.".
-const UINT kFailed = 0x83B03027;
+// The catalogue's "%1: %2 failed." (the module, what failed). The code of
+// "%1 failed." reads "The platform cannot be started" once the platform's
+// own table is loaded, as it always is at run time.
+const UINT kFailed = 0x84250221;
 // The event numbers: the error event has the number 2, as on forms.
 const int kEvOnError = 2;
 const int kEvOnComplete = 99960;
@@ -187,7 +189,7 @@ int HttpAdaptor::CallKeepingPaints(CallJob* job, Qz_WString& error, Qz_HttpRecv&
 
 int HttpAdaptor::Fail(Qz_Result& result, int code, const Qz_WString& what, int line)
 {
-    result.AddMsg(kFailed, kSource, line, what);
+    result.AddMsg(kFailed, kSource, line, kSource, what);
     result.SetCode((UINT)code);
     return code < 0 ? code : -1;
 }

@@ -3,9 +3,14 @@
 // OnChanging handler refuses (-1) keeps the page; container functions and
 // built-in functions reach the form's event handler; a form loaded by URL
 // runs its script and its OnLoad handler and is announced, never while a
-// handler of the form it replaces still runs.
+// handler of the form it replaces still runs; a transaction's wait on its
+// server is not counted against the script's time limit, and its failure
+// says what failed.
+#include <winsock2.h>
+
 #include "model_test_support.h"
 
+#include <VqTestFiles.h>
 #include <VqTestSupport.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -13,6 +18,7 @@
 #include <qz/QzPlatformEventHandler.h>
 #include <qz/QzFile.h>
 #include <qz/QzProject.h>
+#include <qz/QzXml.h>
 
 #include <fstream>
 #include <functional>
@@ -1214,4 +1220,53 @@ TEST(RuntimeKoreanForm, ReadsTheDeclaredEncodingAndBoundComponentsFollowTheirDat
     std::wstring error = rec.log[2];
     EXPECT_NE(error.find(L"main.xml("), std::wstring::npos) << Narrow(error);
     EXPECT_NE(error.find(L"noSuchName"), std::wstring::npos) << Narrow(error);
+}
+
+// A transaction that waits on a server for longer than the script's time
+// limit, within the protocol's own time-out, is not the script running: the
+// handler goes on after the failure instead of being stopped for its time.
+TEST_F(RuntimeForm, ATransactionsWaitIsNotCountedAgainstTheScriptsTimeLimit)
+{
+    WSADATA wsa;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+    SOCKET silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int n = sizeof a;
+    ASSERT_TRUE(silent != INVALID_SOCKET && bind(silent, (sockaddr*)&a, sizeof a) == 0 && listen(silent, 4) == 0 &&
+                getsockname(silent, (sockaddr*)&a, &n) == 0);
+    const std::wstring groups = L"<AppGroups><DataGroup Prefix=\"Dead\" Baseurl=\"http://127.0.0.1:" +
+                                std::to_wstring(ntohs(a.sin_port)) + L"/vq/\" Ext=\"\"/></AppGroups>";
+    Qz_XmlDOM doc;
+    ASSERT_TRUE(doc.LoadXML((L"<ConnectGroup>" + groups +
+                             L"<Protocols><Protocol Id=\"http\" Name=\"QzHttpAdp\" Timeout=\"2\" Retry=\"0\"/>"
+                             L"</Protocols></ConnectGroup>").c_str()));
+    Qz_DOMElement* cg = doc.GetRootList().FindTagRecurs(L"ConnectGroup");
+    ASSERT_NE(cg, nullptr);
+    global.SetAppGroups(cg->GetChildElement(L"AppGroups"));
+    global.GetProtocolAdpWrapMng()->Load(cg->GetChildElement(L"Protocols"), vqtest::FolderAboveTestProgram().c_str(),
+                                         &global);
+    ASSERT_EQ(global.GetProtocolAdpWrapMng()->Count(), 1);
+    Load(L"<Window><Form Id=\"Form1\" Width=\"200\" Height=\"100\"/><Script><![CDATA[\n"
+         L"function Ask() {\n"
+         L"  var rc = Transaction(\"Dead::list\", \"\", \"\", \"\", \"\");\n"
+         L"  trace(\"went on \" + rc);\n"
+         L"}\n]]></Script></Window>");
+    Qz_MainForm::SetScriptTimeLimit(500);
+    Qz_VariantList args;
+    Qz_Variant r;
+    int rc = form.RunComponentEvent(nullptr, Qz_WString(L"Ask"), args, &r);
+    Qz_MainForm::SetScriptTimeLimit(0);
+    global.GetProtocolAdpWrapMng()->Clear();
+    closesocket(silent);
+    WSACleanup();
+    EXPECT_EQ(rc, 0);
+    std::wstring all;
+    for (const std::wstring& line : rec.log) all += line + L"\n";
+    EXPECT_NE(all.find(L"trace:went on -"), std::wstring::npos) << Narrow(all);
+    EXPECT_EQ(all.find(L"time limit"), std::wstring::npos) << Narrow(all);
+    // The failure says what failed, not that the platform could not start.
+    EXPECT_NE(all.find(L"QzHttpAdp: The request to http://127.0.0.1:"), std::wstring::npos) << Narrow(all);
+    EXPECT_EQ(all.find(L"cannot be started"), std::wstring::npos) << Narrow(all);
 }

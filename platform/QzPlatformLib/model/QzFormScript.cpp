@@ -301,7 +301,9 @@ int Qz_MainForm::RunTransaction(Qz_VariantList& args, Qz_Variant& result, Qz_WSt
         datasets.AddDataset(*ds->GetDataset(), ins.Id(i));
     }
     Qz_Result r;
+    const DWORD waitStart = GetTickCount();
     int rc = adaptor->Request(url, dg->GetTrMethod().CompareNoCase(L"get") == 0 ? L"GET" : L"POST", vars, datasets, r);
+    if (m_pScriptHost) static_cast<FormScriptHost*>(m_pScriptHost)->ExcludeWait(GetTickCount() - waitStart);
     Qz_WString msg;
     if (rc) {
         Qz_MsgView::GetMsgStr(r, msg, 0, 1, L",");

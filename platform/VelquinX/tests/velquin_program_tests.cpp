@@ -13,6 +13,8 @@
 
 #include <shlobj.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -295,4 +297,52 @@ TEST_F(RuntimeProgram, TheKoreanProjectShowsItsTextsAndAScriptErrorBox) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(box); }, 5000));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(0, program.Ended());
+}
+
+// A runaway handler in the runtime program: the user's Esc asks whether to
+// stop the script, Yes stops it long before the time limit, and the program
+// answers its close again.
+TEST_F(RuntimeProgram, ARunawayHandlerIsStoppedWhenTheUserSaysSo) {
+  namespace fs = std::filesystem;
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const fs::path project = fs::path(tmp) / (L"velquin_runaway_" + std::to_wstring(GetCurrentProcessId()));
+  std::error_code ec;
+  fs::remove_all(project, ec);
+  fs::copy(TestFolder() + L"fixture\\project", project, fs::copy_options::recursive, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const fs::path form = project / L"forms" / L"main.xml";
+  std::string text = vqtest::ReadFileBytes(form.wstring());
+  const std::string was = "\talert(\"clicked\");\n}";
+  const size_t at = text.find(was);
+  ASSERT_NE(std::string::npos, at);
+  text.replace(at, was.size(), "\tdo { } while (1);\n}");
+  {
+    std::ofstream out(form, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+
+  Program program(L"-K Fixture -X \"" + (project / L"start.xml").wstring() + L"\"");
+  ASSERT_TRUE(program.started);
+  HWND frame = WaitTop(program.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+  HWND button = ChildByText(frame, L"OK");
+  ASSERT_NE(button, nullptr);
+  const DWORD start = GetTickCount();
+  vqtest::SendClick(CentreOf(button));
+  vqtest::PumpFor(500);
+  vqtest::SendKey(VK_ESCAPE);
+  HWND ask = WaitTop(program.pi.dwProcessId, L"Script", L"#32770", 10000);
+  ASSERT_NE(ask, nullptr) << "Esc asked nothing while the handler ran";
+  EXPECT_NE(AllText(ask).find(L"Stop the script?"), std::wstring::npos);
+  HWND yes = ChildByText(ask, L"&Yes");
+  ASSERT_NE(yes, nullptr);
+  vqtest::SendClick(CentreOf(yes));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !IsWindow(ask); }, 5000));
+  // No error box for a run the user stopped; the frame closes as asked.
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0, program.Ended(10000));
+  EXPECT_LT(GetTickCount() - start, 20000u) << "the script ran to its time limit";
+  fs::remove_all(project, ec);
 }

@@ -64,6 +64,9 @@ class QZPLAT_API Qz_PlatformScriptHost : public Qz_ScriptHost {
   // Gives back the input kept while the run went on.
   void OnRunEnd() override;
 
+  // Time the run waited outside the script (a transaction waiting on its
+  // server, bounded by its own time-out) is not the script's.
+  void ExcludeWait(DWORD ms) { m_budget.Exclude(ms); }
   const Qz_RunBudget& Budget() const { return m_budget; }
   int WasStoppedByUser() const { return m_bUserStop; }
   // The error of the run that answered rc (a negative code), with the
