@@ -91,7 +91,9 @@ int NxdReplaceHeldFile(Qz_File& file, const void* data, int len, int* mode) {
     if (mode) *mode = reopened;
     if (reopened != 0) {
       CString line;
-      line.Format(L"The file %s could not be held for writing again after it was written.", (LPCWSTR)path);
+      line.Format(ok ? L"The file %s could not be held for writing again after it was written."
+                     : L"The file %s was not written, and could not be held for writing again.",
+                  (LPCWSTR)path);
       GetShellServices()->PrintMessage(line);
     } else if (!ok && (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED)) {
       // Another program has the file open (a second designer shows the

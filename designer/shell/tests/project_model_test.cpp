@@ -302,6 +302,38 @@ TEST(ProjectRecord, AReplacedStartXmlStaysHeld) {
   EXPECT_EQ(0, files);
 }
 
+// A Start XML that another designer shows read only (its read handle keeps
+// the file from being replaced) is still written, whole, through the hold;
+// the other designer reads the new text and no temporary file is left.
+TEST(ProjectRecord, AStartXmlReadElsewhereIsWrittenThroughTheHold) {
+  TempFolder folder(L"nxd_model_readelse");
+  RecordingServices services(folder.str());
+  std::filesystem::path start = folder.path() / L"start.xml";
+  WriteBytes(start, kMixedStart);
+  ProjectRecord r;
+  r.m_strStartXml = start.wstring().c_str();
+  ASSERT_TRUE(r.SetStartXmlText(CString(kMixedStart)));
+  ASSERT_EQ(0, r.LockStartXml());
+  Qz_File reader;
+  ASSERT_EQ(1, reader.Open(start.wstring().c_str(), Qz_File::modeRead | Qz_File::modeWrite | Qz_File::modeBinary, 1));
+  r.m_nWidth = 123;
+  ASSERT_EQ(1, r.SaveStartXml());
+  EXPECT_TRUE(r.IsHeldForWriting());
+  const std::string saved = ReadBytes(start);
+  EXPECT_NE(std::string::npos, saved.find("width=\"123\"")) << saved;
+  std::string seen(saved.size() + 16, '\0');
+  int count = (int)saved.size() + 8;
+  ASSERT_EQ(0, reader.Seek(0, FILE_BEGIN));
+  ASSERT_GE(reader.Read(&seen[0], count), 0);
+  seen.resize(count);
+  EXPECT_EQ(saved, seen);
+  reader.Close();
+  r.UnlockStartXml();
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.path() != start;
+  EXPECT_EQ(0, files);
+}
+
 // The held Start XML: a write that cannot finish leaves the old bytes.
 TEST(ProjectRecord, AHeldStartXmlIsWholeAfterAFailedWrite) {
   TempFolder folder(L"nxd_model_whole");
