@@ -105,12 +105,8 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
   std::vector<HWND> trees = ExplorerTrees(nxd);
   ASSERT_EQ(trees.size(), 4u);
   RemoteTree apps(trees[0], nxd.Process());
-  HTREEITEM group = apps.Find(nullptr, L"Main");
-  ASSERT_NE(group, nullptr);
-  apps.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)group);
-  vqtest::PumpFor(300);
-  HTREEITEM form = apps.Find(group, L"main");
-  ASSERT_NE(form, nullptr) << Narrow(apps.Dump(group, 1));
+  HTREEITEM form = FixtureMainForm(apps);
+  ASSERT_NE(form, nullptr);
   apps.Send(TVM_SELECTITEM, TVGN_CARET, (LPARAM)form);
   ::PostMessageW(nxd.Frame(), WM_COMMAND, kOpenItem, 0);
   HWND canvas = nullptr;

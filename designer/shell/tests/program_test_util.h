@@ -256,4 +256,20 @@ inline void OpenFixtureProject(Designer& nxd) {
       [&] { return vqtest::WindowText(nxd.Frame()).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
 }
 
+// The fixture's form "main" in the group "Main" of the Applications tree,
+// the group expanded; null (with a failure) when either is missing.
+inline HTREEITEM FixtureMainForm(RemoteTree& apps) {
+  HTREEITEM group = apps.Find(nullptr, L"Main");
+  EXPECT_NE(group, nullptr);
+  if (!group) return nullptr;
+  apps.Send(TVM_EXPAND, TVE_EXPAND, (LPARAM)group);
+  vqtest::PumpFor(300);
+  HTREEITEM form = apps.Find(group, L"main");
+  if (!form) {
+    const std::wstring dump = apps.Dump(group, 1);
+    ADD_FAILURE() << "no form main in the group: " << std::string(dump.begin(), dump.end());
+  }
+  return form;
+}
+
 }  // namespace nxdprogram
