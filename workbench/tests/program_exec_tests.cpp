@@ -1091,7 +1091,11 @@ TEST_F(WqbProgram, AfterAReplaceTheHistoriesOfferEachTextOnce) {
   vqtest::PumpFor(200);
   vqtest::SendKey(VK_HOME, false, true);  // Ctrl+Home
   vqtest::SendText(L"zeta zeta\n");
-  vqtest::PumpFor(200);
+  // Every typed key in the text before the dialog opens.
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    const std::wstring text = vqtest::WindowText(editor);
+    return text.find(L"zeta zeta\n") != std::wstring::npos || text.find(L"zeta zeta\r\n") != std::wstring::npos;
+  })) << Ascii(vqtest::WindowText(editor));
 
   wqb.Command(57641);
   HWND dlg = wqb.WaitTop(L"#32770", L"Find and replace", kStartMs);
