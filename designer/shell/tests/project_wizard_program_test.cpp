@@ -1018,8 +1018,8 @@ TEST_F(WizardTest, TheExportWizardExportsTheProject) {
   vqtest::SendKey(VK_HOME);
   vqtest::SendKey(VK_END, true);
   vqtest::SendText(missing.wstring());
-  vqtest::PumpFor(200);
-  EXPECT_EQ(Item(page, 1029), missing.wstring());
+  // Every typed key in the box before Next.
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return Item(page, 1029) == missing.wstring(); })) << Narrow(Item(page, 1029));
   press(::GetDlgItem(sheet, 0x3024));  // Next
   ASSERT_TRUE(vqtest::PumpUntil([&] { return Page(sheet) != page; }, 10000));
   press(::GetDlgItem(sheet, 0x3025));  // Finish
