@@ -37,7 +37,7 @@ using debugtest::kScript;
 using fwtest::FindChild;
 using Row = std::pair<std::wstring, std::wstring>;
 
-class ScriptDebugTest : public ::testing::Test {
+class ScriptDebugTest : public ::testing::Test, public debugtest::FrameDebug {
  protected:
   static void SetUpTestSuite() {
     fwtest::StartMainFrame();
@@ -62,31 +62,6 @@ class ScriptDebugTest : public ::testing::Test {
     g_pMainFrame->EndDebug();
     if (view) fwtest::CloseFormWindow(view);
   }
-  static CNxdTreeView* Tree() { return g_pMainFrame->GetProjectBar().GetApplicationsTree(); }
-  static NxdFrameDebug& Debug() { return g_pMainFrame->GetDebug(); }
-  static void Command(UINT id) { g_pMainFrame->SendMessage(WM_COMMAND, id); }
-  static bool WaitStop(int line) {
-    return vqtest::PumpUntil(
-        [&] { return Debug().GetLinkState() == QZDEBUG_STATE_STOPPED && g_pMainFrame->GetDebugRunState() == 200 &&
-                     Debug().GetStopLine() == line; },
-        30000);
-  }
-  static bool WaitEnd() {
-    return vqtest::PumpUntil([] { return Debug().GetLinkState() == 0 && g_pMainFrame->GetDebugRunState() == 0; },
-                             30000);
-  }
-  static std::vector<Row> Rows(CNxdGridWnd& grid) {
-    std::vector<Row> rows;
-    for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r)
-      rows.push_back({grid.GetCellText(r, 0).GetString(), grid.GetCellText(r, 1).GetString()});
-    return rows;
-  }
-  static std::wstring Pane(int index) {
-    CString text;
-    g_pMainFrame->GetOutputBar()->GetPane(index)->GetText(text);
-    return std::wstring(text.GetString());
-  }
-
   static shelltest::TempFolder* folder;
   static ProjectRecord* record;
   CChildView* view = nullptr;
