@@ -126,7 +126,16 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
     QzRtShowScriptError(TopWindow(), message, source, line);
     QzRtFormScriptError(Global(), code, message);
   }
-  void OnCommunication(int state, int) override { FireForm(14, {Bool(state != 0)}); }
+  // A communication of the form begins (1) or ends (0): the host shows it
+  // busy, and the application's OnCommunication(obj, strStatus) hears it.
+  void OnCommunication(int state, int) override {
+    FireForm(14, {Bool(state != 0)});
+    Qz_VariantList args;
+    Qz_Variant status;
+    status.SetStr(state ? L"1" : L"0");
+    args.Add(status);
+    QzRtRaiseAppEvent(Global(), L"OnCommunication", args);
+  }
   void OnClose() override { FireForm(9, {}); }
   void OnExitApplication() override { FireBare(30, {}); }
   void OnAddLog(const Qz_WString& text, int) override { FireForm(13, {Text(text)}); }
