@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "SimulatorStartup.h"
 #include "simulator_run_util.h"
 
 namespace {
@@ -115,6 +116,7 @@ std::wstring RunnerProject(int bizPort, int deadPort, int timeout = 3) {
   const std::wstring start = simtest::CopyFixtureProject(L"simulator_script_run_", [&](std::string& s) {
     if (!simtest::ReplaceElement(s, "MDIInfo", kRunnerMdi)) return false;
     if (!simtest::SetRootAttribute(s, "OnCommunication", "App_OnCommunication")) return false;
+    if (!simtest::SetRootAttribute(s, "OnDetectLaunchingBrowser", "App_OnDetectLaunchingBrowser")) return false;
     simtest::DropDockBars(s);
     const std::string groups = "</AppGroups>";
     const size_t at = s.find(groups);
@@ -139,7 +141,8 @@ std::wstring RunnerProject(int bizPort, int deadPort, int timeout = 3) {
     s.insert(g + global.size(),
              "#include \"Main::common\"\ntrace(\"global include \" + FormatAmount(2.5));\n"
              "function Http_OnError(code, msg) {\n\ttrace(\"onerror \" + code + \" \" + msg);\n}\n"
-             "function App_OnCommunication(obj, status) {\n\ttrace(\"communication \" + status);\n}\n");
+             "function App_OnCommunication(obj, status) {\n\ttrace(\"communication \" + status);\n}\n"
+             "function App_OnDetectLaunchingBrowser() {\n\ttrace(\"launch detected\");\n}\n");
     return true;
   });
   if (!start.empty()) simtest::WriteForms(start, {{L"runner.xml", kRunner}});
@@ -348,6 +351,29 @@ TEST_F(SimulatorScriptRun, KeysKeptWhileAScriptRunsKeepTheirShiftAndCtrl) {
   EXPECT_TRUE(Traced(L"key 66 shift 0 ctrl 1")) << AllTraces();
   EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(edit) == L"A"; }, 5000))
       << "the edit holds \"" << std::string(vqtest::WindowText(edit).begin(), vqtest::WindowText(edit).end()) << "\"";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// Another program that finds the application running sends the frame the
+// registered message: the frame minimised by the user comes back, and the
+// application's OnDetectLaunchingBrowser runs.
+TEST_F(SimulatorScriptRun, ADetectedLaunchBringsTheFrameBackAndTellsTheApplication) {
+  simtest::SimulatorProcess sim(Line());
+  ASSERT_TRUE(sim.started);
+  HWND frame = simtest::FrameOf(sim.pi.dwProcessId);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_NE(nullptr, Button(frame, L"Fetch")) << simtest::Tree(frame);
+  const POINT min = simtest::NonClientPointOf(frame, HTMINBUTTON);
+  ASSERT_NE(-1, min.x) << "no minimise button";
+  vqtest::SendClick(min);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsIconic(frame) != FALSE; }, 5000));
+  EXPECT_FALSE(Traced(L"launch detected"));
+  const UINT detect = RegisterWindowMessageW(SIMULATOR_DETECT_LAUNCHING_MESSAGE);
+  ASSERT_NE(0u, detect);
+  PostMessageW(frame, detect, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"launch detected"); }, 10000)) << AllTraces();
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsIconic(frame) == FALSE; }, 5000)) << "the frame stayed an icon";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
