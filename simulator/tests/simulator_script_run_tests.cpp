@@ -264,6 +264,8 @@ TEST_F(SimulatorScriptRun, EscStopsATransactionThatWaitsForItsServer) {
   vqtest::SendKey(VK_ESCAPE);
   HWND ask = simtest::WaitForTopWindow(sim.pi.dwProcessId, L"Script", L"", 10000);
   ASSERT_NE(nullptr, ask) << "Esc asked nothing while the transaction waited: " << AllTraces();
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, vqtest::TestProgramFolder() + L"simulator_transaction_stop.png"));
   HWND yes = vqtest::ChildByText(ask, L"&Yes");
   ASSERT_NE(nullptr, yes);
   Click(yes);

@@ -45,30 +45,37 @@ bool SameMessage(const MSG& a, const MSG& b)
 // The input given back after a run comes as posted messages, which do not
 // carry the keys' state: while they are taken from the queue, each gets
 // the state it came with (so that a Shift held with a key or a click
-// counts), and once they are through, the state at the run's end.
+// counts). A thread message posted after them marks their end: from there
+// on the state is the one at the run's end again.
 struct ReplayKeys {
     HHOOK hook = nullptr;
-    std::vector<KeptMessage> pending;
+    std::vector<KeptMessage> pending;  // the messages given back, each end marked
     BYTE endKeys[256] = {};
 };
 // Scripts run on the user-interface thread of their program: one replay.
 ReplayKeys t_replay;
+const UINT kReplayEnd = RegisterWindowMessageW(L"QzScriptHost.InputGivenBack");
+
+bool IsReplayEnd(const MSG& m) { return !m.hwnd && m.message == kReplayEnd; }
 
 LRESULT CALLBACK ReplayHook(int code, WPARAM wp, LPARAM lp)
 {
     ReplayKeys& r = t_replay;
     HHOOK hook = r.hook;
     if (code == HC_ACTION && wp == PM_REMOVE && lp) {
-        const MSG& m = *(const MSG*)lp;
+        MSG& m = *(MSG*)lp;
         size_t at = 0;
         while (at < r.pending.size() && !SameMessage(r.pending[at].msg, m)) ++at;
         if (at < r.pending.size()) {
-            SetKeyboardState(r.pending[at].keys);
+            const bool end = IsReplayEnd(m);
+            if (end) m.message = WM_NULL;  // the mark is no one's message
+            else SetKeyboardState(r.pending[at].keys);
             r.pending.erase(r.pending.begin(), r.pending.begin() + (long)at + 1);
-        } else if (r.pending.empty()) {
-            SetKeyboardState(r.endKeys);
-            UnhookWindowsHookEx(r.hook);
-            r.hook = nullptr;
+            if (end && r.pending.empty()) {
+                SetKeyboardState(r.endKeys);
+                UnhookWindowsHookEx(r.hook);
+                r.hook = nullptr;
+            }
         }
     }
     return CallNextHookEx(hook, code, wp, lp);
@@ -241,12 +248,20 @@ void Qz_PlatformScriptHost::OnRunEnd()
     KeptInput kept;
     kept.swap(*(KeptInput*)m_pKept);
     ReplayKeys& r = t_replay;
+    const size_t before = r.pending.size();
     for (const KeptMessage& k : kept) {
         const MSG& m = k.msg;
         if ((m.hwnd && !IsWindow(m.hwnd)) || !PostMessageW(m.hwnd, m.message, m.wParam, m.lParam)) continue;
         r.pending.push_back(k);
     }
-    if (r.pending.empty()) return;
+    if (r.pending.size() == before) return;
+    KeptMessage end = {};
+    end.msg.message = kReplayEnd;
+    if (!PostThreadMessageW(GetCurrentThreadId(), kReplayEnd, 0, 0)) {
+        r.pending.resize(before);
+        return;
+    }
+    r.pending.push_back(end);
     GetKeyboardState(r.endKeys);
     if (!r.hook) r.hook = SetWindowsHookExW(WH_GETMESSAGE, ReplayHook, nullptr, GetCurrentThreadId());
     if (!r.hook) r.pending.clear();
