@@ -142,7 +142,7 @@ std::wstring RunnerProject(int bizPort, int deadPort, int timeout = 3) {
              "#include \"Main::common\"\ntrace(\"global include \" + FormatAmount(2.5));\n"
              "function Http_OnError(code, msg) {\n\ttrace(\"onerror \" + code + \" \" + msg);\n}\n"
              "function App_OnCommunication(obj, status) {\n\ttrace(\"communication \" + status);\n}\n"
-             "function App_OnDetectLaunchingBrowser() {\n\ttrace(\"launch detected\");\n}\n");
+             "function App_OnDetectLaunchingBrowser(obj) {\n\ttrace(\"launch detected by \" + obj.ID);\n}\n");
     return true;
   });
   if (!start.empty()) simtest::WriteForms(start, {{L"runner.xml", kRunner}});
@@ -374,7 +374,7 @@ TEST_F(SimulatorScriptRun, ADetectedLaunchBringsTheFrameBackAndTellsTheApplicati
   const UINT detect = RegisterWindowMessageW(SIMULATOR_DETECT_LAUNCHING_MESSAGE);
   ASSERT_NE(0u, detect);
   PostMessageW(frame, detect, 0, 0);
-  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"launch detected"); }, 10000)) << AllTraces();
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"launch detected by "); }, 10000)) << AllTraces();
   EXPECT_TRUE(vqtest::PumpUntil([&] { return IsIconic(frame) == FALSE; }, 5000)) << "the frame stayed an icon";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
