@@ -53,14 +53,14 @@ struct ReplayKeys {
     BYTE endKeys[256] = {};
 };
 // Scripts run on the user-interface thread of their program: one replay.
-ReplayKeys t_replay;
+ReplayKeys g_replay;
 const UINT kReplayEnd = RegisterWindowMessageW(L"QzScriptHost.InputGivenBack");
 
 bool IsReplayEnd(const MSG& m) { return !m.hwnd && m.message == kReplayEnd; }
 
 LRESULT CALLBACK ReplayHook(int code, WPARAM wp, LPARAM lp)
 {
-    ReplayKeys& r = t_replay;
+    ReplayKeys& r = g_replay;
     HHOOK hook = r.hook;
     if (code == HC_ACTION && wp == PM_REMOVE && lp) {
         MSG& m = *(MSG*)lp;
@@ -83,12 +83,12 @@ LRESULT CALLBACK ReplayHook(int code, WPARAM wp, LPARAM lp)
 
 // The hosts whose runs are under way (on the user-interface thread), the
 // innermost last.
-std::vector<Qz_PlatformScriptHost*> t_running;
+std::vector<Qz_PlatformScriptHost*> g_running;
 
 void ForgetRunning(Qz_PlatformScriptHost* host)
 {
-    for (size_t i = t_running.size(); i-- > 0;)
-        if (t_running[i] == host) t_running.erase(t_running.begin() + (long)i);
+    for (size_t i = g_running.size(); i-- > 0;)
+        if (g_running[i] == host) g_running.erase(g_running.begin() + (long)i);
 }
 
 }  // namespace
@@ -179,13 +179,13 @@ void Qz_PlatformScriptHost::OnRunStart()
     m_budget.Start();
     m_bUserStop = 0;
     ForgetRunning(this);
-    t_running.push_back(this);
+    g_running.push_back(this);
 }
 
 int QzScriptWaitInput()
 {
-    if (t_running.empty()) return -1;
-    return t_running.back()->TakeWaitInput();
+    if (g_running.empty()) return -1;
+    return g_running.back()->TakeWaitInput();
 }
 
 int Qz_PlatformScriptHost::TakeWaitInput()
@@ -247,7 +247,7 @@ void Qz_PlatformScriptHost::OnRunEnd()
     ForgetRunning(this);
     KeptInput kept;
     kept.swap(*(KeptInput*)m_pKept);
-    ReplayKeys& r = t_replay;
+    ReplayKeys& r = g_replay;
     const size_t before = r.pending.size();
     for (const KeptMessage& k : kept) {
         const MSG& m = k.msg;
