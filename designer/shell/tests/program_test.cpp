@@ -425,7 +425,27 @@ TEST_F(ProgramTest, AFloatingPaneStaysAboveTheFrameAfterAClickAndFloatsAfterARes
     return mini && ::IsWindowVisible(mini) && ::IsWindowVisible(frame);
   }, 5000));
   vqtest::PumpFor(500);
+  ExpectAbove(mini, frame, "after a restart");
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, shots + L"dock_float_restart.png"));
+  // The frame's keys while the floating pane has the focus: Ctrl+O opens the
+  // project list.
+  HWND properties = nullptr;
+  for (HWND w = ::GetWindow(mini, GW_CHILD); w && !properties; w = ::GetWindow(w, GW_HWNDNEXT))
+    if (vqtest::WindowText(w) == L"Properties") properties = w;
+  ASSERT_NE(properties, nullptr);
+  vqtest::SendClick(CaptionOf(properties).title);
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    GUITHREADINFO gui{sizeof gui};
+    return ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &gui) && gui.hwndFocus &&
+           ::GetAncestor(gui.hwndFocus, GA_ROOT) == mini;
+  }, 5000)) << "the floating pane takes the focus";
+  vqtest::SendKey('O', false, true);
+  HWND open = nxd.WaitTop(L"Open Project", 8000);
+  EXPECT_NE(open, nullptr) << "Ctrl+O in the floating pane";
+  if (open) {
+    ::PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
+    vqtest::PumpUntil([&] { return !nxd.FindTop(nullptr, L"Open Project"); }, 5000);
+  }
   EXPECT_TRUE(nxd.Close());
 }
 
