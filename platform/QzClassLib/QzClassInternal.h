@@ -181,6 +181,10 @@ int QzXmlAsciiAsIs(UINT cp);
 // The ">" that ends a tag whose name ends at pos, as the XML reader finds
 // it (quoted values and comments skipped); -1 when there is none.
 int QzXmlTagEnd(const wchar_t* s, int pos, int end);
+// The ">" that ends a document type declaration whose text starts at pos,
+// as the XML reader finds it (literals, and the comments and instructions
+// of an internal subset, skipped); -1 when there is none.
+int QzXmlDoctypeEnd(const wchar_t* s, int pos, int end);
 
 // Characters that end a name in the XML reader: blanks, and ASCII
 // punctuation other than "-", ".", ":" and "_".

@@ -336,6 +336,7 @@ class TagStack {
 }  // namespace
 
 int QzXmlTagEnd(const wchar_t* s, int pos, int end) { return FindTagEnd(s, pos, end); }
+int QzXmlDoctypeEnd(const wchar_t* s, int pos, int end) { return DoctypeEnd(s, pos, end); }
 
 // --- default context ------------------------------------------------------------
 
