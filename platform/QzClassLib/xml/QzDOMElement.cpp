@@ -344,10 +344,13 @@ int AttrCountGuess(const wchar_t* s, int n)
     enum { kMost = 64 };
     const __m128i eq = _mm_set1_epi16(static_cast<short>(L'='));
     int count = 0, i = 0;
-    // Eight units at a time: each "=" sets two bits of the mask.
+    // Eight units at a time, a bit of the mask for each "=" (few of them:
+    // counted one by one).
     for (; i + 8 <= n && count < kMost; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        count += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, eq)))) / 2;
+        const __m128i hit = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), eq);
+        for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(hit, _mm_setzero_si128())));
+             bits; bits &= bits - 1)
+            ++count;
     }
     for (; i < n && count < kMost; ++i) count += s[i] == L'=';
     return count < kMost ? count : kMost;
