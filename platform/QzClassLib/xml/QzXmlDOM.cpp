@@ -1636,12 +1636,12 @@ void DescribeError(int kind, int line, int col, const wchar_t* at, int atLen, Qz
 
 }  // namespace
 
-int Qz_XmlDOM::ParseText(const wchar_t* text, int len)
+int Qz_XmlDOM::ParseText(const wchar_t* text, int len, int zeroFree)
 {
     m_strError.Empty();
     Qz_XmlDOMCtxHandler ctx(&m_root, 0);
     int pos = -1, kind = kQzXmlErrNone;
-    int r = QzXmlParseWhole(&ctx, text, len, m_nCodePage, pos, kind);
+    int r = QzXmlParseWhole(&ctx, text, len, m_nCodePage, pos, kind, zeroFree);
     if (r > 0) return 1;
     if (r < 0 && (kind == kQzXmlErrNoRoot || (pos >= 0 && pos < len))) {
         int line = 1, col = 1;
@@ -1723,7 +1723,7 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
     const int unit = UnitSize(layout);
     int units = (len - skip) / unit;
     if (layout == kUtf16LE && PlainUtf16(b + skip, units))
-        return ParseText(reinterpret_cast<const wchar_t*>(bytes + skip), units);
+        return ParseText(reinterpret_cast<const wchar_t*>(bytes + skip), units, 1);
     // A zero before the end is no end of the document: the rest would be lost.
     int zero = layout == kBytes8 ? ZeroBeforeEnd8(b + skip, units) : ZeroBeforeEnd(b + skip, units, layout);
     if (zero >= 0) {

@@ -459,7 +459,8 @@ class QZCLASS_API Qz_XmlDOM {
   static int IsBin(const Qz_Buffer& bytes) { return IsBin(bytes.GetData(), bytes.GetLength()); }
 
  private:
-  int ParseText(const wchar_t* text, int len);
+  // zeroFree: the text is known to hold no zero unit.
+  int ParseText(const wchar_t* text, int len, int zeroFree = 0);
   int ParseBytes(const char* bytes, int len, UINT bytesCp);
 
   Qz_DOMElemList m_root;
