@@ -54,18 +54,23 @@ double NodeTime(const std::string& text, const char* key)
     return at == std::string::npos ? -1 : atof(t.c_str() + at + k.size());
 }
 
+// Names as the platform's containers compare them (without case, through
+// the base library; the C runtime's comparison is a locale call under Wine).
+bool SameName(const Qz_WString& known, const wchar_t* name) { return known.CompareNoCase(name) == 0; }
+const Qz_WString kValue(L"Value"), kEdit0(L"Edit0"), kRows(L"dsRows");
+
 // A component with an integer property Value.
 class Counter : public Qz_ExprObject {
  public:
   int GetProperty(const wchar_t* name, Qz_VariantList*, Qz_Variant& out) override
   {
-      if (_wcsicmp(name, L"Value") != 0) return (int)QZ_ERR_UNKNOWN_NAME;
+      if (!SameName(kValue, name)) return (int)QZ_ERR_UNKNOWN_NAME;
       out.SetInt(value);
       return 0;
   }
   int SetProperty(const wchar_t* name, Qz_VariantList*, const Qz_Variant& v) override
   {
-      if (_wcsicmp(name, L"Value") != 0) return (int)QZ_ERR_UNKNOWN_NAME;
+      if (!SameName(kValue, name)) return (int)QZ_ERR_UNKNOWN_NAME;
       value = v.ToInteger();
       return 0;
   }
@@ -77,8 +82,8 @@ class BenchCtx : public Qz_ScriptContext {
  public:
   int ResolveName(const wchar_t* name, Qz_Variant& value, Qz_ExprObject*& obj) override
   {
-      if (_wcsicmp(name, L"Edit0") == 0) obj = &edit;
-      else if (_wcsicmp(name, L"dsRows") == 0) obj = &rows;
+      if (SameName(kEdit0, name)) obj = &edit;
+      else if (SameName(kRows, name)) obj = &rows;
       else return Qz_ScriptContext::ResolveName(name, value, obj);
       return 1;
   }

@@ -14,6 +14,7 @@
 #include "qz/QzInterp.h"
 
 #include <deque>
+#include <memory>
 #include <map>
 #include <new>
 #include <typeinfo>
@@ -159,6 +160,10 @@ struct Expr {
     mutable bool changesData = false;
     mutable const _EXPR_OBJMETHOD_INFO* info = nullptr;
     mutable std::vector<Qz_WString> params;
+    // X_METHOD, X_CALL: the argument list, kept from call to call while no
+    // call of the same place is under way.
+    mutable std::unique_ptr<Qz_VariantList> args;
+    mutable bool argsBusy = false;
 };
 
 enum StmtKind { S_EMPTY, S_BLOCK, S_EXPR, S_ASSIGN, S_VAR, S_IF, S_WHILE, S_DO, S_FOR, S_SWITCH, S_RETURN, S_BREAK,
@@ -2345,14 +2350,54 @@ struct Qz_Interpreter::Impl : public Evaluator {
 
     bool EvalArgs(const Expr* e, size_t from, Qz_VariantList& args)
     {
+        int n = (int)(e->kids.size() - from);
+        bool inPlace = args.Count() == n;
+        if (!inPlace) args.RemoveAll();
         for (size_t k = from; k < e->kids.size(); ++k) {
             Val a;
             Eval(e->kids[k], a);
             if (m_rc) return false;
-            args.Add(ToVariant(a));
+            Qz_Variant* item = inPlace ? args.GetItem((int)(k - from)) : nullptr;
+            if (a.obj) {
+                Qz_Variant o;
+                o.SetObject(a.obj);
+                if (item) *item = o;
+                else args.Add(o);
+            } else if (item) {
+                *item = a.v;
+            } else {
+                args.Add(a.v);
+            }
         }
         return true;
     }
+
+    // The argument list of a call: the place's own while it is free.
+    class ArgList {
+     public:
+      explicit ArgList(const Expr* e) : m_e(e)
+      {
+          if (e->argsBusy) {
+              m_list = &m_own;
+              return;
+          }
+          if (!e->args) e->args.reset(new Qz_VariantList());
+          e->argsBusy = true;
+          m_list = e->args.get();
+          m_kept = true;
+      }
+      ~ArgList()
+      {
+          if (m_kept) m_e->argsBusy = false;
+      }
+      Qz_VariantList& operator*() { return *m_list; }
+
+     private:
+      const Expr* m_e;
+      Qz_VariantList m_own;
+      Qz_VariantList* m_list;
+      bool m_kept = false;
+    };
 
     void Eval(const Expr* e, Val& out)
     {
@@ -2420,8 +2465,8 @@ struct Qz_Interpreter::Impl : public Evaluator {
         case X_METHOD: {
             Eval(e->kids[0], out);
             if (m_rc) return;
-            Qz_VariantList args;
-            if (EvalArgs(e, 1, args)) CallObjectMethod(e, out, args);
+            ArgList args(e);
+            if (EvalArgs(e, 1, *args)) CallObjectMethod(e, out, *args);
             return;
         }
         case X_INDEX: {
@@ -2520,7 +2565,8 @@ struct Qz_Interpreter::Impl : public Evaluator {
 
     void EvalCall(const Expr* e, Val& out)
     {
-        Qz_VariantList args;
+        ArgList list(e);
+        Qz_VariantList& args = *list;
         if (!EvalArgs(e, 0, args)) return;
         Qz_Variant result;
         int rc = CallBuiltin(e->name, args, result, e->pos);
@@ -2824,29 +2870,28 @@ struct Qz_Interpreter::Impl : public Evaluator {
     void SetTarget(const Stmt* st, const Qz_Variant& v)
     {
         if (Qz_Variant* slot = LocalSlot(st->slot)) *slot = v;
-        else SetVariable(st->name, v);
+        else SetOutside(st->name, v);
+    }
+    // A name no local of the call holds (in a call with slots its own
+    // variable list is only the debugger's copy).
+    void SetOutside(const Qz_WString& name, const Qz_Variant& v)
+    {
+        if (!m_fc) {
+            SetVariable(name, v);
+            return;
+        }
+        Qz_VariableList* globals = m_globals.GetCtxVarList();
+        if (Qz_Variant* slot = globals->GetItem(name)) *slot = v;
+        else globals->Add(name, v);
     }
 
     void ExecAssign(const Stmt* st)
     {
         if (st->links.empty()) {
-            Qz_Variant* slot = LocalSlot(st->slot);
-            int64_t n;
-            if (slot && st->joins.empty() && PureInt(st->e, n)) {
-                if (st->op == L'=') {
-                    slot->SetInt((int)n);
-                    return;
-                }
-                if (slot->GetType() == QZ_VT_INT) {
-                    // A local integer counted up or down.
-                    int64_t a = slot->ToInteger();
-                    SetNumber(*slot, st->op == L'+' ? a + n : a - n);
-                    return;
-                }
-            }
-        } else if (StoreIntoArray(st)) {
+            AssignName(st);
             return;
         }
+        if (StoreIntoArray(st)) return;
         Val base;
         Link last;
         bool linked = false;
@@ -2865,39 +2910,69 @@ struct Qz_Interpreter::Impl : public Evaluator {
             last = l;
             linked = true;
         }
-        if (!st->joins.empty() && JoinTarget(st)) return;
         Val v;
         Eval(st->e, v);
         if (m_rc) return;
-        if (!linked && st->op != L'=') {
-            Qz_Variant* local = LocalSlot(st->slot);
-            if (local && local->GetType() == QZ_VT_INT && !v.obj && v.v.GetType() == QZ_VT_INT) {
-                int64_t a = local->ToInteger(), b = v.v.ToInteger();
-                SetNumber(*local, st->op == L'+' ? a + b : a - b);
-                return;
-            }
-            if (st->op == L'+') {
-                Qz_Variant* target = TargetSlot(st);
-                if (HoldsText(target) && !v.obj) {
-                    AppendToSlot(target, v.v.ToString(), st->opPos);
-                    return;
-                }
-            }
-        }
         if (st->op != L'=') {
-            Val cur;
-            if (!linked) LookUpTarget(st, cur);
-            else {
-                cur = base;
-                ApplyLink(cur, last);
-            }
+            Val cur = base;
+            ApplyLink(cur, last);
             if (m_rc) return;
             Arith(cur, v, st->op, st->opPos);
             v = cur;
         }
         if (m_rc) return;
-        if (!linked) SetTarget(st, ToVariant(v));
-        else StoreLink(base, last, v);
+        StoreLink(base, last, v);
+    }
+
+    // name = v, name += v, name -= v.
+    void AssignName(const Stmt* st)
+    {
+        Qz_Variant* local = LocalSlot(st->slot);
+        int64_t n;
+        if (local && st->joins.empty() && PureInt(st->e, n)) {
+            if (st->op == L'=') {
+                local->SetInt((int)n);
+                return;
+            }
+            if (local->GetType() == QZ_VT_INT) {
+                // A local integer counted up or down.
+                int64_t a = local->ToInteger();
+                SetNumber(*local, st->op == L'+' ? a + n : a - n);
+                return;
+            }
+        }
+        if (!st->joins.empty() && JoinTarget(st)) return;
+        Val v;
+        Eval(st->e, v);
+        if (m_rc) return;
+        local = LocalSlot(st->slot);
+        if (st->op == L'=') {
+            if (local) {
+                if (v.obj) local->SetObject(v.obj);
+                else *local = v.v;
+            } else {
+                SetOutside(st->name, ToVariant(v));
+            }
+            return;
+        }
+        if (local && local->GetType() == QZ_VT_INT && !v.obj && v.v.GetType() == QZ_VT_INT) {
+            int64_t a = local->ToInteger(), b = v.v.ToInteger();
+            SetNumber(*local, st->op == L'+' ? a + b : a - b);
+            return;
+        }
+        if (st->op == L'+') {
+            Qz_Variant* target = TargetSlot(st);
+            if (HoldsText(target) && !v.obj) {
+                AppendToSlot(target, v.v.ToString(), st->opPos);
+                return;
+            }
+        }
+        Val cur;
+        LookUpTarget(st, cur);
+        if (m_rc) return;
+        Arith(cur, v, st->op, st->opPos);
+        if (m_rc) return;
+        SetTarget(st, ToVariant(cur));
     }
 
     // name = name + a + b ...: the same as JoinOntoItself from the tree;
