@@ -1,6 +1,6 @@
 // The script interpreter's speed: from the script text that node runs as
-// the baseline (qzscript_bench_script.js beside the program), best of 3
-// rounds: a loop of a million statements, a recursive function, string
+// the baseline (qzscript_bench_script.js beside the program), the best of
+// at least 3 rounds spread over 3 s (BenchRounds; node does the same): a loop of a million statements, a recursive function, string
 // building, an insertion sort, a component's property read and written, a
 // dataset's column summed over its rows; and the memory a long loop that
 // makes garbage takes.
@@ -93,12 +93,13 @@ class BenchCtx : public Qz_ScriptContext {
 
 BenchSampler g_sampler;
 
-// Calls fn(arg) rounds times; the best time in milliseconds.
+// Calls fn(arg) in rounds (at least `rounds`, spread over 3 s); the best
+// time in milliseconds.
 double Time(Qz_Interpreter& in, const wchar_t* fn, int arg, int rounds, Qz_Variant& result)
 {
     BenchBest best;
     g_sampler.StartHere();
-    for (int k = 0; k < rounds; ++k) {
+    for (BenchRounds r(rounds, 3.0); r.Next();) {
         Qz_VariantList args;
         args.Add(Qz_Variant(arg));
         double t0 = Now();
@@ -213,7 +214,7 @@ int wmain(int argc, wchar_t** argv)
     double sort = Time(in, L"sortArray", 1000, 3, r4);
     double props = Time(in, L"props", 10000, 3, r5);
     double rows = Time(in, L"sumColumn", rowCount, 3, r6);
-    printf("Script interpreter against node (ms, best of 3; node best of 5): ours, node, ours / node\n");
+    printf("Script interpreter against node (ms, best of rounds over 3 s, each side): ours, node, ours / node\n");
     printf("(loop(%d) = %d, fib(%d) = %d, joins(10000) = %d, sortArray(1000) = %d, props(10000) = %d, "
            "sumColumn(%d rows) = %.0f, expected %lld)\n",
            n, r1.ToInteger(), depth, r2.ToInteger(), r3.ToInteger(), r4.ToInteger(), r5.ToInteger(), rowCount,

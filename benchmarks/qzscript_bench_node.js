@@ -1,5 +1,5 @@
-// The baseline of qzscript_bench: the same script text in node, best of five
-// rounds; prints "NAME MS" for each benchmark for the program to read. Run
+// The baseline of qzscript_bench: the same script text in node, the best of
+// at least five rounds spread over 3 s (as the program times its own); prints "NAME MS" for each benchmark for the program to read. Run
 // it with and without --jitless (node as an interpreter only, and with its
 // compiler). Edit0 and dsRows stand for the component and the dataset the
 // program gives the script.
@@ -27,7 +27,8 @@ vm.runInThisContext(fs.readFileSync(path.join(__dirname, 'qzscript_bench_script.
 
 function best(work) {
   let shortest = Infinity;
-  for (let k = 0; k < 5; k++) {
+  const first = process.hrtime.bigint();
+  for (let k = 0; k < 5 || Number(process.hrtime.bigint() - first) < 3e9; k++) {
     const start = process.hrtime.bigint();
     work();
     const ms = Number(process.hrtime.bigint() - start) / 1e6;

@@ -2204,6 +2204,20 @@ struct Qz_Interpreter::Impl : public Evaluator {
     {
         return slot >= 0 && m_fc->Declared(slot) ? &m_fc->Slot(slot) : nullptr;
     }
+    static void Store(Qz_Variant& to, const Val& x)
+    {
+        if (x.obj) to.SetObject(x.obj);
+        else to = x.v;
+    }
+    // Both sides integers: their comparison for == != < <= > >=.
+    static bool IntPair(const Val& l, const Val& r)
+    {
+        return !l.obj && !r.obj && l.v.GetType() == QZ_VT_INT && r.v.GetType() == QZ_VT_INT;
+    }
+    static bool CompareInts(const Expr* e, int64_t a, int64_t b)
+    {
+        return e->kind == X_EQ ? (a == b) != e->negate : Compare(e->op, a, b);
+    }
     static void SetFromVariant(Val& out, const Qz_Variant& v)
     {
         if (v.GetType() == QZ_VT_OBJECT) out.SetObj(static_cast<Qz_ExprObject*>(v.GetObjectPtr()));
@@ -2267,14 +2281,30 @@ struct Qz_Interpreter::Impl : public Evaluator {
     // A condition's truth (m_rc set on failure).
     bool Test(const Expr* e)
     {
-        int64_t a, b;
-        if ((e->kind == X_ORDER || e->kind == X_EQ) && PureInt(e->kids[0], a) && PureInt(e->kids[1], b)) {
-            if (e->kind == X_EQ) return (a == b) != e->negate;
-            return Compare(e->op, a, b);
+        switch (e->kind) {
+        case X_AND: return Test(e->kids[0]) && !m_rc && Test(e->kids[1]);
+        case X_OR: return (Test(e->kids[0]) || (!m_rc && Test(e->kids[1]))) && !m_rc;
+        case X_NOT: return !Test(e->kids[0]) && !m_rc;
+        case X_ORDER:
+        case X_EQ: {
+            int64_t a, b;
+            if (PureInt(e->kids[0], a) && PureInt(e->kids[1], b)) return CompareInts(e, a, b);
+            Val l, r;
+            Eval(e->kids[0], l);
+            if (m_rc) return false;
+            Eval(e->kids[1], r);
+            if (m_rc) return false;
+            if (IntPair(l, r)) return CompareInts(e, l.v.ToInteger(), r.v.ToInteger());
+            if (e->kind == X_EQ) Equal(l, r, e->negate, e->pos);
+            else Order(l, r, e->name, e->pos);
+            return !m_rc && Truth(l);
         }
-        Val c;
-        Eval(e, c);
-        return !m_rc && Truth(c);
+        default: {
+            Val c;
+            Eval(e, c);
+            return !m_rc && Truth(c);
+        }
+        }
     }
 
     static ScriptArray* AsArray(Qz_ExprObject* o)
@@ -2295,7 +2325,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
         Eval(st->e, v);
         if (m_rc) return true;
         if ((size_t)k < a->items.size()) {
-            a->items[(size_t)k] = ToVariant(v);
+            Store(a->items[(size_t)k], v);
             return true;
         }
         Link l;
@@ -2354,10 +2384,18 @@ struct Qz_Interpreter::Impl : public Evaluator {
         bool inPlace = args.Count() == n;
         if (!inPlace) args.RemoveAll();
         for (size_t k = from; k < e->kids.size(); ++k) {
-            Val a;
-            Eval(e->kids[k], a);
-            if (m_rc) return false;
             Qz_Variant* item = inPlace ? args.GetItem((int)(k - from)) : nullptr;
+            const Expr* x = e->kids[k];
+            // Constants and locals that hold no object: their value as it is.
+            const Qz_Variant* plain = x->kind == X_CONST ? &x->value : x->kind == X_NAME ? LocalSlot(x->slot) : nullptr;
+            if (plain && plain->GetType() != QZ_VT_OBJECT) {
+                if (item) *item = *plain;
+                else args.Add(*plain);
+                continue;
+            }
+            Val a;
+            Eval(x, a);
+            if (m_rc) return false;
             if (a.obj) {
                 Qz_Variant o;
                 o.SetObject(a.obj);
@@ -2449,7 +2487,8 @@ struct Qz_Interpreter::Impl : public Evaluator {
             if (m_rc) return;
             if (e->kind == X_ARITH) {
                 if (!QuickArith(out, r, e->op)) Arith(out, r, e->op, e->pos);
-            } else if (e->kind == X_EQ) Equal(out, r, e->negate, e->pos);
+            } else if (IntPair(out, r)) out.SetInt(CompareInts(e, out.v.ToInteger(), r.v.ToInteger()) ? 1 : 0);
+            else if (e->kind == X_EQ) Equal(out, r, e->negate, e->pos);
             else Order(out, r, e->name, e->pos);
             return;
         }
@@ -2484,12 +2523,11 @@ struct Qz_Interpreter::Impl : public Evaluator {
             if (!m_rc) IndexValue(out, index, e->pos);
             return;
         }
-        case X_SCRIPTCALL: {
-            Qz_Variant result;
-            CallTree(e, result);
-            if (!m_rc) out.Set(result);
+        case X_SCRIPTCALL:
+            out.obj = nullptr;
+            out.v.SetEmpty();
+            CallTree(e, out.v);
             return;
-        }
         case X_CALL: EvalCall(e, out); return;
         case X_ARRAY: {
             ScriptArray* a = NewArray();
@@ -2530,12 +2568,12 @@ struct Qz_Interpreter::Impl : public Evaluator {
             return;
         }
         if (!RowArgsAreNumbers(method, e->params, args, pos)) return;
-        Qz_Variant result;
-        int rc = out.obj->CallMethod(method, &args, result);
-        if (rc == 0) {
-            out.Set(result);
-            return;
-        }
+        // The result goes straight into out, which then holds no object.
+        Qz_ExprObject* obj = out.obj;
+        out.obj = nullptr;
+        out.v.SetEmpty();
+        int rc = obj->CallMethod(method, &args, out.v);
+        if (rc == 0) return;
         if (rc == (int)QZ_ERR_UNKNOWN_NAME) {
             FailAt(QZ_EXPR_ERR_NAME, pos, L"Unknown method '%s'", method.GetString());
             return;
@@ -2651,10 +2689,15 @@ struct Qz_Interpreter::Impl : public Evaluator {
         ctx.UseSlots(&f);
         size_t params = f.paramSlots.size();
         for (size_t k = 0; k < e->kids.size(); ++k) {
+            int64_t n;
+            if (k < params && PureInt(e->kids[k], n)) {
+                ctx.Slot(f.paramSlots[k]).SetInt((int)n);
+                continue;
+            }
             Val a;
             Eval(e->kids[k], a);
             if (m_rc) return;
-            if (k < params) ctx.Slot(f.paramSlots[k]) = ToVariant(a);
+            if (k < params) Store(ctx.Slot(f.paramSlots[k]), a);
         }
         for (size_t k = e->kids.size(); k < params; ++k) ctx.Slot(f.paramSlots[k]).SetEmpty();
         for (size_t k = 0; k < params; ++k) ctx.Declare(f.paramSlots[k]);
@@ -2773,7 +2816,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
                 FailAt(QZ_EXPR_ERR_SYNTAX, st->pos, L"'return' outside a function");
                 return;
             }
-            m_ret = ToVariant(v);
+            Store(m_ret, v);
             m_flow = F_RETURN;
             return;
         }
@@ -2796,6 +2839,21 @@ struct Qz_Interpreter::Impl : public Evaluator {
     void ExecVar(const Stmt* st)
     {
         for (const VarItem& item : st->vars) {
+            if (item.slot >= 0 && item.init) {
+                // A local with its first value: straight into its slot.
+                Qz_Variant& slot = m_fc->Slot(item.slot);
+                int64_t n;
+                if (PureInt(item.init, n)) {
+                    slot.SetInt((int)n);
+                } else {
+                    Val x;
+                    Eval(item.init, x);
+                    if (m_rc) return;
+                    Store(slot, x);
+                }
+                m_fc->Declare(item.slot);
+                continue;
+            }
             Qz_Variant v;
             if (item.init) {
                 Val x;
@@ -2975,12 +3033,72 @@ struct Qz_Interpreter::Impl : public Evaluator {
         SetTarget(st, ToVariant(cur));
     }
 
+    // name = name + a + b ... of texts and integers that are constants or
+    // other locals: nothing to run, so the pieces go straight onto the
+    // variable's text. False (nothing done) for any other operand.
+    bool QuickJoin(const Stmt* st, Qz_Variant* slot)
+    {
+        const size_t kMost = 4;
+        size_t n = st->joins.size();
+        if (n > kMost) return false;
+        const wchar_t* text[kMost];
+        int len[kMost];
+        wchar_t digits[kMost][16];
+        long long total = slot->GetStr().GetLength();
+        for (size_t k = 0; k < n; ++k) {
+            const Expr* x = st->joins[k].first;
+            const Qz_Variant* v;
+            if (x->kind == X_CONST) v = &x->value;
+            else if (x->kind == X_NAME && x->slot != st->slot && LocalSlot(x->slot)) v = LocalSlot(x->slot);
+            else return false;
+            if (v->GetType() == QZ_VT_STRING) {
+                text[k] = v->GetStr().GetString();
+                len[k] = v->GetStr().GetLength();
+            } else if (v->GetType() == QZ_VT_INT) {
+                len[k] = IntDigits(v->ToInteger(), digits[k]);
+                text[k] = digits[k];
+            } else {
+                return false;
+            }
+        }
+        for (size_t k = 0; k < n; ++k) {
+            total += len[k];
+            if (!CheckTextLength(total, st->joins[k].second)) return true;
+        }
+        Qz_WString t = slot->GetStr();
+        slot->SetEmpty();
+        for (size_t k = 0; k < n; ++k) t.Append(text[k], len[k]);
+        CheckTextGrown(t, total, st->endPos);
+        slot->SetStr(t);
+        return true;
+    }
+    // An integer's decimal text (as the value's text writes it) into out;
+    // its length.
+    static int IntDigits(int v, wchar_t* out)
+    {
+        wchar_t rev[12];
+        int n = 0;
+        long long x = v;
+        bool minus = x < 0;
+        if (minus) x = -x;
+        do {
+            rev[n++] = (wchar_t)(L'0' + x % 10);
+            x /= 10;
+        } while (x);
+        int len = 0;
+        if (minus) out[len++] = L'-';
+        while (n) out[len++] = rev[--n];
+        out[len] = 0;
+        return len;
+    }
+
     // name = name + a + b ...: the same as JoinOntoItself from the tree;
     // false (nothing run) when the variable holds no text.
     bool JoinTarget(const Stmt* st)
     {
         Qz_Variant* slot = TargetSlot(st);
         if (!HoldsText(slot)) return false;
+        if (QuickJoin(st, slot)) return true;
         Qz_WString first = slot->GetStr();
         Qz_WString tail;
         for (const auto& j : st->joins) {
@@ -2991,7 +3109,9 @@ struct Qz_Interpreter::Impl : public Evaluator {
                 FailAt(QZ_EXPR_ERR_TYPE, j.second, L"An object cannot be joined to a text");
                 return true;
             }
-            Qz_WString xs = x.v.ToString();
+            Qz_WString number;
+            if (x.v.GetType() != QZ_VT_STRING) number = x.v.ToString();
+            const Qz_WString& xs = x.v.GetType() == QZ_VT_STRING ? x.v.GetStr() : number;
             if (!CheckTextLength((long long)first.GetLength() + tail.GetLength() + xs.GetLength(), j.second)) return true;
             if (!AppendText(tail, xs, j.second)) return true;
         }
