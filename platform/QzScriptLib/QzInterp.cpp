@@ -2809,6 +2809,12 @@ struct Qz_Interpreter::Impl : public Evaluator {
             }
         case S_SWITCH: ExecSwitch(st); return;
         case S_RETURN: {
+            int64_t n;
+            if (st->e && m_frames.back().fn && PureInt(st->e, n)) {
+                m_ret.SetInt((int)n);
+                m_flow = F_RETURN;
+                return;
+            }
             Val v;
             if (st->e) Eval(st->e, v);
             if (m_rc) return;
