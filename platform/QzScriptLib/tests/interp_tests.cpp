@@ -780,6 +780,8 @@ TEST_F(InterpFixture, TheTreeRunsAsTheTextRuns)
         L"function main() {\n  return 1;\n}\nreturn 2;",
         L"function main() { var a = 1;\n  function inner() { }\n  return a; }",
         L"continue;\nfunction main() { return 1; }",
+        // Names outside ASCII, and lines ending in CRLF.
+        L"function main() {\r\n  var \xD569\xACC4 = 1;\r\n  \xD569\xACC4 += 2;\r\n  return \xD569\xACC4 + \xC5C6\xC74C;\r\n}",
     };
     for (const wchar_t* m : more) scripts.push_back(m);
     for (const std::wstring& s : scripts) {
