@@ -142,7 +142,7 @@ std::wstring TracingProject(const std::string& find = "", const std::string& rep
   return simtest::CopyFixtureProject(L"simulator_project_", [&](std::string& s) {
     const size_t at = s.find("function App_OnClosing");
     if (at == std::string::npos) return false;
-    s.insert(at, "function App_OnCopyData(strText, nLen) {\n\ttrace(strText);\n}\n");
+    s.insert(at, "function App_OnCopyData(obj, strText, nLen) {\n\ttrace(strText);\n}\n");
     if (!find.empty()) {
       const size_t f = s.find(find);
       if (f == std::string::npos) return false;
