@@ -42,6 +42,7 @@ GOALS = [
     ("qzdata_bench", r"^\d+ QzBinStream(Save|Load),", "figure", ">=", 600.0, ">= 600 MB/s"),
     ("linkwire_bench", r"(?i)(adaptor|request).*(XML|BIN)", "ratio", "<=", 1.25, "<= 1.25 x (stream work + echo)"),
     ("qzxml_roundtrip_bench", r"changed|failures|refusals", "figure", "<=", 0.0, "0"),
+    ("qzscript_bench", r"^memory", "figure", "<=", 2.0, "<= 2 MB growth"),
 ]
 
 
