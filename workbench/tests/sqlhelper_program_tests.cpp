@@ -294,8 +294,22 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   vqtest::PumpFor(300);
   ClickIn(args, 68, 60);  // the value cell of the first row
   vqtest::SendText(L"a'b--c");  // typing opens the value cell's editor
-  vqtest::SendKey(VK_RETURN);     // Enter ends the edit
-  vqtest::PumpFor(300);
+  auto cellEditor = [&] {
+    HWND found = nullptr;
+    ::EnumChildWindows(
+        args,
+        [](HWND w, LPARAM p) -> BOOL {
+          if (vqtest::ClassOf(w) != L"Edit" || !::IsWindowVisible(w)) return TRUE;
+          *(HWND*)p = w;
+          return FALSE;
+        },
+        (LPARAM)&found);
+    return found;
+  };
+  ASSERT_TRUE(vqtest::PumpUntil([&] { HWND e = cellEditor(); return e && vqtest::WindowText(e) == L"a'b--c"; }))
+      << "the value cell's editor does not show the typed value";
+  vqtest::SendKey(VK_RETURN);  // Enter ends the edit
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return cellEditor() == nullptr; })) << "Enter left the editor open";
   ASSERT_TRUE(::IsWindow(args));
   vqtest::SendKey(VK_RETURN);  // and then OK
   ASSERT_TRUE(MessageHas(L"------------------ Run SQL -------------------"));
