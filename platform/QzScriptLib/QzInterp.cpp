@@ -2680,8 +2680,13 @@ struct Qz_Interpreter::Impl : public Evaluator {
             Qz_VariantList args;
             if (!EvalArgs(e, 0, args)) return;
             Qz_WString err;
-            m_tok.pos = e->pos2;  // where the text run stands after the arguments
+            // The text run fails a call too deep where it stands after the
+            // arguments; a body read from the text that called this tree
+            // goes on from its own place.
+            int back = m_tok.pos;
+            m_tok.pos = e->pos2;
             int rc = m_ctx->CallFunction(e->name, args, result, err);
+            m_tok.pos = back;
             if (rc < 0) FailAt(rc, e->pos, L"%s", err.IsEmpty() ? L"The function failed" : err.GetString());
             return;
         }

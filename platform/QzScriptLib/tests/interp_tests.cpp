@@ -798,4 +798,32 @@ TEST_F(InterpFixture, TheTreeRunsAsTheTextRuns)
     }
 }
 
+
+// Bodies the tree reader refuses (here by ";if (0) { ) }") call and are
+// called by bodies it reads: a text body goes on from its own place after
+// the call, with its lines and errors as when every body runs as text.
+TEST_F(InterpFixture, TextAndTreeBodiesCallEachOther)
+{
+    const wchar_t* refused = L";if (0) { ) }";
+    const std::wstring inner = std::wstring(L"function inner(n) { return n + 1") + refused + L" }\n";
+    const std::wstring mid = L"function mid(n) { return inner(n) * 2; }\n";
+    const std::wstring mains[] = {
+        std::wstring(L"function main() {\n  var x = mid(1)\n  x = x + 1\n  return x") + refused + L"\n}",
+        std::wstring(L"function main() {\n  var x = mid(1)\n  return x + nowhere") + refused + L"\n}",
+        std::wstring(L"function main() {\n  var t = ''\n  for (var i = 0; i < 3; i += 1) t += mid(i)\n  trace(t)\n  return t") +
+            refused + L"\n}",
+    };
+    for (const std::wstring& m : mains) {
+        std::wstring script = inner + mid + m;
+        Outcome mixed = RunCase(script, ctx.datasets, 20000);
+        Outcome text = RunCase(TextTwin(script), ctx.datasets, 20000);
+        std::string what = Narrow(Qz_WString(script.c_str()));
+        EXPECT_EQ(mixed.rc, text.rc) << what << "\n" << mixed.error << "\n" << text.error;
+        EXPECT_EQ(mixed.result, text.result) << what;
+        EXPECT_EQ(mixed.error, text.error) << what;
+        EXPECT_EQ(mixed.line, text.line) << what;
+        EXPECT_EQ(mixed.trace, text.trace) << what;
+    }
+}
+
 }  // namespace
