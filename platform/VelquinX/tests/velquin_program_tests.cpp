@@ -317,7 +317,9 @@ TEST_F(RuntimeProgram, ARunawayHandlerIsStoppedWhenTheUserSaysSo) {
   const std::string was = "\talert(\"clicked\");\n}";
   const size_t at = text.find(was);
   ASSERT_NE(std::string::npos, at);
-  text.replace(at, was.size(), "\tdo { } while (1);\n}");
+  // Each round writes a component's property: the loop runs for seconds
+  // before its statement budget ends it, long enough for the user's Esc.
+  text.replace(at, was.size(), "\tdo { Static0.Text = \"running\"; } while (1);\n}");
   {
     std::ofstream out(form, std::ios::binary | std::ios::trunc);
     out << text;
@@ -330,6 +332,9 @@ TEST_F(RuntimeProgram, ARunawayHandlerIsStoppedWhenTheUserSaysSo) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
   HWND button = ChildByText(frame, L"OK");
   ASSERT_NE(button, nullptr);
+  // Esc goes to the active window: the frame is active before the click.
+  ::SetForegroundWindow(frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::GetForegroundWindow() == frame; }, 5000));
   const DWORD start = GetTickCount();
   vqtest::SendClick(CentreOf(button));
   vqtest::PumpFor(500);
@@ -430,6 +435,10 @@ TEST_F(RuntimeProgram, ResizingTheFrameRunsTheFormsOnSize) {
   };
   EXPECT_NE(L"size main 640 400 #1", vqtest::WindowText(label));
   EXPECT_EQ(sized(1), vqtest::WindowText(label));
+  // The frame is the active window before its button is clicked, as it is
+  // for a user who clicks it.
+  ::SetForegroundWindow(frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::GetForegroundWindow() == frame; }, 5000));
   const POINT max = CaptionPoint(frame, HTMAXBUTTON);
   ASSERT_NE(-1, max.x) << "no maximise button";
   vqtest::SendClick(max);
