@@ -1,5 +1,6 @@
 // The command pipe runner.
 #include "ScmPipeRunner.h"
+#include "ScmBusyWindow.h"
 #include "ScmPaths.h"
 
 #include <string>
@@ -113,6 +114,9 @@ int ScmRunCommand(LPCWSTR commandLine, LPCWSTR folder, CString* output, LPCWSTR 
   DWORD timeout = options.timeoutMs ? options.timeoutMs : (show ? kScmWindowTimeoutMs : kScmToolTimeoutMs);
   HANDLE cancel = CancelEvent();
   ResetEvent(cancel);
+  // A user in front of a hidden tool that takes long sees so and can cancel
+  // it; a program with its own window is left to the user.
+  CScmBusyWindow busy(commandLine, !show);
   ULONGLONG start = GetTickCount64();
   ULONGLONG endedAt = 0;
   std::string bytes;
@@ -133,6 +137,7 @@ int ScmRunCommand(LPCWSTR commandLine, LPCWSTR folder, CString* output, LPCWSTR 
       Sleep(kPollMs);
       continue;
     }
+    busy.Pump(GetTickCount64() - start);
     HANDLE waits[2] = {process.h, cancel};
     DWORD w = WaitForMultipleObjects(2, waits, FALSE, kPollMs);
     if (w == WAIT_OBJECT_0) {
@@ -156,8 +161,11 @@ int ScmRunCommand(LPCWSTR commandLine, LPCWSTR folder, CString* output, LPCWSTR 
       if (!show) TerminateProcess(process.h, 1);
       break;
     }
+    busy.Pump(spent);
     HANDLE waits[2] = {process.h, cancel};
-    DWORD w = WaitForMultipleObjects(2, waits, FALSE, (DWORD)(timeout - spent));
+    DWORD slice = (DWORD)(timeout - spent);
+    if (busy.Wanted() && slice > kPollMs) slice = kPollMs;
+    DWORD w = WaitForMultipleObjects(2, waits, FALSE, slice);
     if (w == WAIT_OBJECT_0) {
       run.ended = TRUE;
     } else if (w == WAIT_OBJECT_0 + 1) {

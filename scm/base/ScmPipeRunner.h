@@ -9,8 +9,11 @@
 #pragma once
 #include <mfclayer/cstring.h>
 
-// How long a run may take before it is stopped.
-constexpr DWORD kScmToolTimeoutMs = 5 * 60 * 1000;         // a tool that runs hidden
+// How long a run may take before it is stopped. A hidden tool is given
+// longer than its own wait for a server that does not answer (svn's is ten
+// minutes), so that it reports that itself; the user can cancel it sooner
+// in the busy window (ScmBusyWindow.h).
+constexpr DWORD kScmToolTimeoutMs = 15 * 60 * 1000;        // a tool that runs hidden
 constexpr DWORD kScmWindowTimeoutMs = 4 * 60 * 60 * 1000;  // a program with a window (a comparison)
 
 struct ScmRunOptions {
@@ -36,7 +39,9 @@ struct ScmRunResult {
 // Runs commandLine in folder. output is emptied and receives the program's
 // output; the report file (reportPath, or "report.txt" in the temporary-files
 // folder when empty) is replaced and receives the same bytes unconverted.
-// show != 0 shows the program's window. Answers 1 when the program was
+// show != 0 shows the program's window; a hidden one that runs longer than
+// kScmBusyDelayMs on a thread with an active window shows the busy window
+// with its Cancel. Answers 1 when the program was
 // started and ended; 0 when the pipe or the process could not be created
 // (output untouched) or when the run was stopped (output holds what arrived
 // and a line that says why). The fifth argument has no effect.

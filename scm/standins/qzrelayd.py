@@ -42,7 +42,7 @@ CVS_GLOBAL_VALUE = set("desTz")
 CVS_COMMAND_VALUE = set("mFrDkjIWbt")
 CVS_COMMAND_VALUE_BY_COMMAND = {"checkout": set("d"), "co": set("d"), "export": set("d")}
 SECRET_IN_ROOT = re.compile(r"(:[^:@/]*:)[^@]*@")
-CHILD_TIMEOUT = 15 * 60
+CHILD_TIMEOUT = 20 * 60
 # The Windows side's ANSI code page and the language of svn's messages there.
 SVN_CODE_PAGE = "cp949"
 SVN_LOCALE = "ko_KR.UTF-8"

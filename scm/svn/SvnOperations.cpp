@@ -75,15 +75,28 @@ int CNxdSCMAdpSVN::RunListOperation(int operation, CStringArray* paths, CString*
   if (!paths || paths->IsEmpty()) return SCM_NOT_SUPPORTED;
   if (!EnsureCredentials(paths->GetAt(0))) return SCM_NOT_SUPPORTED;
   std::unique_ptr<CSvnFileListDialog> dialog = DialogOf(operation);
+  BOOL unanswered = FALSE;
   for (INT_PTR i = 0; i < paths->GetSize(); ++i) {
     const CString& path = paths->GetAt(i);
     BOOL candidate = TRUE;
-    if (operation == kCheckOut) candidate = IsCheckedOutByUser(path) == 0;
-    if (operation == kCheckIn || operation == kUndoCheckOut) candidate = IsCheckedOutByUser(path) == 1;
-    if (operation == kAdd) candidate = IsInSourceControl(path, nullptr) == 0;
+    if (operation != kUpdate) {
+      SvnInfoRecord info;
+      CString failure;
+      const int state = GetInfo(path, &info, &failure);
+      if (state == kSvnNoAnswer) {
+        // Whether the path belongs in the list is not known: it is left out, and the user told why.
+        if (message) *message += Formatted(kErrorTexts[operation], failure, path);
+        unanswered = TRUE;
+        continue;
+      }
+      const BOOL mine = state == 1 && SvnIsCheckedOutBy(info, CurrentUser);
+      if (operation == kCheckOut) candidate = !mine;
+      if (operation == kCheckIn || operation == kUndoCheckOut) candidate = mine;
+      if (operation == kAdd) candidate = state == 0;
+    }
     if (candidate) dialog->Items.Add(path);
   }
-  if (operation == kAdd && dialog->Items.IsEmpty()) return SCM_NOT_SUPPORTED;
+  if ((operation == kAdd || unanswered) && dialog->Items.IsEmpty()) return SCM_NOT_SUPPORTED;
   if (dialog->RunModal() != IDOK) return SCM_NOT_SUPPORTED;
   if (dialog->Items.IsEmpty()) return operation == kUndoCheckOut ? SCM_DONE : SCM_NOT_SUPPORTED;
   CString commentFile;
@@ -115,7 +128,7 @@ int CNxdSCMAdpSVN::RunListOperation(int operation, CStringArray* paths, CString*
     }
   }
   if (!commentFile.IsEmpty()) DeleteFileW(commentFile);
-  return result;
+  return unanswered ? SCM_NOT_SUPPORTED : result;
 }
 
 int CNxdSCMAdpSVN::GetLatestVersion(CStringArray* paths, CString* message) {

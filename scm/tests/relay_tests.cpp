@@ -1,7 +1,11 @@
 // The relay to the host's tools, through the command runner as the adaptors
 // use it: a host script's standard output and standard error in their
 // order, its exit code 3, paths in both directions and the input; a tool
-// that the daemon does not serve; a daemon that is not there.
+// that the daemon does not serve; a daemon that is not there; the busy
+// window's Cancel on svn waiting for a server that never answers.
+#include <winsock2.h>
+
+#include "ScmBusyWindow.h"
 #include "ScmCommandLine.h"
 #include "ScmPaths.h"
 #include "ScmPeers.h"
@@ -9,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <VqTestSupport.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
 
 const wchar_t* ScmTempFilesFolderName() { return L"ScmRelayTempFiles"; }
 
@@ -111,6 +119,66 @@ TEST_F(ScmRelay, SaysSoWhenTheDaemonIsNotThere) {
   SetEnvironmentVariableW(L"QZ_RELAY_PORT", saved);
   EXPECT_NE(-1, output.Find(L"does not answer")) << output.GetString();
   EXPECT_EQ(127u, run.exitCode);
+}
+
+// A server that takes the connection and never says a word: svn waits for
+// its greeting. In front of a window the user sees the busy window, and its
+// Cancel, clicked, ends the command as cancelled.
+TEST_F(ScmRelay, TheBusyWindowsCancelEndsACommandWhoseServerNeverAnswers) {
+  WSADATA wsa;
+  ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &wsa));
+  SOCKET silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof(address);
+  ASSERT_EQ(0, bind(silent, (sockaddr*)&address, sizeof(address)));
+  ASSERT_EQ(0, listen(silent, 4));
+  ASSERT_EQ(0, getsockname(silent, (sockaddr*)&address, &length));
+
+  HWND owner = CreateWindowExW(0, L"STATIC", L"Project", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 520, 360, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, owner);
+  SetForegroundWindow(owner);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return GetActiveWindow() == owner; }));
+
+  // The user's side: once the busy window shows, a click on its Cancel. A
+  // window that never comes ends the run anyway, so that the test fails
+  // instead of waiting for the runner's own time-out.
+  std::atomic<bool> clicked{false}, seen{false};
+  std::thread user([&] {
+    const vqtest::WindowQuery query{kScmBusyWindowClass};
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 60000; Sleep(20)) {
+      HWND busy = vqtest::FindWindowBy(query);
+      HWND cancel = busy ? GetDlgItem(busy, IDCANCEL) : nullptr;
+      if (!cancel || !IsWindowVisible(cancel)) continue;
+      seen = true;
+      RECT r;
+      GetWindowRect(cancel, &r);
+      vqtest::SendClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      clicked = true;
+      return;
+    }
+    ScmCancelRunningCommand();
+  });
+  CString url;
+  url.Format(L"svn://127.0.0.1:%u/repo", (unsigned)ntohs(address.sin_port));
+  CString output;
+  ScmRunResult run;
+  const int answer = ScmRunCommand(L"\"" + ScmHostProgramFolder() + L"..\\svn.exe\" info --non-interactive " + url,
+                                   nullptr, &output, nullptr, 0, ScmRunOptions(), &run);
+  user.join();
+  const bool busyLeft = vqtest::FindWindowBy({kScmBusyWindowClass}) != nullptr;
+  DestroyWindow(owner);
+  closesocket(silent);
+  WSACleanup();
+  EXPECT_TRUE(seen) << "no busy window";
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(0, answer) << output.GetString();
+  EXPECT_TRUE(run.cancelled);
+  EXPECT_FALSE(run.ended);
+  EXPECT_NE(-1, output.Find(L"The command was cancelled.")) << output.GetString();
+  EXPECT_FALSE(busyLeft) << "the busy window goes with the command";
 }
 
 }  // namespace

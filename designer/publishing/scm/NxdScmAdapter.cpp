@@ -368,13 +368,19 @@ int CNxdScmAdapter::IsItemInSourceControl(CNxdTreeView* tree, HTREEITEM item) {
   if (!Ready()) return 0;
   CStringArray paths;
   CollectFiles(tree, item, FALSE, paths);
-  CString discarded;
-  return paths.GetSize() ? Adaptor()->IsInSourceControl(paths[0], &discarded) : 0;
+  return paths.GetSize() ? AskInSourceControl(paths[0]) : 0;
 }
 
-int CNxdScmAdapter::IsFileInSourceControl(LPCWSTR path) {
-  CString discarded;
-  return Ready() ? Adaptor()->IsInSourceControl(path, &discarded) : 0;
+int CNxdScmAdapter::IsFileInSourceControl(LPCWSTR path) { return Ready() ? AskInSourceControl(path) : 0; }
+
+int CNxdScmAdapter::AskInSourceControl(LPCWSTR path) {
+  CString message;
+  const int answer = Adaptor()->IsInSourceControl(path, &message);
+  if (answer >= 0) return answer;
+  // The adaptor could not tell (its tool gave no answer): the path is not
+  // taken for one under source control, and the user sees why.
+  Print(message);
+  return 0;
 }
 
 int CNxdScmAdapter::IsGroupInSourceControl(CNxdTreeView* tree, HTREEITEM group) {

@@ -144,6 +144,9 @@ class CNxdScmAdapter {
   void Print(const CString& text);
   // Whether the adaptor takes the path as checked out (no adaptor: no).
   BOOL Ask(const CString& path);
+  // The adaptor's IsInSourceControl of path, its message discarded; an
+  // answer below 0 (it could not tell) prints the message and gives 0.
+  int AskInSourceControl(LPCWSTR path);
   void AddItemFiles(CNxdTreeView* tree, HTREEITEM item, CStringArray& paths);
   void AddGroupFolders(CNxdTreeView* tree, HTREEITEM item, CStringArray& paths);
   // The files of one collected item, as CollectFiles gives them.

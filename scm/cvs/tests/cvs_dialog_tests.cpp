@@ -54,9 +54,12 @@ class CvsDialogTest : public ::testing::Test {
     CString setup = CheckOutModule(L"proj", work + L"setup");
     CString name = L"watched" + CString(std::to_wstring(GetTickCount64() % 100000).c_str()) + L".xml";
     WriteFileText(setup + L"\\forms\\" + name, "<Form/>\n");
-    RunHostCvs(L"-q add " + name, setup + L"\\forms");
-    RunHostCvs(L"-q commit -m watched " + name, setup + L"\\forms");
-    RunHostCvs(L"-q watch on forms/" + name, setup);
+    CString said = RunHostCvs(L"-q add " + name, setup + L"\\forms");
+    said += RunHostCvs(L"-q commit -m watched " + name, setup + L"\\forms");
+    said += RunHostCvs(L"-q watch on forms/" + name, setup);
+    // The rest of a test on a file that never reached the repository fails for that alone.
+    EXPECT_FALSE(RepositoryHistory(L"proj\\forms\\" + name).empty())
+        << "the watched file was not committed: " << CStringA(said).GetString();
     return name;
   }
   // The adaptor with watches used, and the project.

@@ -205,12 +205,30 @@ TEST_F(SvnAdaptorTest, ARunWithoutAnAnswerIsNeitherVersionedNorUnversioned) {
   const int readmeState = a->IsInSourceControl(readme, &message);
   CString strayMessage;
   const int strayState = a->IsInSourceControl(stray, &strayMessage);
+  // The list operations leave such a path out and say why, instead of
+  // taking it for one that is not checked out or not versioned: with no
+  // path left, no list is shown and nothing is done.
+  a->ImportOffered = 1;
+  DialogWatchdog watchdog;
+  CStringArray paths;
+  paths.Add(readme);
+  CString checkIn, add;
+  const int checkInState = a->CheckIn(&paths, &checkIn, 0, 1);
+  paths.RemoveAll();
+  paths.Add(stray);
+  const int addState = a->AddToSourceControl(&paths, &add, nullptr, 0);
   SetEnvironmentVariableW(L"QZ_RELAY_PORT", port);
   EXPECT_EQ(kSvnNoAnswer, readmeState);
   EXPECT_EQ(kSvnNoAnswer, strayState);
   EXPECT_NE(-1, message.Find(readme)) << message.GetString();
   EXPECT_NE(-1, message.Find(L"does not answer")) << message.GetString();
   EXPECT_NE(-1, strayMessage.Find(L"does not answer")) << strayMessage.GetString();
+  EXPECT_EQ(SCM_NOT_SUPPORTED, checkInState);
+  EXPECT_NE(-1, checkIn.Find(L"unlock error")) << checkIn.GetString();
+  EXPECT_NE(-1, checkIn.Find(L"does not answer")) << checkIn.GetString();
+  EXPECT_EQ(SCM_NOT_SUPPORTED, addState);
+  EXPECT_NE(-1, add.Find(L"Add to Sourcecontrol error")) << add.GetString();
+  EXPECT_NE(-1, add.Find(L"does not answer")) << add.GetString();
   EXPECT_EQ(1, a->IsInSourceControl(readme, &message)) << "with the relay again";
 }
 

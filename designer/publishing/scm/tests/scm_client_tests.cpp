@@ -77,6 +77,11 @@ class ScriptedAdaptor : public CNxdScmAdp {
   int RemoveFromSourceControl(CString path, CString*, int, int) override { return PerFile(L"remove", path); }
   int DeleteFromSourceControl(CString path, CString*, int, int) override { return PerFile(L"delete", path); }
   int IsCheckedOut(CString path, int) override { return checkedOut.count((LPCWSTR)path) ? 1 : 0; }
+  int inControl = 1;
+  int IsInSourceControl(CString, CString* message) override {
+    *message = text;
+    return inControl;
+  }
 };
 
 class Host : public INxdScmClientHost {
@@ -321,6 +326,24 @@ TEST(ScmClient, ACheckInTakesOnlyNewerFileTimes) {
   EXPECT_STREQ(NxdFileTimeText(s.c.m_strScriptPath).GetString(), s.c.m_strScriptTime.GetString());
   EXPECT_EQ(0, CNxdScmAdapter::ParseTimeText(L"not a time"));
   EXPECT_NE(0, CNxdScmAdapter::ParseTimeText(L"Thu Jan 01 10:00:00 1998\n"));
+}
+
+// The questions pass the adaptor's yes or no on without its message; an
+// adaptor that could not tell (its tool gave no answer) is no yes, and the
+// user reads why.
+TEST(ScmClient, AnAdaptorThatCannotTellIsNoYesAndItsReasonIsPrinted) {
+  Stand s;
+  for (int answer : {1, 0, -1}) {
+    s.adaptor.inControl = answer;
+    s.adaptor.text.Format(L"answer %d", answer);
+    s.host.printed.clear();
+    const int expected = answer < 0 ? 0 : answer;
+    EXPECT_EQ(expected, s.client.IsFileInSourceControl(s.a.m_strPath)) << answer;
+    EXPECT_EQ(expected, s.client.IsItemInSourceControl(s.Tree(), s.aItem)) << answer;
+    ASSERT_EQ(answer < 0 ? 2u : 0u, s.host.printed.size()) << answer;
+    for (const CString& text : s.host.printed) EXPECT_STREQ(s.adaptor.text.GetString(), text.GetString());
+    EXPECT_EQ(expected, s.client.IsGroupInSourceControl(s.Tree(), s.groupItem)) << answer;
+  }
 }
 
 // With a type whose plug-in cannot be loaded every command answers "not
