@@ -135,8 +135,18 @@ std::wstring MakeForm(const wchar_t* encoding, size_t bytes)
     return s;
 }
 
+// Code page 1200 is UTF-16LE with its byte-order mark, which the system's
+// conversion does not write.
 std::string Encode(const std::wstring& w, UINT cp)
 {
+    if (cp == 1200) {
+        std::string s("\xFF\xFE");
+        for (wchar_t c : w) {
+            s += static_cast<char>(c & 0xFF);
+            s += static_cast<char>((c >> 8) & 0xFF);
+        }
+        return s;
+    }
     int n = WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
     std::string s(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
@@ -145,6 +155,12 @@ std::string Encode(const std::wstring& w, UINT cp)
 
 std::wstring Decode(const std::string& s, UINT cp)
 {
+    if (cp == 1200) {
+        std::wstring w;
+        for (size_t i = 2; i + 1 < s.size(); i += 2)
+            w += static_cast<wchar_t>(static_cast<unsigned char>(s[i]) | (static_cast<unsigned char>(s[i + 1]) << 8));
+        return w;
+    }
     int n = MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
     std::wstring w(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
@@ -228,17 +244,17 @@ double PugiLoadRound(const std::string& bytes, Result& r)
 // median of the rounds' ratios of our speed to pugixml's. Which of the two
 // goes first changes every round, so that neither is always the one that
 // meets the end of a spell or the heap the other has just given back.
-double LoadsInTurn(const std::string& bytes, int least, Result& ours, Result& pugi)
+double LoadsInTurn(const std::string& bytes, const char* part, int least, Result& ours, Result& pugi)
 {
     BenchRatios ratios;
     for (BenchRounds rounds(least); rounds.Next();) {
         double a, b;
         if (rounds.Index() % 2 == 0) {
-            a = OursLoadRound(bytes, "load_utf8", ours);
+            a = OursLoadRound(bytes, part, ours);
             b = PugiLoadRound(bytes, pugi);
         } else {
             b = PugiLoadRound(bytes, pugi);
-            a = OursLoadRound(bytes, "load_utf8", ours);
+            a = OursLoadRound(bytes, part, ours);
         }
         ratios.Take(b, a);
     }
@@ -246,11 +262,17 @@ double LoadsInTurn(const std::string& bytes, int least, Result& ours, Result& pu
     return ratios.Median();
 }
 
-// Our loads of the bytes, in UTF-8 in turn with pugixml's: the median ratio
-// of the rounds in turn, or 0 in another code page (pugixml not run).
+// Whether pugixml's load runs beside ours: in UTF-8, and in UTF-16, where
+// its tree's texts are the document's own units.
+int WithPugi(UINT cp) { return cp == 65001 || cp == 1200; }
+
+// Our loads of the bytes, in UTF-8 and UTF-16 in turn with pugixml's: the
+// median ratio of the rounds in turn, or 0 in another code page (pugixml
+// not run).
 double LoadBytes(const std::string& bytes, UINT cp, int least, Result& ours, Result& pugi)
 {
-    if (cp == 65001) return LoadsInTurn(bytes, least, ours, pugi);
+    if (cp == 65001) return LoadsInTurn(bytes, "load_utf8", least, ours, pugi);
+    if (cp == 1200) return LoadsInTurn(bytes, "load_utf16", least, ours, pugi);
     ours = OursLoad(bytes, least, "load_949");
     return 0;
 }
@@ -414,6 +436,9 @@ void OursBin(const std::string& bytes, int rounds, Result& save, Result& load, s
 
 double Mbps(size_t bytes, double seconds) { return seconds > 0 ? bytes / 1048576.0 / seconds : 0; }
 
+// The sampler's title of a save in code page cp.
+const char* SavePart(UINT cp) { return cp == 65001 ? "save_utf8" : cp == 1200 ? "save_utf16" : "save_949"; }
+
 // The saves alone, for comparing two builds in turn: the wall time and the
 // saving thread's CPU time.
 void RunSaves(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, int rounds)
@@ -421,7 +446,7 @@ void RunSaves(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t siz
     std::string bytes = Encode(MakeForm(encoding, size), cp);
     size_t outBytes = 0;
     double cpu = 0;
-    Result save = OursSave(bytes, cp, rounds, &outBytes, cp == 65001 ? "save_utf8" : "save_949", &cpu);
+    Result save = OursSave(bytes, cp, rounds, &outBytes, SavePart(cp), &cpu);
     wprintf(L"%ls SaveXML: %.4f s wall, %.4f s thread CPU, %zu bytes %ls; first round %.4f s wall\n", label,
             save.seconds, cpu, outBytes, save.ok ? L"ok" : L"FAILED", save.first);
 }
@@ -435,7 +460,7 @@ void RunLoads(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t siz
     const double ratio = LoadBytes(bytes, cp, rounds, ours, pugi);
     wprintf(L"%ls LoadXML: %.4f s wall, %.4f s thread CPU, %d nodes %ls", label, ours.seconds, ours.cpu, ours.nodes,
             ours.ok ? L"ok" : L"FAILED");
-    if (cp == 65001)
+    if (WithPugi(cp))
         wprintf(L", pugixml %.4f s %ls, median ratio of the rounds in turn %.3f", pugi.seconds,
                 pugi.ok ? L"ok" : L"FAILED", ratio);
     wprintf(L"\n");
@@ -452,7 +477,7 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
     const double pugiRatio = LoadBytes(bytes, cp, rounds, ours, pugi);
     wprintf(L"  Qz_XmlDOM::LoadXML (bytes)  %8.3f s  %8.1f MB/s  %ls, %d nodes\n", ours.seconds,
             Mbps(bytes.size(), ours.seconds), ours.ok ? L"ok" : L"FAILED", ours.nodes);
-    if (cp == 65001)
+    if (WithPugi(cp))
         wprintf(L"  pugixml load_buffer (same bytes) %6.3f s  %8.1f MB/s  %ls\n", pugi.seconds,
                 Mbps(bytes.size(), pugi.seconds), pugi.ok ? L"ok" : L"FAILED");
 
@@ -491,7 +516,7 @@ void Run(const wchar_t* label, const wchar_t* encoding, UINT cp, size_t size, in
 
     size_t outBytes = 0;
     double saveCpu = 0;
-    Result save = OursSave(bytes, cp, rounds, &outBytes, cp == 65001 ? "save_utf8" : "save_949", &saveCpu);
+    Result save = OursSave(bytes, cp, rounds, &outBytes, SavePart(cp), &saveCpu);
     wprintf(L"  Qz_XmlDOM::SaveXML (%5u)   %8.3f s  %8.1f MB/s  %ls, %zu bytes\n", cp, save.seconds,
             Mbps(outBytes, save.seconds), save.ok ? L"ok" : L"FAILED", outBytes);
     wprintf(L"  SaveXML thread CPU time     %8.3f s  (mean of %d)\n", saveCpu, save.rounds);
@@ -546,9 +571,11 @@ int wmain(int argc, wchar_t** argv)
     } else if (argc > 3 && wcscmp(argv[3], L"loads") == 0) {
         RunLoads(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
         RunLoads(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);
+        RunLoads(L"UTF-16", L"utf-16", 1200, mb << 20, rounds);
     } else {
         Run(L"UTF-8", L"utf-8", 65001, mb << 20, rounds);
         Run(L"euc-kr", L"euc-kr", 949, mb << 20, rounds);
+        Run(L"UTF-16", L"utf-16", 1200, mb << 20, rounds);
     }
     CoUninitialize();
     return 0;

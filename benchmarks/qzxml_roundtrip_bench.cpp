@@ -1,8 +1,11 @@
 // The XML round-trip property over many documents: random trees built
-// through the element API and mutated documents that the loader accepts,
-// each copied, saved (UTF-8, indented) and loaded again, then compared node
-// by node. Prints how many documents changed or failed to load again (0 and
-// 0 when the property holds) and the problems found; exits with 1 then.
+// through the element API, mutated documents that the loader accepts, and
+// the binary forms of trees in any shape that LoadBin accepts, each copied,
+// saved (UTF-8, indented) and loaded again, then compared node by node; the
+// binary form of every document the text form holds loads back the same.
+// Prints how many documents changed, failed to load again or were refused
+// in their binary form (all 0 when the property holds) and the problems
+// found; exits with 1 then.
 //
 //   qzxml_roundtrip_bench [documents] [seed] [problems to show]
 #include <stdio.h>
@@ -18,11 +21,11 @@ int wmain(int argc, wchar_t** argv)
   int show = argc > 3 ? _wtoi(argv[3]) : 5;
   if (count < 1) count = 10000;
   double t0 = Now();
-  xmlrt::Tally t = xmlrt::Run(seed, count, count, show);
+  xmlrt::Tally t = xmlrt::Run(seed, count, count, count, show);
   double spent = Now() - t0;
-  printf("round trip: %d generated + %d mutated documents (%d of them loaded): %d changed, %d reload failures, "
-         "%.2f s\n",
-         t.generated, t.mutated, t.loaded, t.changed, t.failed, spent);
+  printf("round trip: %d generated + %d mutated documents (%d of them loaded) + %d binary forms (%d of them "
+         "loaded): %d changed, %d reload failures, %d binary refusals, %.2f s\n",
+         t.generated, t.mutated, t.loaded, t.binary, t.binLoaded, t.changed, t.failed, t.refused, spent);
   for (const std::wstring& p : t.problems) wprintf(L"- %ls\n", p.c_str());
-  return t.changed || t.failed ? 1 : 0;
+  return t.changed || t.failed || t.refused ? 1 : 0;
 }

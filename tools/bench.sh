@@ -21,7 +21,7 @@ bench_args() {
     tkgrid_bench) echo 2000 ;;          # items (the list box baseline grows with the square)
     # The database file, the rows and the baseline Python's sqlite3 wrote.
     cradlow_bench) echo "Z:$out/cradlow_bench.db 100000 Z:$out/cradlow_baseline.txt" ;;
-    qzscript_bench) echo qzscript_node.txt ;;  # node's times of the same scripts
+    qzscript_bench) echo qzscript_node.txt qzscript_jitless.txt ;;  # node's times of the same scripts
     *) ;;
   esac
 }
@@ -35,9 +35,12 @@ bench_prepare() {
       python3 "$repo/benchmarks/cradlow_baseline.py" "$out/cradlow_bench.db" 100000 "$out/cradlow_baseline.txt" ;;
     qzscript_bench)
       # The same scripts in node (the file is missing without node).
-      rm -f "$VQ_BUILD/bin/qzscript_node.txt"
+      # The same scripts in node, with its compiler and as an interpreter
+      # only (the files are missing without node).
+      rm -f "$VQ_BUILD/bin/qzscript_node.txt" "$VQ_BUILD/bin/qzscript_jitless.txt"
       if command -v node >/dev/null; then
         node "$repo/benchmarks/qzscript_bench_node.js" >"$VQ_BUILD/bin/qzscript_node.txt" 2>&1 || true
+        node --jitless "$repo/benchmarks/qzscript_bench_node.js" >"$VQ_BUILD/bin/qzscript_jitless.txt" 2>&1 || true
       fi ;;
     *) ;;
   esac

@@ -41,7 +41,8 @@ GOALS = [
     ("qzdata_bench", r"QzXmlStream(Save|Load)", "figure", ">=", 100.0, ">= 100 MB/s"),
     ("qzdata_bench", r"^\d+ QzBinStream(Save|Load),", "figure", ">=", 600.0, ">= 600 MB/s"),
     ("linkwire_bench", r"(?i)(adaptor|request).*(XML|BIN)", "ratio", "<=", 1.25, "<= 1.25 x (stream work + echo)"),
-    ("qzxml_roundtrip_bench", r"changed", "figure", "<=", 0.0, "0"),
+    ("qzxml_roundtrip_bench", r"changed|failures|refusals", "figure", "<=", 0.0, "0"),
+    ("qzscript_bench", r"^memory", "figure", "<=", 2.0, "<= 2 MB growth"),
 ]
 
 
@@ -208,11 +209,14 @@ def plain_ms_rows(lines):
 def roundtrip_rows(lines):
     changed = find(lines, r"(\d+) changed")
     failures = find(lines, r"(\d+) reload failures")
+    refusals = find(lines, r"(\d+) binary refusals")
     rows = []
     if changed is not None:
         rows.append(Row("changed trees", changed))
     if failures is not None:
         rows.append(Row("reload failures", failures))
+    if refusals is not None:
+        rows.append(Row("binary forms refused or changed", refusals))
     return rows
 
 

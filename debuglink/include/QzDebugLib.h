@@ -119,6 +119,7 @@ class QZDEBUG_API Qz_DebugControl {
   UINT64 m_nRemoteBuffer;
   UINT64 m_nRemoteEntry;
   HWND m_hDebuggeeWnd;  // the reporting window the context block names
+  UINT m_nReportCodePage;  // of the texts of its reports: by the block's version
   DWORD m_dwStartTick;
   // Follow-ups of a report, waiting for the link's own posted message.
   int m_bInitPending;

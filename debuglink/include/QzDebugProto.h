@@ -22,8 +22,8 @@
 // window that its context block names.
 enum {
   DEBUGMSG_CONTEXT = 100,  // lpData: the context block's address, 8 bytes
-  DEBUGMSG_OUTPUT = 200,   // lpData: ANSI text (bounded by cbData)
-  DEBUGMSG_STOPPED = 500,  // lpData: ANSI "source,line"
+  DEBUGMSG_OUTPUT = 200,   // lpData: text (bounded by cbData), see QZDEBUG_CONTEXT_VERSION
+  DEBUGMSG_STOPPED = 500,  // lpData: text "source,line", the same way
   DEBUGMSG_ENDED = 900     // no data
 };
 
@@ -57,7 +57,11 @@ enum {
   QZDEBUG_TEXT_UNITS = 128,         // UTF-16 units of the control text
   QZDEBUG_MAX_COMMAND_TEXT = 126,   // characters a command may carry
   QZDEBUG_MAX_REPLY_TEXT = 127,     // characters a reply can carry
-  QZDEBUG_CONTEXT_VERSION = 3
+  // The block's version tells how the texts of reports 200 and 500 are
+  // written: UTF-8 from version 4 on; a debuggee of version 3 writes them
+  // in its ANSI code page, and the link still reads them so.
+  QZDEBUG_CONTEXT_VERSION = 4,
+  QZDEBUG_CONTEXT_VERSION_ANSI = 3
 };
 
 #pragma pack(push, 1)

@@ -40,10 +40,11 @@ bool RegionHolds(HANDLE process, UINT64 address, SIZE_T size, bool exec) {
   return address + size <= end;
 }
 
-Qz_WString FromAnsi(const char* text, DWORD size) {
+// A report's text, up to its zero or its size, in the debuggee's code page.
+Qz_WString FromReport(const char* text, DWORD size, UINT codePage) {
   DWORD n = 0;
   while (n < size && text[n]) ++n;
-  return Qz_WString(text, (int)n, CP_ACP);
+  return Qz_WString(text, (int)n, codePage);
 }
 
 bool RegisterLinkClass() {
@@ -82,7 +83,7 @@ Qz_DebugControl::Qz_DebugControl()
     : m_nQueryTimeout(5000), m_nStartTimeout(20000), m_nMaxSourceChars(QZDEBUG_MAX_SOURCE_CHARS),
       m_hEvent(nullptr), m_hWnd(nullptr), m_nState(QZDEBUG_STATE_IDLE), m_hProcess(nullptr),
       m_dwProcessId(0), m_nSpare(0), m_nRemoteContext(0), m_nRemoteBuffer(0), m_nRemoteEntry(0),
-      m_hDebuggeeWnd(nullptr), m_dwStartTick(0), m_bInitPending(0), m_bStopPending(0),
+      m_hDebuggeeWnd(nullptr), m_nReportCodePage(CP_UTF8), m_dwStartTick(0), m_bInitPending(0), m_bStopPending(0),
       m_nStopLine(0) {}
 
 Qz_DebugControl::~Qz_DebugControl() {
@@ -417,7 +418,7 @@ LRESULT Qz_DebugControl::OnCopyData(HWND sender, const COPYDATASTRUCT* cds) {
       OnContext(sender, cds->lpData, cds->cbData);
       break;
     case DEBUGMSG_OUTPUT:
-      OnDebugOutput(FromAnsi((const char*)cds->lpData, cds->lpData ? cds->cbData : 0));
+      OnDebugOutput(FromReport((const char*)cds->lpData, cds->lpData ? cds->cbData : 0, m_nReportCodePage));
       break;
     case DEBUGMSG_STOPPED:
       OnStopped((const char*)cds->lpData, cds->lpData ? cds->cbData : 0);
@@ -439,12 +440,14 @@ void Qz_DebugControl::OnContext(HWND sender, const void* data, DWORD size) {
   if (context && RegionHolds(m_hProcess, context, sizeof block, false) &&
       ReadProcessMemory(m_hProcess, (LPCVOID)(UINT_PTR)context, &block, sizeof block, &done) &&
       done == sizeof block && memcmp(block.magic, QZDEBUG_CONTEXT_MAGIC, 4) == 0 &&
-      block.version == QZDEBUG_CONTEXT_VERSION && block.processId == m_dwProcessId &&
+      (block.version == QZDEBUG_CONTEXT_VERSION || block.version == QZDEBUG_CONTEXT_VERSION_ANSI) &&
+      block.processId == m_dwProcessId &&
       block.window == (UINT64)(UINT_PTR)sender && RegionHolds(m_hProcess, block.entry, 1, true)) {
     m_nRemoteContext = context;
     m_nRemoteBuffer = context + offsetof(Qz_DebugContextBlock, control);
     m_nRemoteEntry = block.entry;
     m_hDebuggeeWnd = sender;
+    m_nReportCodePage = block.version == QZDEBUG_CONTEXT_VERSION_ANSI ? CP_ACP : CP_UTF8;
   }
   m_bInitPending = 1;
   PostMessageW(m_hWnd, WM_DEBUG_INITREMOTE, 0, 0);
@@ -452,7 +455,7 @@ void Qz_DebugControl::OnContext(HWND sender, const void* data, DWORD size) {
 
 void Qz_DebugControl::OnStopped(const char* data, DWORD size) {
   m_nState = QZDEBUG_STATE_STOPPED;
-  Qz_WString text = FromAnsi(data ? data : "", data ? size : 0);
+  Qz_WString text = FromReport(data ? data : "", data ? size : 0, m_nReportCodePage);
   int comma = text.Find(L',');
   if (comma <= 0) {
     GoDebug(DEBUGCMD_GO);

@@ -254,6 +254,38 @@ TEST(DebugLink, StopReportsWithoutAUsableCommaGoOn) {
   EXPECT_EQ(link.outputs, std::vector<std::wstring>{L"after"});
 }
 
+// Output lines and stop reports arrive whole, Korean included; a debuggee of
+// the older version, whose texts are in its ANSI code page, is still read
+// so (its Latin text whole, what that code page cannot hold as it sent it).
+TEST(DebugLink, ReportTextsAreReadInTheCodePageTheDebuggeesVersionTells) {
+  const std::string script = "trace \xED\x95\x9C\xEA\xB8\x80 caf\xC3\xA9\nreport \xED\x8F\xBC.js,3\ntrace end\n";
+  std::wstring src = WriteScript(L"korean_trace.js", script);
+  auto ansi = [](const std::wstring& w) {
+    int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string a((size_t)n, '\0');
+    WideCharToMultiByte(CP_ACP, 0, w.c_str(), (int)w.size(), &a[0], n, nullptr, nullptr);
+    n = MultiByteToWideChar(CP_ACP, 0, a.data(), (int)a.size(), nullptr, 0);
+    std::wstring back((size_t)n, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, a.data(), (int)a.size(), &back[0], n);
+    return back;
+  };
+  const struct {
+    const wchar_t* flag;
+    std::wstring text, source;
+  } runs[] = {{L"", L"\uD55C\uAE00 caf\u00E9", L"\uD3FC.js"},
+              {L" -ansi", ansi(L"\uD55C\uAE00 caf\u00E9"), ansi(L"\uD3FC.js")}};
+  for (const auto& run : runs) {
+    TestLink link;
+    ASSERT_TRUE(link.Start(src, run.flag));
+    ASSERT_TRUE(link.WaitStops(1)) << run.flag;
+    EXPECT_EQ(link.LastStop(), std::make_pair(run.source, 3)) << run.flag;
+    link.GoDebug(DEBUGCMD_GO);
+    ASSERT_TRUE(link.WaitEnd()) << run.flag;
+    EXPECT_EQ(link.outputs, (std::vector<std::wstring>{run.text, L"end"})) << run.flag;
+  }
+  EXPECT_NE(ansi(L"\uD55C\uAE00"), L"\uD55C\uAE00") << "this code page holds Hangul: the older peer's case shows nothing";
+}
+
 TEST(DebugLink, IgnoresReportsFromOtherProcessesAndForgedContexts) {
   std::wstring src = WriteScript(L"sender.js", "step\nstep\n");
   {
@@ -496,17 +528,7 @@ TEST(DebugLink, TheRealDebuggeeReadsIncludesByTheProjectsGroups) {
 // Debug runs of the Korean project (EUC-KR): a form without a prolog is
 // read in its group's CodePage, and so is the script file of its own that
 // a form names; the Korean text the script traces and alerts reaches the
-// debugger as written (its output lines are in the ANSI code page).
-std::wstring ThroughAnsi(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
-  std::string a((size_t)n, '\0');
-  WideCharToMultiByte(CP_ACP, 0, w.c_str(), (int)w.size(), &a[0], n, nullptr, nullptr);
-  n = MultiByteToWideChar(CP_ACP, 0, a.data(), (int)a.size(), nullptr, 0);
-  std::wstring back((size_t)n, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, a.data(), (int)a.size(), &back[0], n);
-  return back;
-}
-
+// debugger whole (its output lines travel as UTF-8).
 TEST(DebugLink, TheRealDebuggeeReadsKoreanFormsAndScriptsInTheirGroupsCodePage) {
   const std::wstring folder = ProgramFolder() + L"\\tests\\fixture\\korean\\";
   auto euckr = [](const std::wstring& w) {
@@ -549,7 +571,7 @@ TEST(DebugLink, TheRealDebuggeeReadsKoreanFormsAndScriptsInTheirGroupsCodePage) 
     DeleteFileW(form.c_str());
     if (!js.empty()) DeleteFileW(js.c_str());
     ASSERT_TRUE(ended) << run.form;
-    EXPECT_EQ(link.outputs, (std::vector<std::wstring>{ThroughAnsi(L"한글 줄"), ThroughAnsi(L"alert: 안녕하세요")}))
+    EXPECT_EQ(link.outputs, (std::vector<std::wstring>{L"한글 줄", L"alert: 안녕하세요"}))
         << run.form;
   }
   RemoveDirectoryW((folder + L"scripts").c_str());

@@ -327,6 +327,9 @@ int Qz_NxdFormDlg::SetComponentProperty(const wchar_t* name, Qz_WString& value, 
   // Components changed before a refusal keep their change as one step.
   if (m_pendingUndo.GetCount() > 0 && commit) CommitUndoStep();
   if (!result) return 0;
+  // The components repaint themselves under the transparent selection
+  // canvas, over the handles it drew: the handles are drawn again after them.
+  if (m_foreCanvas.GetSafeHwnd()) m_foreCanvas.Invalidate(FALSE);
   if (position || size) m_pView->RefreshPositionValues();
   else if (Qz_WString(name).CompareNoCase(L"tabindex") == 0) m_pView->RefreshPropertyBar();
   return 1;

@@ -1698,6 +1698,7 @@ void CComEdit::PostNcDestroy()
 
 IMPLEMENT_DYNAMIC(Qz_DrawCanvas, CWnd)
 BEGIN_MESSAGE_MAP(Qz_DrawCanvas, CWnd)
+  ON_WM_ERASEBKGND()
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
@@ -1708,6 +1709,25 @@ void Qz_DrawCanvas::SetOwners(INxdFormViewServices* view, Qz_NxdFormDlg* page)
 {
   m_pView = view;
   m_pPage = page;
+}
+
+// The page clips its children out of its own painting: the canvas paints
+// the page's background around the live form itself, so that tab-order
+// numbers and handles drawn in the margin go again.
+BOOL Qz_DrawCanvas::OnEraseBkgnd(CDC* dc)
+{
+  CRect client;
+  GetClientRect(&client);
+  const int saved = dc->SaveDC();
+  if (HWND form = m_pPage ? m_pPage->GetMainForm().GetHandle() : nullptr) {
+    RECT r;
+    ::GetWindowRect(form, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&r, 2);
+    dc->ExcludeClipRect(&r);
+  }
+  dc->FillSolidRect(&client, TkColors().GetColor(COLOR_MENU));
+  dc->RestoreDC(saved);
+  return TRUE;
 }
 
 void Qz_DrawCanvas::OnPaint()

@@ -244,6 +244,7 @@ class Qz_DrawCanvas : public CWnd {
   int m_nTabOrderPage;
 
  protected:
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
 };

@@ -170,7 +170,9 @@ BOOL ProjectRecord::SaveSessionInfo() {
     if (!(section = GetSection(kLockFile))) return FALSE;
     section->ClearChildList();
     for (const ProjectGroupItem* g : groups) {
-      if (!IsFormGroup(g) || g->m_lockedFiles.empty()) continue;
+      // A group whose name cannot be an element's tag is left out: the file
+      // would not load again, and its bookmarks would be lost with it.
+      if (!IsFormGroup(g) || g->m_lockedFiles.empty() || !Qz_XmlDOM::IsTagName(g->m_strName)) continue;
       Qz_DOMElement* entry = section->AddChildElement(QZ_NODE_ELEMENT, g->m_strName);
       for (const CString& file : g->m_lockedFiles) entry->AddChildElement(QZ_NODE_EMPTY, L"Form")->AddAttrStr(L"File", file);
     }

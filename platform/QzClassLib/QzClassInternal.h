@@ -136,7 +136,10 @@ enum QzXmlError {
 // Parses a whole document's text into the tree of ctx: answers as
 // Qz_SAXParser::Parse does, but also -1 for a text that is not whole or not
 // well-formed (kind says why; errorPos is its position, -1 for no element).
-int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT cp, int& errorPos, int& kind);
+// The text ends at its first zero unit; zeroFree: the caller knows it holds
+// none, and it is not searched for.
+int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT cp, int& errorPos, int& kind,
+                    int zeroFree = 0);
 
 // Parses the bytes of a document in code page bytesCp (its byte-order mark
 // left out) into the tree of ctx, decoding the pieces as they are read.
@@ -181,6 +184,10 @@ int QzXmlAsciiAsIs(UINT cp);
 // The ">" that ends a tag whose name ends at pos, as the XML reader finds
 // it (quoted values and comments skipped); -1 when there is none.
 int QzXmlTagEnd(const wchar_t* s, int pos, int end);
+// The ">" that ends a document type declaration whose text starts at pos,
+// as the XML reader finds it (literals, and the comments and instructions
+// of an internal subset, skipped); -1 when there is none.
+int QzXmlDoctypeEnd(const wchar_t* s, int pos, int end);
 
 // Characters that end a name in the XML reader: blanks, and ASCII
 // punctuation other than "-", ".", ":" and "_".

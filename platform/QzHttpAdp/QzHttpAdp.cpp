@@ -13,6 +13,7 @@
 #include <qz/QzHttpLib.h>
 #include <qz/QzProject.h>
 #include <qz/QzResult.h>
+#include <qz/QzScriptHost.h>
 
 namespace {
 
@@ -163,19 +164,29 @@ int HttpAdaptor::CallKeepingPaints(CallJob* job, Qz_WString& error, Qz_HttpRecv&
         job->holders = 1;
     }
     const DWORD limit = (DWORD)(job->timeout * 1000) * (DWORD)(job->retries + 1) + 10000, start = GetTickCount();
-    bool done = !thread;
-    while (!done) {
+    bool done = !thread, stopped = false;
+    // The script that waits keeps the user's input as it does while it
+    // runs: Esc or a close asks whether to stop it.
+    bool scriptInput = QzScriptWaitInput() >= 0;
+    while (!done && !stopped) {
         DWORD spent = GetTickCount() - start;
         if (spent >= limit) break;
-        DWORD w = MsgWaitForMultipleObjects(1, &thread, FALSE, limit - spent, QS_PAINT);
+        DWORD w = MsgWaitForMultipleObjects(1, &thread, FALSE, limit - spent, QS_PAINT | (scriptInput ? QS_INPUT : 0));
         if (w == WAIT_OBJECT_0) done = true;
         else if (w != WAIT_OBJECT_0 + 1) break;
         MSG msg;
         for (int n = 0; n < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageW(&msg);
+        if (!done && scriptInput) {
+            int asked = QzScriptWaitInput();
+            scriptInput = asked >= 0;
+            stopped = asked == 1;
+        }
     }
     if (thread) CloseHandle(thread);
     int rc = done ? job->rc : QZ_HTTP_RECEIVE;
-    if (done) {
+    if (stopped) {
+        error = L"stopped by the user";
+    } else if (done) {
         error = job->http.GetErrorText();
         recv.SetAnswer(job->http.GetRecv().GetReturnCode(), job->http.GetRecv().GetStatusText(),
                        job->http.GetRecv().GetContentType(), job->http.GetRecv().GetHttpStr());

@@ -20,11 +20,12 @@ bool SameSource(const wchar_t* a, const wchar_t* b)
     return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
 }
 
-std::string ToAnsi(const wchar_t* s)
+// A report's text as the link reads it from this block's version: UTF-8.
+std::string ToReportText(const wchar_t* s)
 {
-    int n = WideCharToMultiByte(CP_ACP, 0, s, -1, nullptr, 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
     std::string out(n > 0 ? n : 1, '\0');
-    if (n > 0) WideCharToMultiByte(CP_ACP, 0, s, -1, &out[0], n, nullptr, nullptr);
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, s, -1, &out[0], n, nullptr, nullptr);
     return out;  // with its terminating zero
 }
 
@@ -276,7 +277,7 @@ void Qz_DebugContext::SetAppName(const wchar_t* name)
 int Qz_DebugContext::SendMessageStr(const wchar_t* text)
 {
     if (!m_p->link) return 0;
-    std::string a = ToAnsi(text ? text : L"");
+    std::string a = ToReportText(text ? text : L"");
     m_p->Send(DEBUGMSG_OUTPUT, a.c_str(), (DWORD)a.size());
     return 1;
 }
@@ -303,7 +304,7 @@ void Qz_DebugContext::OnStatement(Qz_Interpreter* interp, const wchar_t* source,
     }
     LeaveCriticalSection(&m_p->lock);
     if (!stop) return;
-    std::string report = ToAnsi((std::wstring(source) + L"," + std::to_wstring(line)).c_str());
+    std::string report = ToReportText((std::wstring(source) + L"," + std::to_wstring(line)).c_str());
     m_p->Send(DEBUGMSG_STOPPED, report.c_str(), (DWORD)report.size());
     m_p->WaitForCommand();
     EnterCriticalSection(&m_p->lock);

@@ -1,13 +1,23 @@
-// The script interpreter: statements read and run from the source text on
-// the expression engine's reader, as the evaluator reads expressions.
-// Statements that are not taken (the other branch of an if, a loop body
-// whose condition is false, the rest of a block after break or return) are
-// read without being run; a block that is not run is jumped over through
-// the brace table made when the script is loaded.
+// The script interpreter. A function's body (and a source's top level) is
+// read once, on its first run, into a tree of statements and expressions
+// that then runs without reading the text again; a function's parameters
+// and vars are slots of its call, found by index. The reader stays for what
+// the tree does not hold: a body the reader refuses anywhere (a syntax
+// error, nesting too deep) runs from its text as before, so that its error
+// comes where and when the text run reaches it, and iif, decode and the
+// aggregates are read from the text where they stand.
+//
+// Read from the text, statements that are not taken (the other branch of
+// an if, a loop body whose condition is false, the rest of a block after
+// break or return) are read without being run; a block that is not run is
+// jumped over through the brace table made when the script is loaded.
 #include "qz/QzInterp.h"
 
+#include <deque>
+#include <memory>
 #include <map>
 #include <new>
+#include <typeinfo>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -22,7 +32,7 @@ namespace qz_engine {
 namespace {
 
 // An array of the script: items by index and its length.
-class ScriptArray : public Qz_ExprObject {
+class ScriptArray final : public Qz_ExprObject {
  public:
   std::vector<Qz_Variant> items;
   int GetProperty(const wchar_t* name, Qz_VariantList*, Qz_Variant& out) override
@@ -59,12 +69,16 @@ ULONG_PTR StackLow()
     return low;
 }
 
+struct Stmt;
+
 struct Source {
     Qz_WString name;
     Qz_WString text;
     std::vector<int> lineStarts;  // offset of each line's first character
     std::vector<int> match;       // at a '{' the offset of its '}' (and back)
     TokenCache tokens;
+    int mode = 0;                   // as Function::mode, for the top level
+    std::vector<const Stmt*> top;   // the top-level statements
     int Line(int pos) const
     {
         int lo = 0, hi = (int)lineStarts.size() - 1;
@@ -82,9 +96,121 @@ struct Function {
     int source = 0;
     int bodyPos = 0;  // its '{'
     std::vector<Qz_WString> params;
+    // Made on the first call: the body as a tree (mode 1) or read from the
+    // text on every call (mode 2, the reader refused it).
+    mutable int mode = 0;
+    mutable const Stmt* body = nullptr;
+    mutable std::vector<Qz_WString> slotNames;  // the parameters, then the vars
+    mutable std::vector<int> paramSlots;        // each parameter's slot
 };
 
 enum Flow { F_NONE, F_BREAK, F_CONTINUE, F_RETURN };
+
+// ----- the tree ---------------------------------------------------------------
+// Positions are the text offsets the reader would fail at, so that every
+// error text names the same line and column.
+
+enum ExprKind {
+  X_CONST,       // value
+  X_NAME,        // name; slot >= 0 for a parameter or var of the function
+  X_OR,          // a || b
+  X_AND,         // a && b
+  X_TERN,        // c ? a : b
+  X_EQ,          // a == b, a != b (negate)
+  X_ORDER,       // a < b ... (name: the operator)
+  X_ARITH,       // a op b
+  X_NOT,         // !a
+  X_SIGN,        // -a, +a (op)
+  X_MEMBER,      // a.name
+  X_METHOD,      // a.name(args): kids[0] a, the rest the arguments
+  X_INDEX,       // a[b]
+  X_SCRIPTCALL,  // fn(args), a function of the script; pos2: after ')'
+  X_CALL,        // name(args), built in or of the context
+  X_ARRAY,       // [a, b]
+  X_NEWARRAY,    // new Array(args)
+  X_TEXT         // iif, decode, sum, avg, min, max: read from the text at mark
+};
+
+struct ReadPlace {
+    int pos = 0, prevEnd = 0;
+    Token tok;
+};
+
+struct Expr {
+    int kind = X_CONST;
+    int pos = 0, pos2 = 0;
+    wchar_t op = 0;
+    bool negate = false;
+    int slot = -1;
+    int depth = 0;  // X_TEXT: the reader's nesting there
+    int height = 1; // the longest way down to a leaf
+    // Integer constants, and trees of + - * % over integer constants and
+    // names only (pure: reading them has no effect and cannot fail).
+    bool isInt = false, pure = false;
+    int ival = 0;
+    Qz_Variant value;
+    Qz_WString name;
+    const Function* fn = nullptr;
+    std::vector<Expr*> kids;
+    ReadPlace mark;
+    // X_METHOD: what the last object called here answered about the
+    // method (its class and address name the object).
+    mutable const void* lastObj = nullptr;
+    mutable const std::type_info* lastType = nullptr;
+    mutable bool changesData = false;
+    mutable const _EXPR_OBJMETHOD_INFO* info = nullptr;
+    mutable std::vector<Qz_WString> params;
+    // X_METHOD, X_CALL: the argument list, kept from call to call while no
+    // call of the same place is under way.
+    mutable std::unique_ptr<Qz_VariantList> args;
+    mutable bool argsBusy = false;
+};
+
+enum StmtKind { S_EMPTY, S_BLOCK, S_EXPR, S_ASSIGN, S_VAR, S_IF, S_WHILE, S_DO, S_FOR, S_SWITCH, S_RETURN, S_BREAK,
+                S_CONTINUE, S_FUNCTION };
+
+struct TargetLink {
+    bool index = false;
+    Qz_WString member;
+    Expr* key = nullptr;
+    int pos = 0;
+};
+
+struct VarItem {
+    Qz_WString name;
+    int slot = -1;
+    Expr* init = nullptr;
+};
+
+struct CaseLabel {
+    Expr* key = nullptr;  // null for default
+    int pos = 0;          // where a failed comparison is reported
+    int at = 0;           // the first statement after the label
+};
+
+struct Stmt {
+    int kind = S_EMPTY;
+    int pos = 0;           // the first token
+    bool counted = false;  // a step of its own (every statement but blocks, ';' and functions)
+    bool misplaced = false;  // break or continue outside a loop
+    int countPos = 0;      // loops: where a round's step is counted
+    Expr* e = nullptr;     // expression, condition, return value, switch value
+    const Stmt* body = nullptr;
+    const Stmt* other = nullptr;  // else
+    const Stmt* init = nullptr;   // for
+    const Stmt* step = nullptr;   // for
+    std::vector<const Stmt*> list;  // block, switch
+    std::vector<CaseLabel> labels;  // switch
+    std::vector<VarItem> vars;      // var
+    // An assignment: name (slot) links op rhs; joins: the operands of
+    // name = name + a + b ... (endPos after them), empty when it is not one.
+    Qz_WString name;
+    int slot = -1;
+    int namePos = 0, opPos = 0, endPos = 0;
+    wchar_t op = 0;  // '=', '+' (+=) or '-' (-=)
+    std::vector<TargetLink> links;
+    std::vector<std::pair<Expr*, int>> joins;
+};
 
 }  // namespace
 }  // namespace qz_engine
@@ -92,14 +218,37 @@ enum Flow { F_NONE, F_BREAK, F_CONTINUE, F_RETURN };
 using namespace qz_engine;
 
 // The variables of one call (or of the top level), and the way from the
-// script to its functions.
+// script to its functions. A call of a function read into a tree keeps its
+// parameters and vars in slots (UseSlots); its variable list then is only
+// the debugger's copy, made when asked for.
 class FrameCtx : public Qz_ScriptContext {
  public:
   FrameCtx(Qz_Interpreter::Impl* in, Qz_ScriptContext* parent) : Qz_ScriptContext(parent), m_in(in) {}
   // A variable holding an object (an array, a component) is that object.
   int ResolveName(const wchar_t* name, Qz_Variant& value, Qz_ExprObject*& obj) override
   {
-      int found = Qz_ScriptContext::ResolveName(name, value, obj);
+      int found;
+      int k = m_fn ? FindSlot(name) : -1;
+      if (k >= 0) {
+          obj = nullptr;
+          value = m_slots[k];
+          found = 1;
+      } else if (m_fn) {
+          found = ResolveIn(GetParentCtx(), name, value, obj);
+      } else {
+          found = Qz_ScriptContext::ResolveName(name, value, obj);
+      }
+      if (found > 0 && !obj && value.GetType() == QZ_VT_OBJECT) {
+          obj = static_cast<Qz_ExprObject*>(value.GetObjectPtr());
+          value.SetEmpty();
+      }
+      return found;
+  }
+  // A name no parameter or var of the call holds: the top level's, then
+  // the context's.
+  int ResolveOuter(const wchar_t* name, Qz_Variant& value, Qz_ExprObject*& obj)
+  {
+      int found = ResolveIn(GetParentCtx(), name, value, obj);
       if (found > 0 && !obj && value.GetType() == QZ_VT_OBJECT) {
           obj = static_cast<Qz_ExprObject*>(value.GetObjectPtr());
           value.SetEmpty();
@@ -108,8 +257,70 @@ class FrameCtx : public Qz_ScriptContext {
   }
   int CallFunction(const wchar_t* name, Qz_VariantList& args, Qz_Variant& result, Qz_WString& err) override;
 
+  // ----- slots ----------------------------------------------------------------
+  ~FrameCtx() override
+  {
+      for (size_t k = 0; k < m_inlineUsed; ++k) m_slots[k].~Qz_Variant();
+  }
+  void UseSlots(const Function* fn)
+  {
+      m_fn = fn;
+      size_t n = fn->slotNames.size();
+      if (n <= kInline) {
+          m_slots = reinterpret_cast<Qz_Variant*>(m_inline);
+          for (size_t k = 0; k < n; ++k) new (&m_slots[k]) Qz_Variant();
+          m_inlineUsed = n;
+          m_seq = m_inlineSeq;
+          for (size_t k = 0; k < n; ++k) m_inlineSeq[k] = 0;
+      } else {
+          m_more.resize(n);
+          m_moreSeq.assign(n, 0);
+          m_slots = m_more.data();
+          m_seq = m_moreSeq.data();
+      }
+  }
+  const Function* SlotFunction() const { return m_fn; }
+  bool Declared(int k) const { return m_seq[k] != 0; }
+  Qz_Variant& Slot(int k) { return m_slots[k]; }
+  void Declare(int k)
+  {
+      if (!m_seq[k]) m_seq[k] = ++m_declared;
+  }
+  int SlotCount() const { return m_fn ? (int)m_fn->slotNames.size() : 0; }
+  // The declared slots in the order they were declared, as the text run
+  // lists a call's variables.
+  Qz_VariableList* VarList()
+  {
+      Qz_VariableList* list = GetCtxVarList();
+      if (!m_fn) return list;
+      list->RemoveAll();
+      for (int seq = 1; seq <= m_declared; ++seq) {
+          for (int k = 0; k < SlotCount(); ++k) {
+              if (m_seq[k] == seq) list->Add(m_fn->slotNames[k], m_slots[k]);
+          }
+      }
+      return list;
+  }
+
  private:
+  int FindSlot(const wchar_t* name) const
+  {
+      for (int k = 0; k < SlotCount(); ++k) {
+          if (m_seq[k] && m_fn->slotNames[k].CompareNoCase(name) == 0) return k;
+      }
+      return -1;
+  }
+  static const size_t kInline = 8;
   Qz_Interpreter::Impl* m_in;
+  const Function* m_fn = nullptr;
+  Qz_Variant* m_slots = nullptr;
+  int* m_seq = nullptr;  // 0: not declared yet; else the order of declaration
+  int m_declared = 0;
+  alignas(Qz_Variant) unsigned char m_inline[kInline * sizeof(Qz_Variant)];
+  size_t m_inlineUsed = 0;
+  int m_inlineSeq[kInline];
+  std::vector<Qz_Variant> m_more;
+  std::vector<int> m_moreSeq;
 };
 
 struct Frame {
@@ -147,6 +358,9 @@ struct Qz_Interpreter::Impl : public Evaluator {
     int m_cur = 0;  // the source being read
     int m_flow = F_NONE;
     int m_loops = 0, m_breakables = 0;
+    FrameCtx* m_fc = nullptr;  // the call running from a tree with slots
+    std::deque<Expr> m_exprs;  // the trees' nodes
+    std::deque<Stmt> m_stmts;
     Qz_Variant m_ret;
     Qz_WString m_errText, m_errSource;
     int m_errLine = 0;
@@ -180,7 +394,10 @@ struct Qz_Interpreter::Impl : public Evaluator {
         std::unordered_set<const void*> live;
         std::vector<ScriptArray*> todo;
         MarkList(m_globals.GetCtxVarList(), live, todo);
-        for (const Frame& f : m_frames) MarkList(f.ctx->GetCtxVarList(), live, todo);
+        for (const Frame& f : m_frames) {
+            MarkList(f.ctx->GetCtxVarList(), live, todo);
+            for (int k = 0; k < f.ctx->SlotCount(); ++k) MarkValue(f.ctx->Slot(k), live, todo);
+        }
         MarkValue(m_ret, live, todo);
         MarkValue(m_lastResult, live, todo);
         while (!todo.empty()) {
@@ -207,6 +424,8 @@ struct Qz_Interpreter::Impl : public Evaluator {
     {
         m_sources.clear();
         m_funcs.clear();
+        m_exprs.clear();
+        m_stmts.clear();
         m_funcIndex.clear();
         m_frames.clear();
         m_globals.GetCtxVarList()->RemoveAll();
@@ -407,10 +626,11 @@ struct Qz_Interpreter::Impl : public Evaluator {
         bool eval;
         int flow, depth, loops, breakables;
         Qz_ScriptContext* ctx;
+        FrameCtx* fc;
     };
     State SaveState() const
     {
-        return State{m_text, m_cache, m_len, m_cur, Save(), m_eval, m_flow, m_depth, m_loops, m_breakables, m_ctx};
+        return State{m_text, m_cache, m_len, m_cur, Save(), m_eval, m_flow, m_depth, m_loops, m_breakables, m_ctx, m_fc};
     }
     void RestoreState(const State& s)
     {
@@ -425,6 +645,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
         m_loops = s.loops;
         m_breakables = s.breakables;
         m_ctx = s.ctx;
+        m_fc = s.fc;
     }
 
     void BeginRun(const char* stackMark)
@@ -444,18 +665,28 @@ struct Qz_Interpreter::Impl : public Evaluator {
     int RunSource(int i)
     {
         State saved = SaveState();
+        if (m_sources[i].mode == 0) CompileSource(i);
         UseSource(i);
         m_frames.push_back(Frame{nullptr, i, &m_globals, 0});
         m_ctx = &m_globals;
+        m_fc = nullptr;
         m_eval = true;
         m_flow = F_NONE;
         m_depth = m_loops = m_breakables = 0;
-        m_pos = 0;
-        Next();
-        while (!m_rc && m_tok.kind != T_END) {
-            ExecStatement();
-            if (m_rc) break;
-            if (m_flow == F_RETURN) FailAt(QZ_EXPR_ERR_SYNTAX, m_frames.back().stmtPos, L"'return' outside a function");
+        if (m_sources[i].mode == 1) {
+            for (const Stmt* st : m_sources[i].top) {
+                Exec(st);
+                if (m_rc) break;
+                if (m_flow == F_RETURN) FailAt(QZ_EXPR_ERR_SYNTAX, m_frames.back().stmtPos, L"'return' outside a function");
+            }
+        } else {
+            m_pos = 0;
+            Next();
+            while (!m_rc && m_tok.kind != T_END) {
+                ExecStatement();
+                if (m_rc) break;
+                if (m_flow == F_RETURN) FailAt(QZ_EXPR_ERR_SYNTAX, m_frames.back().stmtPos, L"'return' outside a function");
+            }
         }
         m_frames.pop_back();
         RestoreState(saved);
@@ -466,16 +697,17 @@ struct Qz_Interpreter::Impl : public Evaluator {
     int CallScript(const Function& f, Qz_VariantList& args, Qz_Variant& result)
     {
         result.SetEmpty();
-        char here = 0;
-        if ((int)m_frames.size() >= m_maxDepth || (m_stackFloor && &here < m_stackFloor)) {
-            Qz_WString t;
-            if ((int)m_frames.size() >= m_maxDepth)
-                t.Format(L"Calls nest more than %d deep (a function that calls itself without end?); the script was stopped",
-                         m_maxDepth);
-            else
-                t.Format(L"Calls nest too deeply for the stack (%d calls, each deep in an expression); the script was stopped",
-                         (int)m_frames.size());
-            FailAt(QZ_SCRIPT_ERR_LIMIT, m_tok.pos, L"%s", t.GetString());
+        if (!CallAllowed(m_tok.pos)) return m_rc;
+        if (f.mode == 0) CompileFunction(f);
+        if (f.mode == 1) {
+            FrameCtx ctx(this, &m_globals);
+            ctx.UseSlots(&f);
+            for (size_t k = 0; k < f.paramSlots.size(); ++k) {
+                const Qz_Variant* a = (int)k < args.Count() ? args.GetItem((int)k) : nullptr;
+                ctx.Slot(f.paramSlots[k]) = a ? *a : Qz_Variant();
+                ctx.Declare(f.paramSlots[k]);
+            }
+            RunTree(f, ctx, result);
             return m_rc;
         }
         State saved = SaveState();
@@ -487,6 +719,7 @@ struct Qz_Interpreter::Impl : public Evaluator {
         UseSource(f.source);
         m_frames.push_back(Frame{&f, f.source, &ctx, f.bodyPos});
         m_ctx = &ctx;
+        m_fc = nullptr;
         m_eval = true;
         m_flow = F_NONE;
         m_depth = m_loops = m_breakables = 0;
@@ -1262,6 +1495,1644 @@ struct Qz_Interpreter::Impl : public Evaluator {
         else m_globals.GetCtxVarList()->Add(name, v);
     }
 
+
+    // ----- reading into a tree -----------------------------------------------
+    // The same grammar as the reader's statements and expressions, read with
+    // nothing run; a failure anywhere leaves the body to the text run.
+    const Function* m_compiling = nullptr;  // null: a top level (no slots)
+    std::vector<std::pair<int*, const Qz_WString*>> m_pending;  // names to resolve to slots
+
+    // A body whose expressions nest deeply (or whose operator chains are
+    // long) runs from the text: its stack use per call stays as the text
+    // run's, and the tree's evaluation never recurses far.
+    static const int kTreeDeepest = 24;    // nesting of parentheses, operators and arguments
+    static const int kTreeTallest = 200;   // operands along one chain
+    int m_deepest = 0;
+    bool m_tooTall = false;
+    Expr* Grown(Expr* e)
+    {
+        int h = 0;
+        for (const Expr* k : e->kids) {
+            if (k && k->height > h) h = k->height;
+        }
+        e->height = h + 1;
+        if (e->height > kTreeTallest) m_tooTall = true;
+        return e;
+    }
+    bool CompileStackLeft()
+    {
+        char here = 0;
+        if (!(m_stackFloor && &here < m_stackFloor)) return true;
+        FailAt(QZ_SCRIPT_ERR_LIMIT, m_tok.pos, L"Statements nest too deeply for the stack; the script was stopped");
+        return false;
+    }
+    Expr* NewExpr(int kind, int pos)
+    {
+        m_exprs.emplace_back();
+        Expr* e = &m_exprs.back();
+        e->kind = kind;
+        e->pos = pos;
+        return e;
+    }
+    Stmt* NewStmt(int kind, int pos)
+    {
+        m_stmts.emplace_back();
+        Stmt* st = &m_stmts.back();
+        st->kind = kind;
+        st->pos = pos;
+        return st;
+    }
+    int AddSlot(const Qz_WString& name)
+    {
+        if (!m_compiling) return -1;
+        std::vector<Qz_WString>& names = m_compiling->slotNames;
+        for (size_t k = 0; k < names.size(); ++k) {
+            if (names[k].CompareNoCase(name) == 0) return (int)k;
+        }
+        names.push_back(name);
+        return (int)names.size() - 1;
+    }
+    void ResolvePending()
+    {
+        for (auto& p : m_pending) {
+            *p.first = -1;
+            const std::vector<Qz_WString>& names = m_compiling->slotNames;
+            for (size_t k = 0; k < names.size(); ++k) {
+                if (names[k].CompareNoCase(*p.second) == 0) {
+                    *p.first = (int)k;
+                    break;
+                }
+            }
+        }
+        m_pending.clear();
+    }
+
+    struct CompileSave {
+        State state;
+        int rc;
+        Qz_WString err, errSource;
+        int errLine;
+    };
+    CompileSave BeginCompile(int source)
+    {
+        CompileSave c{SaveState(), m_rc, m_err, m_errSource, m_errLine};
+        m_rc = 0;
+        m_err.Empty();
+        UseSource(source);
+        m_eval = false;
+        m_depth = m_loops = m_breakables = 0;
+        m_deepest = 0;
+        m_tooTall = false;
+        m_pending.clear();
+        return c;
+    }
+    bool EndCompile(const CompileSave& c)
+    {
+        bool ok = !m_rc && !m_tooTall && m_deepest <= kTreeDeepest;
+        m_rc = c.rc;
+        m_err = c.err;
+        m_errSource = c.errSource;
+        m_errLine = c.errLine;
+        RestoreState(c.state);
+        m_compiling = nullptr;
+        m_pending.clear();
+        return ok;
+    }
+
+    void CompileFunction(const Function& f)
+    {
+        CompileSave c = BeginCompile(f.source);
+        m_compiling = &f;
+        f.slotNames.clear();
+        f.paramSlots.clear();
+        for (const Qz_WString& p : f.params) f.paramSlots.push_back(AddSlot(p));
+        JumpTo(f.bodyPos);
+        const Stmt* body = CBlock();
+        if (!m_rc) ResolvePending();
+        bool ok = EndCompile(c);
+        f.body = ok ? body : nullptr;
+        f.mode = ok ? 1 : 2;
+    }
+
+    void CompileSource(int i)
+    {
+        CompileSave c = BeginCompile(i);
+        Source& src = m_sources[i];
+        src.top.clear();
+        m_pos = 0;
+        Next();
+        while (!m_rc && m_tok.kind != T_END) src.top.push_back(CStatement());
+        bool ok = EndCompile(c);
+        src.mode = ok ? 1 : 2;
+        if (!ok) src.top.clear();
+    }
+
+    // ----- statements into the tree
+    void CEndStatement()
+    {
+        if (m_rc) return;
+        if (IsOp(L";")) {
+            Next();
+            return;
+        }
+        if (IsOp(L"}") || m_tok.kind == T_END || NewlineBefore()) return;
+        FailAt(QZ_EXPR_ERR_SYNTAX, m_tok.pos, L"';' expected before '%s'", m_tok.text.GetString());
+    }
+
+    const Stmt* CStatement()
+    {
+        if (m_rc || !CompileStackLeft()) return nullptr;
+        int pos = m_tok.pos;
+        if (m_tok.kind == T_OP) {
+            if (IsOp(L"{")) return CBlock();
+            if (IsOp(L";")) {
+                Next();
+                return NewStmt(S_EMPTY, pos);
+            }
+        }
+        if (m_tok.kind == T_END) {
+            FailAt(QZ_EXPR_ERR_SYNTAX, m_tok.pos, L"A statement is expected");
+            return nullptr;
+        }
+        if (IsName(L"function")) {
+            while (!m_rc && m_tok.kind != T_END && !IsOp(L"{")) Next();
+            if (IsOp(L"{")) JumpTo(m_sources[m_cur].match[m_tok.pos] + 1);
+            return NewStmt(S_FUNCTION, pos);
+        }
+        Stmt* st = nullptr;
+        if (m_tok.kind == T_NAME) {
+            const Qz_WString& k = m_tok.text;
+            if (k == L"var") {
+                st = CVar(pos);
+                CEndStatement();
+            } else if (k == L"if") st = CIf(pos);
+            else if (k == L"while") st = CWhile(pos);
+            else if (k == L"do") st = CDo(pos);
+            else if (k == L"for") st = CFor(pos);
+            else if (k == L"switch") st = CSwitch(pos);
+            else if (k == L"return") st = CReturn(pos);
+            else if (k == L"break") st = CJump(pos, S_BREAK);
+            else if (k == L"continue") st = CJump(pos, S_CONTINUE);
+            else if (k == L"else") FailAt(QZ_EXPR_ERR_SYNTAX, m_tok.pos, L"'else' without 'if'");
+            else if (k == L"try" || k == L"throw")
+                FailAt(QZ_EXPR_ERR_SYNTAX, m_tok.pos, L"'%s' is not part of the script language", k.GetString());
+        }
+        if (!st && !m_rc) {
+            st = CSimple();
+            CEndStatement();
+        }
+        if (st) st->counted = true;
+        return st;
+    }
+
+    const Stmt* CBlock()
+    {
+        Stmt* st = NewStmt(S_BLOCK, m_tok.pos);
+        Next();
+        while (!m_rc && !IsOp(L"}")) st->list.push_back(CStatement());
+        Expect(L"}");
+        return st;
+    }
+
+    Stmt* CVar(int pos)
+    {
+        Stmt* st = NewStmt(S_VAR, pos);
+        Next();
+        for (;;) {
+            if (m_tok.kind != T_NAME) {
+                FailAt(QZ_EXPR_ERR_SYNTAX, m_tok.pos, L"A variable name is expected");
+                return st;
+            }
+            VarItem item;
+            item.name = m_tok.text;
+            item.slot = AddSlot(item.name);
+            Next();
+            if (IsOp(L"=")) {
+                Next();
+                item.init = CExpr();
+            }
+            st->vars.push_back(item);
+            if (m_rc || !IsOp(L",")) return st;
+            Next();
+        }
+    }
+
+    Expr* CCondition()
+    {
+        Expect(L"(");
+        Expr* e = CExpr();
+        Expect(L")");
+        return e;
+    }
+
+    Stmt* CIf(int pos)
+    {
+        Stmt* st = NewStmt(S_IF, pos);
+        Next();
+        st->e = CCondition();
+        st->body = CStatement();
+        if (!m_rc && IsName(L"else")) {
+            Next();
+            st->other = CStatement();
+        }
+        return st;
+    }
+
+    Stmt* CWhile(int pos)
+    {
+        Stmt* st = NewStmt(S_WHILE, pos);
+        Next();
+        st->countPos = m_tok.pos;
+        st->e = CCondition();
+        ++m_loops, ++m_breakables;
+        st->body = CStatement();
+        --m_loops, --m_breakables;
+        return st;
+    }
+
+    Stmt* CDo(int pos)
+    {
+        Stmt* st = NewStmt(S_DO, pos);
+        Next();
+        st->countPos = m_tok.pos;
+        ++m_loops, ++m_breakables;
+        st->body = CStatement();
+        --m_loops, --m_breakables;
+        if (m_rc) return st;
+        if (!IsName(L"while")) {
+            FailAt(QZ_EXPR_ERR_SYNTAX, m_tok.pos, L"'while' expected after the body of 'do'");
+            return st;
+        }
+        Next();
+        st->e = CCondition();
+        CEndStatement();
+        return st;
+    }
+
+    Stmt* CFor(int pos)
+    {
+        Stmt* st = NewStmt(S_FOR, pos);
+        Next();
+        Expect(L"(");
+        if (IsName(L"var")) st->init = CVar(m_tok.pos);
+        else if (!IsOp(L";")) st->init = CSimple();
+        Expect(L";");
+        st->countPos = m_tok.pos;
+        if (!IsOp(L";")) st->e = CExpr();
+        Expect(L";");
+        if (!IsOp(L")")) st->step = CSimple();
+        Expect(L")");
+        ++m_loops, ++m_breakables;
+        st->body = CStatement();
+        --m_loops, --m_breakables;
+        return st;
+    }
+
+    Stmt* CSwitch(int pos)
+    {
+        Stmt* st = NewStmt(S_SWITCH, pos);
+        Next();
+        st->e = CCondition();
+        if (m_rc) return st;
+        if (!IsOp(L"{")) {
+            FailAt(QZ_EXPR_ERR_SYNTAX, m_tok.pos, L"'{' expected after 'switch'");
+            return st;
+        }
+        Next();
+        ++m_breakables;
+        while (!m_rc && !IsOp(L"}")) {
+            if (IsName(L"case")) {
+                Next();
+                CaseLabel l;
+                l.key = CExpr();
+                l.pos = m_tok.pos;
+                l.at = (int)st->list.size();
+                Expect(L":");
+                st->labels.push_back(l);
+            } else if (IsName(L"default")) {
+                Next();
+                Expect(L":");
+                CaseLabel l;
+                l.at = (int)st->list.size();
+                st->labels.push_back(l);
+            } else {
+                st->list.push_back(CStatement());
+            }
+        }
+        --m_breakables;
+        Expect(L"}");
+        return st;
+    }
+
+    Stmt* CReturn(int pos)
+    {
+        Stmt* st = NewStmt(S_RETURN, pos);
+        Next();
+        if (!IsOp(L";") && !IsOp(L"}") && m_tok.kind != T_END && !NewlineBefore()) st->e = CExpr();
+        CEndStatement();
+        return st;
+    }
+
+    Stmt* CJump(int pos, int kind)
+    {
+        Stmt* st = NewStmt(kind, pos);
+        Next();
+        st->misplaced = kind == S_BREAK ? m_breakables == 0 : m_loops == 0;
+        CEndStatement();
+        return st;
+    }
+
+    // An assignment or an expression statement (as SimpleStatement decides).
+    Stmt* CSimple()
+    {
+        int pos = m_tok.pos;
+        if (m_tok.kind == T_NAME) {
+            Mark m = Save();
+            int rc = m_rc;
+            bool assign = ScanTarget();
+            m_rc = rc;
+            m_err.Empty();
+            Restore(m);
+            if (assign) return CAssign();
+        }
+        Stmt* st = NewStmt(S_EXPR, pos);
+        st->e = CExpr();
+        return st;
+    }
+
+    Stmt* CAssign()
+    {
+        Stmt* st = NewStmt(S_ASSIGN, m_tok.pos);
+        st->name = m_tok.text;
+        st->namePos = m_tok.pos;
+        Next();
+        while (!m_rc && (IsOp(L".") || IsOp(L"["))) {
+            TargetLink l;
+            l.pos = m_tok.pos;
+            if (IsOp(L".")) {
+                Next();
+                l.member = m_tok.text;
+                Next();
+            } else {
+                Next();
+                l.index = true;
+                l.key = CExpr();
+                Expect(L"]");
+            }
+            st->links.push_back(l);
+        }
+        if (m_rc) return st;
+        st->op = IsOp(L"=") ? L'=' : m_tok.text.GetAt(0);
+        st->opPos = m_tok.pos;
+        Next();
+        m_pending.push_back({&st->slot, &st->name});
+        if (st->links.empty() && st->op == L'=' && m_tok.kind == T_NAME && m_tok.text == st->name && OnlyJoinsFollow()) {
+            // name = name + a + b ...: its operands, and the same as a tree
+            // for when the variable holds no text.
+            Expr* whole = NewExpr(X_NAME, m_tok.pos);
+            whole->name = m_tok.text;
+            m_pending.push_back({&whole->slot, &whole->name});
+            if (!Enter()) return st;
+            Next();
+            while (!m_rc && IsOp(L"+")) {
+                int pos = m_tok.pos;
+                Next();
+                Expr* x = CMultiplicative();
+                st->joins.push_back({x, pos});
+                Expr* sum = NewExpr(X_ARITH, pos);
+                sum->op = L'+';
+                sum->kids = {whole, x};
+                whole = Grown(sum);
+            }
+            Leave();
+            st->endPos = m_tok.pos;
+            st->e = whole;
+            return st;
+        }
+        st->e = CExpr();
+        return st;
+    }
+
+    // ----- expressions into the tree
+    Expr* CExpr()
+    {
+        if (!Enter()) return nullptr;
+        if (m_depth > m_deepest) m_deepest = m_depth;
+        Expr* e = CTernary();
+        Leave();
+        return e;
+    }
+
+    Expr* Constant(Expr* e)
+    {
+        e->isInt = e->pure = e->value.GetType() == QZ_VT_INT;
+        e->ival = e->value.ToInteger();
+        return e;
+    }
+
+    Expr* Binary(int kind, int pos, Expr* a, Expr* b)
+    {
+        Expr* e = NewExpr(kind, pos);
+        e->kids = {a, b};
+        return Grown(e);
+    }
+
+    Expr* CTernary()
+    {
+        Expr* c = COr();
+        if (m_rc || !IsOp(L"?")) return c;
+        int pos = m_tok.pos;
+        Next();
+        Expr* a = CExpr();
+        Expect(L":");
+        Expr* b = CExpr();
+        Expr* e = NewExpr(X_TERN, pos);
+        e->kids = {c, a, b};
+        return Grown(e);
+    }
+
+    Expr* COr()
+    {
+        Expr* l = CAnd();
+        while (!m_rc && IsOp(L"||")) {
+            int pos = m_tok.pos;
+            Next();
+            l = Binary(X_OR, pos, l, CAnd());
+        }
+        return l;
+    }
+
+    Expr* CAnd()
+    {
+        Expr* l = CEquality();
+        while (!m_rc && IsOp(L"&&")) {
+            int pos = m_tok.pos;
+            Next();
+            l = Binary(X_AND, pos, l, CEquality());
+        }
+        return l;
+    }
+
+    Expr* CEquality()
+    {
+        Expr* l = CRelational();
+        while (!m_rc && (IsOp(L"==") || IsOp(L"!="))) {
+            bool negate = IsOp(L"!=");
+            int pos = m_tok.pos;
+            Next();
+            l = Binary(X_EQ, pos, l, CRelational());
+            l->negate = negate;
+        }
+        return l;
+    }
+
+    Expr* CRelational()
+    {
+        Expr* l = CAdditive();
+        while (!m_rc && (IsOp(L"<") || IsOp(L"<=") || IsOp(L">") || IsOp(L">="))) {
+            Qz_WString op = m_tok.text;
+            int pos = m_tok.pos;
+            Next();
+            l = Binary(X_ORDER, pos, l, CAdditive());
+            l->name = op;
+            l->op = op == L"<" ? L'<' : op == L"<=" ? L'l' : op == L">" ? L'>' : L'g';
+        }
+        return l;
+    }
+
+    Expr* CAdditive()
+    {
+        Expr* l = CMultiplicative();
+        while (!m_rc && (IsOp(L"+") || IsOp(L"-"))) {
+            wchar_t op = m_tok.text.GetAt(0);
+            int pos = m_tok.pos;
+            Next();
+            l = Binary(X_ARITH, pos, l, CMultiplicative());
+            l->op = op;
+            l->pure = l->kids[0] && l->kids[1] && l->kids[0]->pure && l->kids[1]->pure;
+        }
+        return l;
+    }
+
+    Expr* CMultiplicative()
+    {
+        Expr* l = CUnary();
+        while (!m_rc && (IsOp(L"*") || IsOp(L"/") || IsOp(L"%"))) {
+            wchar_t op = m_tok.text.GetAt(0);
+            int pos = m_tok.pos;
+            Next();
+            l = Binary(X_ARITH, pos, l, CUnary());
+            l->op = op;
+            l->pure = op != L'/' && l->kids[0] && l->kids[1] && l->kids[0]->pure && l->kids[1]->pure;
+        }
+        return l;
+    }
+
+    Expr* CUnary()
+    {
+        if (!(IsOp(L"!") || IsOp(L"-") || IsOp(L"+"))) return CPostfix();
+        wchar_t op = m_tok.text.GetAt(0);
+        int pos = m_tok.pos;
+        if (!Enter()) return nullptr;
+        if (m_depth > m_deepest) m_deepest = m_depth;
+        Next();
+        Expr* x = CUnary();
+        Leave();
+        Expr* e = NewExpr(op == L'!' ? X_NOT : X_SIGN, pos);
+        e->op = op;
+        e->kids = {x};
+        return Grown(e);
+    }
+
+    Expr* CPostfix()
+    {
+        Expr* x = CPrimary();
+        while (!m_rc && (IsOp(L".") || IsOp(L"["))) {
+            int pos = m_tok.pos;
+            if (IsOp(L"[")) {
+                Next();
+                Expr* index = CExpr();
+                Expect(L"]");
+                x = Binary(X_INDEX, pos, x, index);
+                continue;
+            }
+            Next();
+            if (m_tok.kind != T_NAME) {
+                FailAt(QZ_EXPR_ERR_SYNTAX, m_tok.pos, L"A member name is expected after '.'");
+                return x;
+            }
+            Qz_WString member = m_tok.text;
+            Next();
+            Expr* e = NewExpr(IsOp(L"(") ? X_METHOD : X_MEMBER, pos);
+            e->name = member;
+            e->kids.push_back(x);
+            if (e->kind == X_METHOD) CArgs(e->kids);
+            x = Grown(e);
+        }
+        return x;
+    }
+
+    void CArgs(std::vector<Expr*>& out)
+    {
+        Expect(L"(");
+        if (IsOp(L")")) {
+            Next();
+            return;
+        }
+        while (!m_rc) {
+            Expr* a = CExpr();
+            if (m_rc) return;
+            out.push_back(a);
+            if (IsOp(L",")) {
+                Next();
+                continue;
+            }
+            Expect(L")");
+            return;
+        }
+    }
+
+    Expr* CPrimary()
+    {
+        if (m_rc) return nullptr;
+        int pos = m_tok.pos;
+        if (IsOp(L"[")) {
+            Expr* e = NewExpr(X_ARRAY, pos);
+            Next();
+            while (!m_rc && !IsOp(L"]")) {
+                e->kids.push_back(CExpr());
+                if (IsOp(L",")) Next();
+                else if (!IsOp(L"]")) Expect(L"]");
+            }
+            Expect(L"]");
+            return Grown(e);
+        }
+        if (IsName(L"new")) {
+            Next();
+            if (!IsName(L"Array")) {
+                FailAt(QZ_EXPR_ERR_NAME, pos, L"Only arrays can be made with 'new' ('%s' is not known)",
+                       m_tok.text.GetString());
+                return nullptr;
+            }
+            Next();
+            Expr* e = NewExpr(X_NEWARRAY, pos);
+            if (IsOp(L"(")) CArgs(e->kids);
+            return Grown(e);
+        }
+        if (IsName(L"function")) {
+            FailAt(QZ_EXPR_ERR_SYNTAX, m_tok.pos, L"Functions are declared at the top level of a script");
+            return nullptr;
+        }
+        switch (m_tok.kind) {
+        case T_NUM:
+        case T_STR: {
+            Expr* e = NewExpr(X_CONST, pos);
+            if (m_tok.kind == T_NUM) e->value = m_tok.num;
+            else e->value.SetStr(m_tok.text);
+            Next();
+            return Constant(e);
+        }
+        case T_NAME: return CName();
+        case T_OP:
+            if (IsOp(L"(")) {
+                Next();
+                Expr* e = CExpr();
+                Expect(L")");
+                return e;
+            }
+            FailAt(QZ_EXPR_ERR_SYNTAX, m_tok.pos, L"Unexpected '%s'", m_tok.text.GetString());
+            return nullptr;
+        default: FailAt(QZ_EXPR_ERR_SYNTAX, m_tok.pos, L"The expression ends too early"); return nullptr;
+        }
+    }
+
+    Expr* CName()
+    {
+        Qz_WString name = m_tok.text;
+        int pos = m_tok.pos;
+        Next();
+        if (name == L"true" || name == L"false" || name == L"null") {
+            Expr* e = NewExpr(X_CONST, pos);
+            if (name == L"null") e->value.SetNull();
+            else e->value.SetInt(name == L"true" ? 1 : 0);
+            return Constant(e);
+        }
+        if (IsOp(L"(")) return CCall(name, pos);
+        Expr* e = NewExpr(X_NAME, pos);
+        e->name = name;
+        e->pure = true;
+        m_pending.push_back({&e->slot, &e->name});
+        return e;
+    }
+
+    Expr* CCall(const Qz_WString& name, int pos)
+    {
+        if (IsScriptFunction(name)) {
+            Expr* e = NewExpr(X_SCRIPTCALL, pos);
+            e->name = name;
+            e->fn = FindFunction(name);
+            CArgs(e->kids);
+            e->pos2 = m_tok.pos;
+            return Grown(e);
+        }
+        bool aggregate = name == L"sum" || name == L"avg" || name == L"min" || name == L"max";
+        if (name == L"iif" || name == L"decode" || aggregate) {
+            Expr* e = NewExpr(X_TEXT, pos);
+            e->name = name;
+            e->mark = ReadPlace{m_pos, m_prevEnd, m_tok};
+            e->depth = m_depth;
+            Val skipped;
+            if (name == L"iif") ParseIif(skipped, pos);
+            else if (name == L"decode") ParseDecode(skipped, pos);
+            else ParseAggregate(skipped, name, pos);
+            return e;
+        }
+        Expr* e = NewExpr(X_CALL, pos);
+        e->name = name;
+        CArgs(e->kids);
+        return Grown(e);
+    }
+
+
+    // ----- running the tree ----------------------------------------------------
+    // Each step does what the text run does at the same place, in the same
+    // order, with the same failures.
+
+    // A parameter or var of the running call that has been declared; null
+    // when the name is the top level's or the context's there.
+    Qz_Variant* LocalSlot(int slot) const
+    {
+        return slot >= 0 && m_fc->Declared(slot) ? &m_fc->Slot(slot) : nullptr;
+    }
+    static void Store(Qz_Variant& to, const Val& x)
+    {
+        if (x.obj) to.SetObject(x.obj);
+        else to = x.v;
+    }
+    // Both sides integers: their comparison for == != < <= > >=.
+    static bool IntPair(const Val& l, const Val& r)
+    {
+        return !l.obj && !r.obj && l.v.GetType() == QZ_VT_INT && r.v.GetType() == QZ_VT_INT;
+    }
+    static bool CompareInts(const Expr* e, int64_t a, int64_t b)
+    {
+        return e->kind == X_EQ ? (a == b) != e->negate : Compare(e->op, a, b);
+    }
+    static void SetFromVariant(Val& out, const Qz_Variant& v)
+    {
+        if (v.GetType() == QZ_VT_OBJECT) out.SetObj(static_cast<Qz_ExprObject*>(v.GetObjectPtr()));
+        else out.Set(v);
+    }
+    int ResolveOutside(const Qz_WString& name, Qz_Variant& value, Qz_ExprObject*& obj)
+    {
+        if (m_fc) return m_fc->ResolveOuter(name, value, obj);
+        return m_ctx ? m_ctx->ResolveName(name, value, obj) : 0;
+    }
+
+
+    // ----- integers without the general values
+    // A pure tree's integer: false (nothing done) when a name is not a
+    // declared local holding an integer, for a remainder by zero, or for a
+    // result beyond 32 bits (the general way then gives the same value,
+    // the double or the failure).
+    bool TryInt(const Expr* e, int64_t& out) const
+    {
+        switch (e->kind) {
+        case X_CONST:
+            out = e->ival;
+            return e->isInt;
+        case X_NAME: {
+            if (e->slot < 0 || !m_fc->Declared(e->slot)) return false;
+            const Qz_Variant& v = m_fc->Slot(e->slot);
+            if (v.GetType() != QZ_VT_INT) return false;
+            out = v.ToInteger();
+            return true;
+        }
+        case X_ARITH: {
+            int64_t a, b;
+            if (!TryInt(e->kids[0], a) || !TryInt(e->kids[1], b)) return false;
+            switch (e->op) {
+            case L'+': out = a + b; break;
+            case L'-': out = a - b; break;
+            case L'*': out = a * b; break;
+            case L'%':
+                if (b == 0) return false;
+                out = a % b;
+                break;
+            default: return false;
+            }
+            return out >= INT32_MIN && out <= INT32_MAX;
+        }
+        default: return false;
+        }
+    }
+    bool PureInt(const Expr* e, int64_t& out) const { return e->pure && TryInt(e, out); }
+
+    static bool Compare(wchar_t op, int64_t a, int64_t b)
+    {
+        switch (op) {
+        case L'<': return a < b;
+        case L'l': return a <= b;
+        case L'>': return a > b;
+        default: return a >= b;
+        }
+    }
+
+    // A condition's truth (m_rc set on failure).
+    bool Test(const Expr* e)
+    {
+        switch (e->kind) {
+        case X_AND: return Test(e->kids[0]) && !m_rc && Test(e->kids[1]);
+        case X_OR: return (Test(e->kids[0]) || (!m_rc && Test(e->kids[1]))) && !m_rc;
+        case X_NOT: return !Test(e->kids[0]) && !m_rc;
+        case X_ORDER:
+        case X_EQ: {
+            int64_t a, b;
+            if (PureInt(e->kids[0], a) && PureInt(e->kids[1], b)) return CompareInts(e, a, b);
+            Val l, r;
+            Eval(e->kids[0], l);
+            if (m_rc) return false;
+            Eval(e->kids[1], r);
+            if (m_rc) return false;
+            if (IntPair(l, r)) return CompareInts(e, l.v.ToInteger(), r.v.ToInteger());
+            if (e->kind == X_EQ) Equal(l, r, e->negate, e->pos);
+            else Order(l, r, e->name, e->pos);
+            return !m_rc && Truth(l);
+        }
+        default: {
+            Val c;
+            Eval(e, c);
+            return !m_rc && Truth(c);
+        }
+        }
+    }
+
+    static ScriptArray* AsArray(Qz_ExprObject* o)
+    {
+        return o && typeid(*o) == typeid(ScriptArray) ? static_cast<ScriptArray*>(o) : nullptr;
+    }
+
+    // local[index] = value for an array in a local and an index inside it.
+    bool StoreIntoArray(const Stmt* st)
+    {
+        if (st->links.size() != 1 || !st->links[0].index || st->op != L'=') return false;
+        Qz_Variant* local = LocalSlot(st->slot);
+        if (!local || local->GetType() != QZ_VT_OBJECT) return false;
+        ScriptArray* a = AsArray(static_cast<Qz_ExprObject*>(local->GetObjectPtr()));
+        int64_t k;
+        if (!a || !PureInt(st->links[0].key, k) || k < 0 || (size_t)k >= a->items.size()) return false;
+        Val v;
+        Eval(st->e, v);
+        if (m_rc) return true;
+        if ((size_t)k < a->items.size()) {
+            Store(a->items[(size_t)k], v);
+            return true;
+        }
+        Link l;
+        l.pos = st->links[0].pos;
+        l.index = true;
+        l.key.SetInt((int)k);
+        Val base;
+        base.SetObj(a);
+        StoreLink(base, l, v);
+        return true;
+    }
+
+    void EvalName(const Expr* e, Val& out)
+    {
+        if (Qz_Variant* v = LocalSlot(e->slot)) {
+            SetFromVariant(out, *v);
+            return;
+        }
+        Qz_Variant value;
+        Qz_ExprObject* obj = nullptr;
+        int found = ResolveOutside(e->name, value, obj);
+        if (found < 0) {
+            FailAt(found, e->pos, L"Looking up '%s' passed too many parent contexts (a context is its own parent)",
+                   e->name.GetString());
+            return;
+        }
+        if (!found) {
+            FailAt(QZ_EXPR_ERR_NAME, e->pos, L"Unknown name '%s'", e->name.GetString());
+            return;
+        }
+        if (obj) out.SetObj(obj);
+        else out.Set(value);
+    }
+
+    // Integers of both sides: the sum, difference, product or remainder
+    // without the general way (which gives the same).
+    static bool QuickArith(Val& l, const Val& r, wchar_t op)
+    {
+        if (l.obj || r.obj || l.v.GetType() != QZ_VT_INT || r.v.GetType() != QZ_VT_INT) return false;
+        int64_t a = l.v.ToInteger(), b = r.v.ToInteger();
+        switch (op) {
+        case L'+': SetNumber(l.v, a + b); return true;
+        case L'-': SetNumber(l.v, a - b); return true;
+        case L'*': SetNumber(l.v, a * b); return true;
+        case L'%':
+            if (b == 0) return false;
+            SetNumber(l.v, a % b);
+            return true;
+        default: return false;
+        }
+    }
+
+    bool EvalArgs(const Expr* e, size_t from, Qz_VariantList& args)
+    {
+        int n = (int)(e->kids.size() - from);
+        bool inPlace = args.Count() == n;
+        if (!inPlace) args.RemoveAll();
+        for (size_t k = from; k < e->kids.size(); ++k) {
+            Qz_Variant* item = inPlace ? args.GetItem((int)(k - from)) : nullptr;
+            const Expr* x = e->kids[k];
+            // Constants and locals that hold no object: their value as it is.
+            const Qz_Variant* plain = x->kind == X_CONST ? &x->value : x->kind == X_NAME ? LocalSlot(x->slot) : nullptr;
+            if (plain && plain->GetType() != QZ_VT_OBJECT) {
+                if (item) *item = *plain;
+                else args.Add(*plain);
+                continue;
+            }
+            Val a;
+            Eval(x, a);
+            if (m_rc) return false;
+            if (a.obj) {
+                Qz_Variant o;
+                o.SetObject(a.obj);
+                if (item) *item = o;
+                else args.Add(o);
+            } else if (item) {
+                *item = a.v;
+            } else {
+                args.Add(a.v);
+            }
+        }
+        return true;
+    }
+
+    // The argument list of a call: the place's own while it is free.
+    class ArgList {
+     public:
+      explicit ArgList(const Expr* e) : m_e(e)
+      {
+          if (e->argsBusy) {
+              m_list = &m_own;
+              return;
+          }
+          if (!e->args) e->args.reset(new Qz_VariantList());
+          e->argsBusy = true;
+          m_list = e->args.get();
+          m_kept = true;
+      }
+      ~ArgList()
+      {
+          if (m_kept) m_e->argsBusy = false;
+      }
+      Qz_VariantList& operator*() { return *m_list; }
+
+     private:
+      const Expr* m_e;
+      Qz_VariantList m_own;
+      Qz_VariantList* m_list;
+      bool m_kept = false;
+    };
+
+    void Eval(const Expr* e, Val& out)
+    {
+        switch (e->kind) {
+        case X_CONST: out.Set(e->value); return;
+        case X_NAME: EvalName(e, out); return;
+        case X_OR:
+        case X_AND: {
+            Eval(e->kids[0], out);
+            if (m_rc) return;
+            bool left = Truth(out);
+            if (e->kind == X_OR ? left : !left) {
+                out.SetInt(left ? 1 : 0);
+                return;
+            }
+            Val r;
+            Eval(e->kids[1], r);
+            if (m_rc) return;
+            out.SetInt(Truth(r) ? 1 : 0);
+            return;
+        }
+        case X_TERN: {
+            Val c;
+            Eval(e->kids[0], c);
+            if (m_rc) return;
+            Eval(e->kids[Truth(c) ? 1 : 2], out);
+            return;
+        }
+        case X_EQ:
+        case X_ORDER:
+        case X_ARITH: {
+            int64_t n;
+            if (e->kind == X_ARITH ? PureInt(e, n) : false) {
+                out.obj = nullptr;
+                out.v.SetInt((int)n);
+                return;
+            }
+            if (e->kind != X_ARITH) {
+                int64_t a, b;
+                if (PureInt(e->kids[0], a) && PureInt(e->kids[1], b)) {
+                    out.SetInt((e->kind == X_EQ ? (a == b) != e->negate : Compare(e->op, a, b)) ? 1 : 0);
+                    return;
+                }
+            }
+            Eval(e->kids[0], out);
+            if (m_rc) return;
+            Val r;
+            Eval(e->kids[1], r);
+            if (m_rc) return;
+            if (e->kind == X_ARITH) {
+                if (!QuickArith(out, r, e->op)) Arith(out, r, e->op, e->pos);
+            } else if (IntPair(out, r)) out.SetInt(CompareInts(e, out.v.ToInteger(), r.v.ToInteger()) ? 1 : 0);
+            else if (e->kind == X_EQ) Equal(out, r, e->negate, e->pos);
+            else Order(out, r, e->name, e->pos);
+            return;
+        }
+        case X_NOT:
+            Eval(e->kids[0], out);
+            if (!m_rc) out.SetInt(Truth(out) ? 0 : 1);
+            return;
+        case X_SIGN: EvalSign(e, out); return;
+        case X_MEMBER:
+            Eval(e->kids[0], out);
+            if (!m_rc) GetMember(out, e->name, e->pos);
+            return;
+        case X_METHOD: {
+            Eval(e->kids[0], out);
+            if (m_rc) return;
+            ArgList args(e);
+            if (EvalArgs(e, 1, *args)) CallObjectMethod(e, out, *args);
+            return;
+        }
+        case X_INDEX: {
+            Eval(e->kids[0], out);
+            if (m_rc) return;
+            int64_t k;
+            ScriptArray* a = AsArray(out.obj);
+            if (a && PureInt(e->kids[1], k)) {
+                if (k < 0 || (size_t)k >= a->items.size()) out.Set(Qz_Variant());
+                else SetFromVariant(out, a->items[(size_t)k]);
+                return;
+            }
+            Val index;
+            Eval(e->kids[1], index);
+            if (!m_rc) IndexValue(out, index, e->pos);
+            return;
+        }
+        case X_SCRIPTCALL:
+            out.obj = nullptr;
+            out.v.SetEmpty();
+            CallTree(e, out.v);
+            return;
+        case X_CALL: EvalCall(e, out); return;
+        case X_ARRAY: {
+            ScriptArray* a = NewArray();
+            for (const Expr* k : e->kids) {
+                Val item;
+                Eval(k, item);
+                if (m_rc) break;
+                a->items.push_back(ToVariant(item));
+            }
+            out.SetObj(a);
+            return;
+        }
+        case X_NEWARRAY: EvalNewArray(e, out); return;
+        case X_TEXT: EvalText(e, out); return;
+        }
+    }
+
+    // CallMethod, with what it reads of the object's class kept at the call.
+    void CallObjectMethod(const Expr* e, Val& out, Qz_VariantList& args)
+    {
+        if (!out.obj) {
+            CallMethod(out, e->name, args, e->pos);
+            return;
+        }
+        const std::type_info* type = &typeid(*out.obj);
+        if (e->lastObj != out.obj || e->lastType != type) {
+            e->changesData = ChangesData(out.obj, e->name);
+            e->info = out.obj->FindObjMethodInfo(e->name);
+            e->params = ParamNames(e->info);
+            e->lastObj = out.obj;
+            e->lastType = type;
+        }
+        const Qz_WString& method = e->name;
+        int pos = e->pos;
+        if (e->changesData && !(m_ctx && m_ctx->AllowsDataChanges())) {
+            FailAt(QZ_EXPR_ERR_UNAVAILABLE, pos, L"'%s' changes data, which an expression here cannot",
+                   method.GetString());
+            return;
+        }
+        if (!RowArgsAreNumbers(method, e->params, args, pos)) return;
+        // The result goes straight into out, which then holds no object.
+        Qz_ExprObject* obj = out.obj;
+        out.obj = nullptr;
+        out.v.SetEmpty();
+        int rc = obj->CallMethod(method, &args, out.v);
+        if (rc == 0) return;
+        if (rc == (int)QZ_ERR_UNKNOWN_NAME) {
+            FailAt(QZ_EXPR_ERR_NAME, pos, L"Unknown method '%s'", method.GetString());
+            return;
+        }
+        Qz_WString t;
+        if (rc == (int)QZ_ERR_ARGCOUNT) t.Format(L"Wrong number of arguments for '%s'", method.GetString());
+        else if (rc == (int)QZ_ERR_INDEX)
+            t.Format(L"The method '%s' refused its arguments (%s)", method.GetString(), ArgsText(e->params, args).GetString());
+        else t.Format(L"The method '%s' failed (code 0x%08X)", method.GetString(), (UINT)rc);
+        FailAt(QZ_EXPR_ERR_CALL, pos, L"%s", t.GetString());
+    }
+
+    void EvalSign(const Expr* e, Val& out)
+    {
+        Eval(e->kids[0], out);
+        if (m_rc) return;
+        Num n;
+        if (!ToNum(out, n, false)) {
+            wchar_t opText[2] = {e->op, 0};
+            FailAt(QZ_EXPR_ERR_TYPE, e->pos, L"'%s' needs a number (or a text that reads as one)", opText);
+            return;
+        }
+        out.obj = nullptr;
+        if (n.isInt) SetNumber(out.v, e->op == L'-' ? -n.i : n.i);
+        else out.v.SetDouble(e->op == L'-' ? -n.d : n.d);
+    }
+
+    void EvalCall(const Expr* e, Val& out)
+    {
+        ArgList list(e);
+        Qz_VariantList& args = *list;
+        if (!EvalArgs(e, 0, args)) return;
+        Qz_Variant result;
+        int rc = CallBuiltin(e->name, args, result, e->pos);
+        if (rc == QZ_EXPR_ERR_NAME && !m_rc) {
+            Qz_WString err;
+            rc = m_ctx ? m_ctx->CallFunction(e->name, args, result, err) : QZ_EXPR_ERR_NAME;
+            if (rc == QZ_EXPR_ERR_NAME) FailAt(rc, e->pos, L"Unknown function '%s'", e->name.GetString());
+            else if (rc < 0) FailAt(rc, e->pos, L"%s", err.IsEmpty() ? L"The function failed" : err.GetString());
+        }
+        if (!m_rc) out.Set(result);
+    }
+
+    void EvalNewArray(const Expr* e, Val& out)
+    {
+        Qz_VariantList args;
+        if (!EvalArgs(e, 0, args)) return;
+        int at = e->pos;
+        ScriptArray* a = NewArray();
+        Num n;
+        if (args.Count() == 1 && ToNum(Val{*args.GetItem(0)}, n, false) && args.GetItem(0)->GetType() != QZ_VT_STRING) {
+            if (!n.isInt || n.i < 0 || n.i > kMaxArrayIndex) {
+                FailAt(QZ_EXPR_ERR_TYPE, at, L"An array's length is a whole number from 0 to %s", L"10000000");
+                return;
+            }
+            if (!ResizeItems(a, (size_t)n.i, at)) return;
+        } else {
+            for (int i = 0; i < args.Count(); ++i) a->items.push_back(*args.GetItem(i));
+        }
+        out.SetObj(a);
+    }
+
+    // iif, decode and the aggregates, read from the text where they stand.
+    void EvalText(const Expr* e, Val& out)
+    {
+        Mark back = Save();
+        int depth = m_depth;
+        bool eval = m_eval;
+        Restore(Mark{e->mark.pos, e->mark.prevEnd, e->mark.tok});
+        m_depth = e->depth;
+        m_eval = true;
+        if (e->name == L"iif") ParseIif(out, e->pos);
+        else if (e->name == L"decode") ParseDecode(out, e->pos);
+        else ParseAggregate(out, e->name, e->pos);
+        m_depth = depth;
+        m_eval = eval;
+        Restore(back);
+    }
+
+    // ----- calls of the tree
+    // The checks of a call's depth, before it starts; pos where it fails.
+    bool CallAllowed(int pos)
+    {
+        char here = 0;
+        if ((int)m_frames.size() < m_maxDepth && !(m_stackFloor && &here < m_stackFloor)) return true;
+        Qz_WString t;
+        if ((int)m_frames.size() >= m_maxDepth)
+            t.Format(L"Calls nest more than %d deep (a function that calls itself without end?); the script was stopped",
+                     m_maxDepth);
+        else
+            t.Format(L"Calls nest too deeply for the stack (%d calls, each deep in an expression); the script was stopped",
+                     (int)m_frames.size());
+        FailAt(QZ_SCRIPT_ERR_LIMIT, pos, L"%s", t.GetString());
+        return false;
+    }
+
+    // A call of a function read into a tree, from the tree: the arguments
+    // go straight into the new call's slots.
+    void CallTree(const Expr* e, Qz_Variant& result)
+    {
+        const Function& f = *e->fn;
+        if (f.mode == 0) CompileFunction(f);
+        if (f.mode != 1) {
+            Qz_VariantList args;
+            if (!EvalArgs(e, 0, args)) return;
+            Qz_WString err;
+            m_tok.pos = e->pos2;  // where the text run stands after the arguments
+            int rc = m_ctx->CallFunction(e->name, args, result, err);
+            if (rc < 0) FailAt(rc, e->pos, L"%s", err.IsEmpty() ? L"The function failed" : err.GetString());
+            return;
+        }
+        FrameCtx ctx(this, &m_globals);
+        ctx.UseSlots(&f);
+        size_t params = f.paramSlots.size();
+        for (size_t k = 0; k < e->kids.size(); ++k) {
+            int64_t n;
+            if (k < params && PureInt(e->kids[k], n)) {
+                ctx.Slot(f.paramSlots[k]).SetInt((int)n);
+                continue;
+            }
+            Val a;
+            Eval(e->kids[k], a);
+            if (m_rc) return;
+            if (k < params) Store(ctx.Slot(f.paramSlots[k]), a);
+        }
+        for (size_t k = e->kids.size(); k < params; ++k) ctx.Slot(f.paramSlots[k]).SetEmpty();
+        for (size_t k = 0; k < params; ++k) ctx.Declare(f.paramSlots[k]);
+        if (!CallAllowed(e->pos2)) return;
+        RunTree(f, ctx, result);
+    }
+
+    // Runs the body of f in ctx (its parameters set).
+    void RunTree(const Function& f, FrameCtx& ctx, Qz_Variant& result)
+    {
+        const wchar_t* text = m_text;
+        const TokenCache* cache = m_cache;
+        int len = m_len, cur = m_cur, flow = m_flow, depth = m_depth, loops = m_loops, breakables = m_breakables;
+        bool eval = m_eval;
+        Qz_ScriptContext* outerCtx = m_ctx;
+        FrameCtx* outerFc = m_fc;
+        UseSource(f.source);
+        m_frames.push_back(Frame{&f, f.source, &ctx, f.bodyPos});
+        m_ctx = &ctx;
+        m_fc = &ctx;
+        m_eval = true;
+        m_flow = F_NONE;
+        m_depth = m_loops = m_breakables = 0;
+        m_ret.SetEmpty();
+        Exec(f.body);
+        if (!m_rc && m_flow == F_RETURN) result = m_ret;
+        m_ret.SetEmpty();
+        m_frames.pop_back();
+        m_text = text;
+        m_cache = cache;
+        m_len = len;
+        m_cur = cur;
+        m_flow = flow;
+        m_depth = depth;
+        m_loops = loops;
+        m_breakables = breakables;
+        m_eval = eval;
+        m_ctx = outerCtx;
+        m_fc = outerFc;
+    }
+
+    // ----- statements of the tree
+    // After a loop's body: false when the loop ends (break, return, error).
+    bool AfterRound()
+    {
+        if (m_rc) return false;
+        if (m_flow == F_BREAK) {
+            m_flow = F_NONE;
+            return false;
+        }
+        if (m_flow == F_CONTINUE) m_flow = F_NONE;
+        return m_flow != F_RETURN;
+    }
+
+    void Exec(const Stmt* st)
+    {
+        char here = 0;
+        if (m_stackFloor && &here < m_stackFloor) {
+            FailAt(QZ_SCRIPT_ERR_LIMIT, st->pos, L"Statements nest too deeply for the stack; the script was stopped");
+            return;
+        }
+        if (st->counted) {
+            BeforeStatement(st->pos);
+            if (m_rc) return;
+        }
+        switch (st->kind) {
+        case S_EMPTY: return;
+        case S_BLOCK:
+            for (const Stmt* k : st->list) {
+                Exec(k);
+                if (m_rc || m_flow != F_NONE) return;
+            }
+            return;
+        case S_EXPR: {
+            Val v;
+            Eval(st->e, v);
+            return;
+        }
+        case S_ASSIGN: ExecAssign(st); return;
+        case S_VAR: ExecVar(st); return;
+        case S_IF: {
+            bool take = Test(st->e);
+            if (m_rc) return;
+            if (take) Exec(st->body);
+            else if (st->other) Exec(st->other);
+            return;
+        }
+        case S_WHILE:
+            for (;;) {
+                if (!Test(st->e) || m_rc) return;
+                Exec(st->body);
+                if (!AfterRound() || !CountStep(st->countPos)) return;
+            }
+        case S_DO:
+            for (;;) {
+                Exec(st->body);
+                if (!AfterRound()) return;
+                if (!Test(st->e) || m_rc) return;
+                if (!CountStep(st->countPos)) return;
+            }
+        case S_FOR:
+            if (st->init) Exec(st->init);
+            for (;;) {
+                if (m_rc) return;
+                if (st->e && (!Test(st->e) || m_rc)) return;
+                Exec(st->body);
+                if (!AfterRound() || !CountStep(st->countPos)) return;
+                if (st->step) Exec(st->step);
+            }
+        case S_SWITCH: ExecSwitch(st); return;
+        case S_RETURN: {
+            int64_t n;
+            if (st->e && m_frames.back().fn && PureInt(st->e, n)) {
+                m_ret.SetInt((int)n);
+                m_flow = F_RETURN;
+                return;
+            }
+            Val v;
+            if (st->e) Eval(st->e, v);
+            if (m_rc) return;
+            if (!m_frames.back().fn) {
+                FailAt(QZ_EXPR_ERR_SYNTAX, st->pos, L"'return' outside a function");
+                return;
+            }
+            Store(m_ret, v);
+            m_flow = F_RETURN;
+            return;
+        }
+        case S_BREAK:
+        case S_CONTINUE:
+            if (st->misplaced) {
+                FailAt(QZ_EXPR_ERR_SYNTAX, st->pos, st->kind == S_BREAK ? L"'break' outside a loop or switch"
+                                                                        : L"'continue' outside a loop");
+                return;
+            }
+            m_flow = st->kind == S_BREAK ? F_BREAK : F_CONTINUE;
+            return;
+        case S_FUNCTION:
+            if (m_frames.back().fn)
+                FailAt(QZ_EXPR_ERR_SYNTAX, st->pos, L"Functions are declared at the top level of a script");
+            return;
+        }
+    }
+
+    void ExecVar(const Stmt* st)
+    {
+        for (const VarItem& item : st->vars) {
+            if (item.slot >= 0 && item.init) {
+                // A local with its first value: straight into its slot.
+                Qz_Variant& slot = m_fc->Slot(item.slot);
+                int64_t n;
+                if (PureInt(item.init, n)) {
+                    slot.SetInt((int)n);
+                } else {
+                    Val x;
+                    Eval(item.init, x);
+                    if (m_rc) return;
+                    Store(slot, x);
+                }
+                m_fc->Declare(item.slot);
+                continue;
+            }
+            Qz_Variant v;
+            if (item.init) {
+                Val x;
+                Eval(item.init, x);
+                v = ToVariant(x);
+            }
+            if (m_rc) return;
+            if (item.slot >= 0) {
+                if (item.init || !m_fc->Declared(item.slot)) {
+                    m_fc->Slot(item.slot) = v;
+                    m_fc->Declare(item.slot);
+                }
+            } else {
+                Qz_VariableList* vars = m_ctx->GetCtxVarList();
+                if (item.init || vars->FindId(item.name) < 0) vars->Add(item.name, v);
+            }
+        }
+    }
+
+    void ExecSwitch(const Stmt* st)
+    {
+        Val v;
+        Eval(st->e, v);
+        if (m_rc) return;
+        int start = -1, deflt = -1;
+        for (const CaseLabel& l : st->labels) {
+            if (!l.key) {
+                deflt = l.at;
+                continue;
+            }
+            if (start >= 0) continue;
+            Val k;
+            Eval(l.key, k);
+            if (m_rc) return;
+            Val test = v;
+            Equal(test, k, false, l.pos);
+            if (m_rc) return;
+            if (test.v.ToInteger() == 1) start = l.at;
+        }
+        if (start < 0) start = deflt;
+        if (start < 0) return;
+        for (size_t i = (size_t)start; i < st->list.size(); ++i) {
+            Exec(st->list[i]);
+            if (m_rc || m_flow != F_NONE) break;
+        }
+        if (m_rc) return;
+        if (m_flow == F_BREAK) m_flow = F_NONE;
+    }
+
+    // The variable an assignment names, as VariableSlot finds it.
+    Qz_Variant* TargetSlot(const Stmt* st)
+    {
+        if (Qz_Variant* v = LocalSlot(st->slot)) return v;
+        return m_globals.GetCtxVarList()->GetItem(st->name);
+    }
+    void LookUpTarget(const Stmt* st, Val& out)
+    {
+        if (Qz_Variant* v = LocalSlot(st->slot)) {
+            SetFromVariant(out, *v);
+            return;
+        }
+        Qz_Variant value;
+        Qz_ExprObject* obj = nullptr;
+        int found = ResolveOutside(st->name, value, obj);
+        if (found <= 0) {
+            FailAt(found < 0 ? found : QZ_EXPR_ERR_NAME, st->namePos, L"Unknown name '%s'", st->name.GetString());
+            return;
+        }
+        if (obj) out.SetObj(obj);
+        else out.Set(value);
+    }
+    void SetTarget(const Stmt* st, const Qz_Variant& v)
+    {
+        if (Qz_Variant* slot = LocalSlot(st->slot)) *slot = v;
+        else SetOutside(st->name, v);
+    }
+    // A name no local of the call holds (in a call with slots its own
+    // variable list is only the debugger's copy).
+    void SetOutside(const Qz_WString& name, const Qz_Variant& v)
+    {
+        if (!m_fc) {
+            SetVariable(name, v);
+            return;
+        }
+        Qz_VariableList* globals = m_globals.GetCtxVarList();
+        if (Qz_Variant* slot = globals->GetItem(name)) *slot = v;
+        else globals->Add(name, v);
+    }
+
+    void ExecAssign(const Stmt* st)
+    {
+        if (st->links.empty()) {
+            AssignName(st);
+            return;
+        }
+        if (StoreIntoArray(st)) return;
+        Val base;
+        Link last;
+        bool linked = false;
+        for (const TargetLink& tl : st->links) {
+            Link l;
+            l.pos = tl.pos;
+            l.index = tl.index;
+            l.member = tl.member;
+            if (tl.index) {
+                Eval(tl.key, l.key);
+                if (m_rc) return;
+            }
+            if (!linked) LookUpTarget(st, base);
+            else ApplyLink(base, last);
+            if (m_rc) return;
+            last = l;
+            linked = true;
+        }
+        Val v;
+        Eval(st->e, v);
+        if (m_rc) return;
+        if (st->op != L'=') {
+            Val cur = base;
+            ApplyLink(cur, last);
+            if (m_rc) return;
+            Arith(cur, v, st->op, st->opPos);
+            v = cur;
+        }
+        if (m_rc) return;
+        StoreLink(base, last, v);
+    }
+
+    // name = v, name += v, name -= v.
+    void AssignName(const Stmt* st)
+    {
+        Qz_Variant* local = LocalSlot(st->slot);
+        int64_t n;
+        if (local && st->joins.empty() && PureInt(st->e, n)) {
+            if (st->op == L'=') {
+                local->SetInt((int)n);
+                return;
+            }
+            if (local->GetType() == QZ_VT_INT) {
+                // A local integer counted up or down.
+                int64_t a = local->ToInteger();
+                SetNumber(*local, st->op == L'+' ? a + n : a - n);
+                return;
+            }
+        }
+        if (!st->joins.empty() && JoinTarget(st)) return;
+        Val v;
+        Eval(st->e, v);
+        if (m_rc) return;
+        local = LocalSlot(st->slot);
+        if (st->op == L'=') {
+            if (local) {
+                if (v.obj) local->SetObject(v.obj);
+                else *local = v.v;
+            } else {
+                SetOutside(st->name, ToVariant(v));
+            }
+            return;
+        }
+        if (local && local->GetType() == QZ_VT_INT && !v.obj && v.v.GetType() == QZ_VT_INT) {
+            int64_t a = local->ToInteger(), b = v.v.ToInteger();
+            SetNumber(*local, st->op == L'+' ? a + b : a - b);
+            return;
+        }
+        if (st->op == L'+') {
+            Qz_Variant* target = TargetSlot(st);
+            if (HoldsText(target) && !v.obj) {
+                AppendToSlot(target, v.v.ToString(), st->opPos);
+                return;
+            }
+        }
+        Val cur;
+        LookUpTarget(st, cur);
+        if (m_rc) return;
+        Arith(cur, v, st->op, st->opPos);
+        if (m_rc) return;
+        SetTarget(st, ToVariant(cur));
+    }
+
+    // name = name + a + b ... of texts and integers that are constants or
+    // other locals: nothing to run, so the pieces go straight onto the
+    // variable's text. False (nothing done) for any other operand.
+    bool QuickJoin(const Stmt* st, Qz_Variant* slot)
+    {
+        const size_t kMost = 4;
+        size_t n = st->joins.size();
+        if (n > kMost) return false;
+        const wchar_t* text[kMost];
+        int len[kMost];
+        wchar_t digits[kMost][16];
+        long long total = slot->GetStr().GetLength();
+        for (size_t k = 0; k < n; ++k) {
+            const Expr* x = st->joins[k].first;
+            const Qz_Variant* v;
+            if (x->kind == X_CONST) v = &x->value;
+            else if (x->kind == X_NAME && x->slot != st->slot && LocalSlot(x->slot)) v = LocalSlot(x->slot);
+            else return false;
+            if (v->GetType() == QZ_VT_STRING) {
+                text[k] = v->GetStr().GetString();
+                len[k] = v->GetStr().GetLength();
+            } else if (v->GetType() == QZ_VT_INT) {
+                len[k] = IntDigits(v->ToInteger(), digits[k]);
+                text[k] = digits[k];
+            } else {
+                return false;
+            }
+        }
+        for (size_t k = 0; k < n; ++k) {
+            total += len[k];
+            if (!CheckTextLength(total, st->joins[k].second)) return true;
+        }
+        Qz_WString t = slot->GetStr();
+        slot->SetEmpty();
+        for (size_t k = 0; k < n; ++k) t.Append(text[k], len[k]);
+        CheckTextGrown(t, total, st->endPos);
+        slot->SetStr(t);
+        return true;
+    }
+    // An integer's decimal text (as the value's text writes it) into out;
+    // its length.
+    static int IntDigits(int v, wchar_t* out)
+    {
+        wchar_t rev[12];
+        int n = 0;
+        long long x = v;
+        bool minus = x < 0;
+        if (minus) x = -x;
+        do {
+            rev[n++] = (wchar_t)(L'0' + x % 10);
+            x /= 10;
+        } while (x);
+        int len = 0;
+        if (minus) out[len++] = L'-';
+        while (n) out[len++] = rev[--n];
+        out[len] = 0;
+        return len;
+    }
+
+    // name = name + a + b ...: the same as JoinOntoItself from the tree;
+    // false (nothing run) when the variable holds no text.
+    bool JoinTarget(const Stmt* st)
+    {
+        Qz_Variant* slot = TargetSlot(st);
+        if (!HoldsText(slot)) return false;
+        if (QuickJoin(st, slot)) return true;
+        Qz_WString first = slot->GetStr();
+        Qz_WString tail;
+        for (const auto& j : st->joins) {
+            Val x;
+            Eval(j.first, x);
+            if (m_rc) return true;
+            if (x.obj) {
+                FailAt(QZ_EXPR_ERR_TYPE, j.second, L"An object cannot be joined to a text");
+                return true;
+            }
+            Qz_WString number;
+            if (x.v.GetType() != QZ_VT_STRING) number = x.v.ToString();
+            const Qz_WString& xs = x.v.GetType() == QZ_VT_STRING ? x.v.GetStr() : number;
+            if (!CheckTextLength((long long)first.GetLength() + tail.GetLength() + xs.GetLength(), j.second)) return true;
+            if (!AppendText(tail, xs, j.second)) return true;
+        }
+        slot = TargetSlot(st);
+        if (HoldsText(slot) && slot->GetStr().GetString() == first.GetString()) {
+            first.Empty();
+            AppendToSlot(slot, tail, st->endPos);
+        } else if (AppendText(first, tail, st->endPos)) {
+            Qz_Variant joined;
+            joined.SetStr(first);
+            SetTarget(st, joined);
+        }
+        return true;
+    }
+
     // ----- the engine's hooks -------------------------------------------------
     ScriptArray* NewArray()
     {
@@ -1629,7 +3500,7 @@ Qz_VariableList* Qz_Interpreter::GetFrameVars(int index)
 {
     int n = (int)m_p->m_frames.size();
     if (index < 0 || index >= n) return nullptr;
-    return m_p->m_frames[n - 1 - index].ctx->GetCtxVarList();
+    return m_p->m_frames[n - 1 - index].ctx->VarList();
 }
 
 namespace {

@@ -472,12 +472,13 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
     return RunHandler(eventName, args, answer) == 0 && QzRtRefuses(answer);
   }
 
+  // P 16: the host's event with its arguments after the application
+  // object, as every application event's handler takes them.
   void RaiseEvent(const std::wstring& eventName, VARIANT* argv) {
     Qz_VariantList args;
     VARIANT* p = nullptr;
     QzRtArrayArgs(argv, p, args);
-    Qz_Variant answer;
-    RunHandler(eventName.c_str(), args, answer);
+    RaiseAppEvent(eventName.c_str(), args);
   }
 
   HRESULT Shared(VARIANT* result) {

@@ -126,7 +126,16 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
     QzRtShowScriptError(TopWindow(), message, source, line);
     QzRtFormScriptError(Global(), code, message);
   }
-  void OnCommunication(int state, int) override { FireForm(14, {Bool(state != 0)}); }
+  // A communication of the form begins (1) or ends (0): the host shows it
+  // busy, and the application's OnCommunication(obj, strStatus) hears it.
+  void OnCommunication(int state, int) override {
+    FireForm(14, {Bool(state != 0)});
+    Qz_VariantList args;
+    Qz_Variant status;
+    status.SetStr(state ? L"1" : L"0");
+    args.Add(status);
+    QzRtRaiseAppEvent(Global(), L"OnCommunication", args);
+  }
   void OnClose() override { FireForm(9, {}); }
   void OnExitApplication() override { FireBare(30, {}); }
   void OnAddLog(const Qz_WString& text, int) override { FireForm(13, {Text(text)}); }
@@ -359,6 +368,7 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
     m_form->SetEventHandler(this);
     RECT r;
     GetClientRect(window, &r);
+    m_reported = {r.right, r.bottom};  // the size the form is made in
     if (m_form->Create(window, r, 100, 0) != 0) {
       DropForm();
       *error = L"the form window could not be made";
@@ -486,17 +496,25 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
     if (m_form->GetHandle()) MoveWindow(m_form->GetHandle(), 0, 0, r.right, r.bottom, TRUE);
     RECT s;
     GetWindowRect(w, &s);
-    Qz_VariantList size, place;
+    Qz_VariantList place;
     Qz_Variant n;
-    n.SetInt(r.right);
-    size.Add(n);
-    n.SetInt(r.bottom);
-    size.Add(n);
     n.SetInt(s.left);
     place.Add(n);
     n.SetInt(s.top);
     place.Add(n);
-    RunFormHandler(L"OnSize", &size);
+    // The form's OnSize(obj, nCx, nCy) comes with a new size only; a move
+    // or the same size again reports none.
+    if (r.right != m_reported.cx || r.bottom != m_reported.cy) {
+      m_reported = {r.right, r.bottom};
+      Qz_VariantList size;
+      n.SetObject(static_cast<Qz_ExprObject*>(m_form));
+      size.Add(n);
+      n.SetInt(r.right);
+      size.Add(n);
+      n.SetInt(r.bottom);
+      size.Add(n);
+      RunFormHandler(L"OnSize", &size);
+    }
     RunFormHandler(L"OnMove", &place);
   }
 
@@ -542,6 +560,7 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
   QzRtForm* m_form = nullptr;
   QzRtFormObject* m_formObject = nullptr;
   HWND m_hostWindow = nullptr;
+  SIZE m_reported = {-1, -1};  // the size the form's OnSize last heard
 };
 
 void QzRtForm::SetStatus(const wchar_t* text) { m_x->Status(text); }

@@ -33,6 +33,8 @@
 //   -badcontext     announces an address that is not a context block
 //   -hanginit       the init query (and every later one) never answers
 //   -mainwindow     also opens a hidden top-level window (QzDebuggeeMainCls)
+//   -ansi           an older debuggee: a context block of the version whose
+//                   report texts are in the ANSI code page, not UTF-8
 #include <windows.h>
 #include <shellapi.h>
 #include <string>
@@ -73,6 +75,7 @@ struct Debuggee {
   std::vector<Breakpoint> breaks;
   bool hangQueries = false;
   bool longPieces = false;
+  bool ansiReports = false;  // -ansi
   bool endlessSource = false;
   bool emptyPieces = false;
   bool badContext = false;
@@ -96,10 +99,12 @@ bool SameSource(const std::wstring& a, const std::wstring& b) {
          CSTR_EQUAL;
 }
 
-std::string ToAnsi(const std::wstring& s) {
-  int n = WideCharToMultiByte(CP_ACP, 0, s.c_str(), (int)s.size(), nullptr, 0, nullptr, nullptr);
+// A report's text in the code page the block's version tells.
+std::string ToReportText(const std::wstring& s) {
+  const UINT cp = g.ansiReports ? CP_ACP : CP_UTF8;
+  int n = WideCharToMultiByte(cp, 0, s.c_str(), (int)s.size(), nullptr, 0, nullptr, nullptr);
   std::string out(n, '\0');
-  WideCharToMultiByte(CP_ACP, 0, s.c_str(), (int)s.size(), &out[0], n, nullptr, nullptr);
+  WideCharToMultiByte(cp, 0, s.c_str(), (int)s.size(), &out[0], n, nullptr, nullptr);
   return out;
 }
 
@@ -112,7 +117,7 @@ void SendToLink(ULONG_PTR code, const void* data, DWORD size) {
 }
 
 void SendText(ULONG_PTR code, const std::wstring& text) {
-  std::string a = ToAnsi(text);
+  std::string a = ToReportText(text);
   SendToLink(code, a.c_str(), (DWORD)a.size() + 1);
 }
 
@@ -411,6 +416,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     else if (a == L"-emptypieces") g.emptyPieces = true;
     else if (a == L"-hanginit") g.hangQueries = true;
     else if (a == L"-mainwindow") mainWindow = true;
+    else if (a == L"-ansi") g.ansiReports = true;
     else if (script.empty() && !a.empty() && a[0] != L'-') script = a;
   }
   LocalFree(argv);
@@ -425,7 +431,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   g.block = (Qz_DebugContextBlock*)VirtualAlloc(nullptr, sizeof(Qz_DebugContextBlock),
                                                 MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   memcpy(g.block->magic, QZDEBUG_CONTEXT_MAGIC, 4);
-  g.block->version = QZDEBUG_CONTEXT_VERSION;
+  g.block->version = g.ansiReports ? QZDEBUG_CONTEXT_VERSION_ANSI : QZDEBUG_CONTEXT_VERSION;
   g.block->processId = GetCurrentProcessId();
   g.block->entry = (uint64_t)(UINT_PTR)&QueryEntry;
   Frame global;

@@ -410,7 +410,8 @@ POINT ClientToScreenPt(HWND w, POINT client)
 
 namespace {
 
-void SendAbsoluteMouse(POINT screen, DWORD flags)
+// time 0: the system stamps the event when it queues it.
+void SendAbsoluteMouse(POINT screen, DWORD flags, DWORD time = 0)
 {
     int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     INPUT in = {};
@@ -418,6 +419,7 @@ void SendAbsoluteMouse(POINT screen, DWORD flags)
     in.mi.dx = (LONG)((screen.x * 65535LL + cx / 2) / (cx > 1 ? cx - 1 : 1));
     in.mi.dy = (LONG)((screen.y * 65535LL + cy / 2) / (cy > 1 ? cy - 1 : 1));
     in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+    in.mi.time = time;
     SendInput(1, &in, sizeof(in));
 }
 
@@ -444,6 +446,20 @@ void SendClick(POINT screen, bool right)
     SendAbsoluteMouse(screen, 0);
     SendAbsoluteMouse(screen, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
     SendAbsoluteMouse(screen, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+    Sleep(5);
+}
+
+void SendDoubleClick(POINT screen)
+{
+    // The system takes two presses for a double click by the times they
+    // carry: stamped alike, they stay one however long this thread waits
+    // between them on a busy machine.
+    const DWORD time = GetTickCount();
+    SendAbsoluteMouse(screen, 0, time);
+    for (int i = 0; i < 2; ++i) {
+        SendAbsoluteMouse(screen, MOUSEEVENTF_LEFTDOWN, time);
+        SendAbsoluteMouse(screen, MOUSEEVENTF_LEFTUP, time);
+    }
     Sleep(5);
 }
 

@@ -121,6 +121,8 @@ void PostKey(HWND w, UINT vk);
 void PostChars(HWND w, const std::wstring& text);
 void SendMouseMove(POINT screen);
 void SendClick(POINT screen, bool right = false);
+// A double click of the left button, its two presses stamped with one time.
+void SendDoubleClick(POINT screen);
 void SendDrag(POINT from, POINT to, int steps = 8);
 // One press or release at a point, for drags whose moves come later (for
 // example from CallLater, while a drag loop runs).

@@ -87,6 +87,7 @@ class Relay:
         try:
             request = read_request(conn)
             if request is None:
+                self.log("a connection without a request")
                 return
             header, data = request
             tool = str(header.get("tool", "")).lower()
@@ -184,14 +185,21 @@ def read_exact(conn, n):
 
 
 def read_request(conn):
+    """The request's header and input; None when the connection ends before
+    them or does not start with the magic."""
     conn.settimeout(30)
-    magic = read_exact(conn, 4)
-    if magic != b"QZR1":
+    if read_exact(conn, 4) != b"QZR1":
         return None
-    (n,) = struct.unpack(">I", read_exact(conn, 4))
-    header = json.loads(read_exact(conn, n).decode("utf-8"))
-    (m,) = struct.unpack(">I", read_exact(conn, 4))
+    length = read_exact(conn, 4)
+    header = read_exact(conn, struct.unpack(">I", length)[0]) if length else None
+    length = read_exact(conn, 4) if header is not None else None
+    if length is None:
+        return None
+    m = struct.unpack(">I", length)[0]
     data = read_exact(conn, m) if m else b""
+    if data is None:
+        return None
+    header = json.loads(header.decode("utf-8"))
     conn.settimeout(None)
     return header, data
 

@@ -235,7 +235,7 @@ int CNxdSCMAdpSVN::SetProject(const wchar_t* projectName, const wchar_t* project
   CNxdScmAdp::SetProject(projectName, projectFolder, startXmlPath);
   if (!CurrentRepository.IsEmpty() && !CurrentUser.IsEmpty() && !CurrentPassword.IsEmpty()) return 1;
   SvnInfoRecord info;
-  if (GetInfo(StartXmlPath, &info)) {
+  if (GetInfo(StartXmlPath, &info) == 1) {
     CurrentRepository = info.RepositoryRoot;
     if (!ReadRepositoryCredentials(CurrentRepository, &CurrentUser, &CurrentPassword)) {
       CurrentUser.Empty();
@@ -265,17 +265,27 @@ BOOL CNxdSCMAdpSVN::EnsureCredentials(LPCWSTR path) {
   return TRUE;
 }
 
-int CNxdSCMAdpSVN::GetInfo(LPCWSTR path, SvnInfoRecord* record) {
+int CNxdSCMAdpSVN::GetInfo(LPCWSTR path, SvnInfoRecord* record, CString* failure) {
   if (!path || !*path || !record) return 0;
   SvnTool svn = Tool();
   CString output;
-  if (!RunSvn(svn, svncmd::Info(svn, path), &output) || SvnReportsError(output)) return 0;
-  return SvnParseInfo(output, record);
+  BOOL ran = FALSE;
+  const int done = RunSvn(svn, svncmd::Info(svn, path), &output, &ran);
+  if (done && !SvnReportsError(output) && SvnParseInfo(output, record)) return 1;
+  // Only svn's own words make a path unversioned: a run that failed or
+  // ended without them tells nothing of the path.
+  if (ran && !done && SvnSaysNotVersioned(output)) return 0;
+  if (failure) {
+    failure->Format(L"svn info of \"%s\" gave no answer", path);
+    output.Trim();
+    *failure += output.IsEmpty() ? CString(L".") : L":\r\n" + output;
+  }
+  return kSvnNoAnswer;
 }
 
 int CNxdSCMAdpSVN::IsCheckedOutByUser(LPCWSTR path) {
   SvnInfoRecord info;
-  if (!GetInfo(path, &info)) return 0;
+  if (GetInfo(path, &info) != 1) return 0;
   return SvnIsCheckedOutBy(info, CurrentUser) ? 1 : 0;
 }
 
@@ -288,11 +298,13 @@ int CNxdSCMAdpSVN::GetStatusCode(LPCWSTR path) {
 
 int CNxdSCMAdpSVN::IsCheckedOut(CString path, int) { return IsCheckedOutByUser(path); }
 
-int CNxdSCMAdpSVN::IsInSourceControl(CString path, CString*) {
+int CNxdSCMAdpSVN::IsInSourceControl(CString path, CString* message) {
   if (path.IsEmpty()) return 0;
-  SvnTool svn = Tool();
-  CString output;
-  return RunSvn(svn, svncmd::Info(svn, path), &output) && !SvnReportsError(output) ? 1 : 0;
+  SvnInfoRecord info;
+  CString failure;
+  const int state = GetInfo(path, &info, &failure);
+  if (state == kSvnNoAnswer && message) *message = failure;
+  return state;
 }
 
 int CNxdSCMAdpSVN::GetFileState(CString, CString*) { return 1; }
@@ -300,7 +312,7 @@ int CNxdSCMAdpSVN::GetFileState(CString, CString*) { return 1; }
 int CNxdSCMAdpSVN::GetFileAttribute(const wchar_t* path, int) {
   // One svn info answers both questions: under source control, and checked out.
   SvnInfoRecord info;
-  if (!GetInfo(path, &info)) return -1;
+  if (GetInfo(path, &info) != 1) return -1;
   return SvnIsCheckedOutBy(info, CurrentUser) ? 0 : 1;
 }
 

@@ -15,6 +15,10 @@
 inline constexpr wchar_t kSvnSettingsKey[] = L"SOFTWARE\\AppDataLow\\SoftWare\\Orvantek\\Nxd320U\\SVN\\Setting";
 // Where the designer's system registers svn.exe (value "Path": the program or its folder).
 inline constexpr wchar_t kSvnAppPathsKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\svn.exe";
+// The state of a path that svn gave no answer for: neither under version
+// control nor outside it (IsInSourceControl's answer then, with the reason
+// in its message).
+inline constexpr int kSvnNoAnswer = -1;
 
 class CNxdSCMAdpSVN : public CNxdScmAdp {
  public:
@@ -50,8 +54,11 @@ class CNxdSCMAdpSVN : public CNxdScmAdp {
   // Connect when a credential is missing, then stores them; FALSE cancelled.
   BOOL EnsureCredentials(LPCWSTR path);
 
-  // svn info of path (no credentials): 0 when it did not run or reported an error.
-  int GetInfo(LPCWSTR path, SvnInfoRecord* record);
+  // svn info of path (no credentials): 1 read into record; 0 when svn
+  // answered that path is not under version control; kSvnNoAnswer when svn
+  // gave no such answer (it did not start or end, printed nothing readable
+  // or another error), with the reason in failure (may be null).
+  int GetInfo(LPCWSTR path, SvnInfoRecord* record, CString* failure = nullptr);
   int IsCheckedOutByUser(LPCWSTR path);
   // SvnStatusCodeOfOutput of svn status -v; 7 when svn did not start.
   int GetStatusCode(LPCWSTR path);
@@ -68,8 +75,9 @@ class CNxdSCMAdpSVN : public CNxdScmAdp {
   int ImportProject(LPCWSTR path, CString* output);
   // 1 shown, 0 failed, 2 cancelled.
   int CompareRevisions(LPCWSTR path, CString* output, LPCWSTR firstRevision, LPCWSTR secondRevision);
-  // The folders above path that are not under source control, innermost first.
-  int CollectUnversionedParents(LPCWSTR path, CStringArray* folders);
+  // The folders above path that are not under source control, innermost
+  // first; kSvnNoAnswer when svn gave no answer for one (failure says why).
+  int CollectUnversionedParents(LPCWSTR path, CStringArray* folders, CString* failure);
 
   // svn.exe with the adaptor's credentials.
   SvnTool Tool() const;

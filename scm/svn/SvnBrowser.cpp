@@ -251,7 +251,7 @@ void CDlgSVN::ShowFiles(HTREEITEM item, const CStringArray& lines) {
     BOOL known = FALSE;
     if (!WorkingFolder.IsEmpty() && g_pSvnAdaptor) {
       CString path = WorkingFolder + L"\\" + files[i];
-      known = g_pSvnAdaptor->GetInfo(path, &info);
+      known = g_pSvnAdaptor->GetInfo(path, &info) == 1;
       if (known) status = SvnStatusText(g_pSvnAdaptor->GetStatusCode(path));
     }
     int row = m_files.InsertItem(m_files.GetItemCount(), files[i], known && !info.LockOwner.IsEmpty() ? 3 : 2);
@@ -513,7 +513,7 @@ void CDlgSVN::OnSetWorkingFolder() {
     SvnInfoRecord info;
     // A working copy of another repository cannot stand for this one: its
     // files would be checked out over it.
-    if (g_pSvnAdaptor && IsVersioned(folder) && g_pSvnAdaptor->GetInfo(folder, &info) &&
+    if (g_pSvnAdaptor && IsVersioned(folder) && g_pSvnAdaptor->GetInfo(folder, &info) == 1 &&
         !info.RepositoryRoot.IsEmpty() && info.RepositoryRoot.CompareNoCase(BrowserRepository) != 0) {
       lent.PutBack();
       CString text;

@@ -128,7 +128,10 @@ void CDlgShowHistory::ShowDifference() {
 int CNxdSCMAdpSVN::ShowHistory(CString path, CString* message) {
   if (!EnsureCredentials(path)) return SCM_NOT_SUPPORTED;
   SvnInfoRecord info;
-  if (!GetInfo(path, &info)) return SCM_NOT_SUPPORTED;
+  CString failure;
+  const int state = GetInfo(path, &info, &failure);
+  if (state == kSvnNoAnswer && message) *message = failure;
+  if (state != 1) return SCM_NOT_SUPPORTED;
   CString target = info.Url.IsEmpty() ? path : info.Url;
   SvnTool svn = Tool();
   CString log;

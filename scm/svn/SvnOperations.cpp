@@ -138,8 +138,15 @@ int CNxdSCMAdpSVN::AddToSourceControl(CStringArray* paths, CString* message, int
   if (!paths || paths->IsEmpty()) return SCM_NOT_SUPPORTED;
   if (!ImportOffered) {
     // Only the first call of the adaptor's life considers the import.
+    CString failure;
+    const int versioned = IsInSourceControl(StartXmlPath, &failure);
+    if (versioned == kSvnNoAnswer) {
+      // Whether the project needs the import is not known: nothing is added.
+      SvnMessageBox(failure, MB_OK | MB_ICONERROR);
+      return 0;
+    }
     ImportOffered = 1;
-    if (!IsInSourceControl(StartXmlPath, nullptr)) {
+    if (versioned == 0) {
       CString local;
       if (!ImportProject(StartXmlPath, &local)) {
         if (!local.IsEmpty()) SvnMessageBox(local, MB_OK | MB_ICONERROR);
@@ -260,7 +267,7 @@ int CNxdSCMAdpSVN::ReplaceByLatest(LPCWSTR path, CString* output, LPCWSTR critic
 int CNxdSCMAdpSVN::CheckOutItem(LPCWSTR path, LPCWSTR commentFile, CString* output) {
   if (!path || !*path || !EnsureCredentials(path)) return 0;
   SvnInfoRecord info;
-  if (!GetInfo(path, &info)) return 0;
+  if (GetInfo(path, &info, output) != 1) return 0;
   if (!info.LockOwner.IsEmpty() && info.LockOwner.CompareNoCase(CurrentUser) != 0) {
     output->Format(L" CheckOut Warning: <%s> is already Checkout by another user(%s)", path, (LPCWSTR)info.LockOwner);
     return 1;
@@ -306,7 +313,7 @@ int CNxdSCMAdpSVN::CommitItem(LPCWSTR path, LPCWSTR commentFile, CString* output
 int CNxdSCMAdpSVN::UndoCheckOutItem(LPCWSTR path, CString* output) {
   if (!path || !*path || !EnsureCredentials(path)) return 0;
   SvnInfoRecord info;
-  if (!GetInfo(path, &info)) return 0;
+  if (GetInfo(path, &info, output) != 1) return 0;
   if (info.Schedule.CompareNoCase(kSvnScheduleAdded) == 0) {
     output->Format(L" Undo CheckOut Warning: It's not allowed Undo Checkout to added file <%s>", path);
     return 1;
@@ -316,12 +323,14 @@ int CNxdSCMAdpSVN::UndoCheckOutItem(LPCWSTR path, CString* output) {
   return RunSvn(svn, svncmd::Unlock(svn, path), output) && !SvnReportsError(*output) ? 1 : 0;
 }
 
-int CNxdSCMAdpSVN::CollectUnversionedParents(LPCWSTR path, CStringArray* folders) {
+int CNxdSCMAdpSVN::CollectUnversionedParents(LPCWSTR path, CStringArray* folders, CString* failure) {
   folders->RemoveAll();
   CString rest = path ? path : L"";
   for (int backslash = rest.ReverseFind(L'\\'); backslash > 0; backslash = rest.ReverseFind(L'\\')) {
     rest = rest.Left(backslash);
-    if (IsInSourceControl(rest, nullptr)) break;
+    const int versioned = IsInSourceControl(rest, failure);
+    if (versioned == kSvnNoAnswer) return kSvnNoAnswer;
+    if (versioned) break;
     folders->Add(rest);
   }
   return (int)folders->GetSize();
@@ -331,7 +340,7 @@ int CNxdSCMAdpSVN::AddItem(LPCWSTR path, CString* output) {
   if (!path || !*path || !EnsureCredentials(path)) return 0;
   SvnTool svn = Tool();
   CStringArray folders;
-  CollectUnversionedParents(path, &folders);
+  if (CollectUnversionedParents(path, &folders, output) == kSvnNoAnswer) return 0;
   for (INT_PTR i = folders.GetSize() - 1; i >= 0; --i) {
     CString local;
     if (!RunSvn(svn, svncmd::AddFolder(svn, folders[i]), &local) || !CommitItem(folders[i], nullptr, &local)) {

@@ -96,6 +96,13 @@ int SvnParseInfo(LPCWSTR text, SvnInfoRecord* record) {
 
 BOOL SvnReportsError(const CString& output) { return output.Find(kSvnErrorMark) >= 0; }
 
+BOOL SvnSaysNotVersioned(const CString& output) {
+  if (!SvnReportsError(output)) return FALSE;
+  for (LPCWSTR code : {L"W155010", L"E155010", L"E155007"})
+    if (output.Find(code) >= 0) return TRUE;
+  return FALSE;
+}
+
 BOOL SvnUpdateLeftConflicts(const CString& output) {
   CString line;
   for (int start = 0; NextLine(output, start, line);) {

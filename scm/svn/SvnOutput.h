@@ -48,6 +48,9 @@ int SvnParseInfo(LPCWSTR text, SvnInfoRecord* record);
 
 // The output reports an error ("svn: " anywhere in it).
 BOOL SvnReportsError(const CString& output);
+// svn's own answer that a path is not under version control: the path is
+// not found in a working copy (W155010, E155010) or is in none (E155007).
+BOOL SvnSaysNotVersioned(const CString& output);
 // svn update's output names a path that it left in conflict: a line whose
 // four state columns (blank or A D U C G E R) hold a "C".
 BOOL SvnUpdateLeftConflicts(const CString& output);

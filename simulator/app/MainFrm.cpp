@@ -8,6 +8,7 @@
 #include "SimulatorMessages.h"
 #include "VelquinSView.h"
 #include "QzStartRecords.h"
+#include "SimulatorStartup.h"
 #include "SimulatorTrace.h"
 
 #include <qz/QzDebugContext.h>
@@ -24,6 +25,10 @@ const UINT kProgressPaneId = 59139;
 const int kProgressPaneWidth = 250;
 
 bool IsTrueText(const CString& s) { return s.CompareNoCase(L"TRUE") == 0 || s == L"1"; }
+
+const UINT g_detectLaunching = ::RegisterWindowMessageW(SIMULATOR_DETECT_LAUNCHING_MESSAGE);
+// String 1004 of the platform's table.
+const wchar_t kAlreadyRunning[] = L"Velquin\uC774 \uC774\uBBF8 \uC2E4\uD589 \uC911\uC785\uB2C8\uB2E4.";
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
@@ -31,6 +36,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CLOSE()
   ON_WM_DESTROY()
   ON_WM_COPYDATA()
+  ON_REGISTERED_MESSAGE(g_detectLaunching, &CMainFrame::OnDetectLaunching)
   ON_MESSAGE(WM_FRAME_START, &CMainFrame::OnFrameStart)
   ON_MESSAGE(WM_EXIT_REQUEST, &CMainFrame::OnExitRequest)
   ON_WM_MENUCHAR()
@@ -350,6 +356,31 @@ BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
   m_p.InvokeHelper(kPRaiseEvent, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frameName, L"OnCopyData", &array);
   SafeArrayDestroy(args);
   return TRUE;
+}
+
+// Another launch of the application was detected: while the start dialog
+// is still up the user is told it runs already; the frame comes to the
+// front (or back from its icon), and the application hears of it.
+LRESULT CMainFrame::OnDetectLaunching(WPARAM, LPARAM) {
+  if (!IsIconic() && m_startDialog && m_startDialog->m_hWnd)
+    ::MessageBoxW(nullptr, kAlreadyRunning, L"Velquin", MB_OK | MB_ICONINFORMATION);
+  if (IsIconic()) {
+    ShowWindow(SW_RESTORE);
+  } else {
+    const DWORD self = ::GetCurrentThreadId();
+    HWND front = ::GetForegroundWindow();
+    const DWORD other = front ? ::GetWindowThreadProcessId(front, nullptr) : 0;
+    const BOOL attached = other && other != self && ::AttachThreadInput(self, other, TRUE);
+    ::SetForegroundWindow(m_hWnd);
+    ::BringWindowToTop(m_hWnd);
+    if (attached) ::AttachThreadInput(self, other, FALSE);
+  }
+  if (m_p.m_hWnd && !m_frameName.IsEmpty()) {
+    VARIANT none;
+    VariantInit(&none);
+    m_p.InvokeHelper(kPRaiseEvent, DISPATCH_METHOD, nullptr, (LPCWSTR)m_frameName, L"OnDetectLaunchingBrowser", &none);
+  }
+  return 0;
 }
 
 void CMainFrame::SendTraceText(const CString& text) {

@@ -118,6 +118,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnClose();
   afx_msg void OnDestroy();
   afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
+  afx_msg LRESULT OnDetectLaunching(WPARAM, LPARAM);
   afx_msg LRESULT OnFrameStart(WPARAM, LPARAM);
   afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);

@@ -9,6 +9,10 @@
 // SimulatorStartedMessage: WM_USER+3 with (1, 0) to the window after ";" in -K.
 const UINT kSimulatorStartedMessage = WM_USER + 3;
 const UINT kStartedSendTimeoutMs = 5000;
+// The registered message another program (one that would launch the
+// application again) sends the running simulator's frame: the frame comes
+// to the front and the application hears OnDetectLaunchingBrowser.
+#define SIMULATOR_DETECT_LAUNCHING_MESSAGE L"Velquin.DetectLaunchingBrowser"
 
 struct SimulatorKey {
   std::wstring key;      // the -K text before the first ';' ("Demo" when empty)

@@ -462,7 +462,7 @@ TEST_F(SimulatorCaption, WithoutShowSubTitleButtonTheCaptionShowsNoChildButtons)
 TEST_F(SimulatorCaption, OnSizeReachesTheApplicationsHandler) {
   const std::wstring start = Project([](std::string& s) {
     return Replace(s, "function App_OnClosing",
-                   "function App_OnSize(strState, nWidth, nHeight) {\n"
+                   "function App_OnSize(obj, strState, nWidth, nHeight) {\n"
                    "\ttrace(\"size \" + strState + \" \" + nWidth + \" \" + nHeight);\n}\n"
                    "function App_OnClosing");
   });

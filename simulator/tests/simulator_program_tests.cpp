@@ -142,7 +142,7 @@ std::wstring TracingProject(const std::string& find = "", const std::string& rep
   return simtest::CopyFixtureProject(L"simulator_project_", [&](std::string& s) {
     const size_t at = s.find("function App_OnClosing");
     if (at == std::string::npos) return false;
-    s.insert(at, "function App_OnCopyData(strText, nLen) {\n\ttrace(strText);\n}\n");
+    s.insert(at, "function App_OnCopyData(obj, strText, nLen) {\n\ttrace(strText);\n}\n");
     if (!find.empty()) {
       const size_t f = s.find(find);
       if (f == std::string::npos) return false;
@@ -1017,11 +1017,23 @@ TEST_F(SimulatorProgram, TheSourceViewShowsTheFormReadOnlyAndFindsInIt) {
   EXPECT_EQ(1, (int)SendMessageW(editor, 2140 /* SCI_GETREADONLY */, 0, 0));
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(view, 1002))) << "Clear is shown";
 
-  // Typing changes nothing.
+  // Typing into the text changes nothing. Ctrl+End after the typed keys
+  // moves the caret even in a read-only text: once it has moved, the keys
+  // before it were taken too.
   SetForegroundWindow(view);
-  vqtest::PumpFor(300);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return GetForegroundWindow() == view; }, 3000));
+  RECT er = {};
+  GetWindowRect(editor, &er);
+  vqtest::SendClick({(er.left + er.right) / 2, (er.top + er.bottom) / 2});
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    GUITHREADINFO g = {sizeof g};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(view, nullptr), &g) && g.hwndFocus == editor;
+  })) << "a click does not put the focus into the text";
   vqtest::SendText(L"zz");
-  vqtest::PumpFor(300);
+  SendLeftCtrlKey(VK_END);
+  EXPECT_TRUE(vqtest::PumpUntil([&] {
+    return SendMessageW(editor, 2008 /* SCI_GETCURRENTPOS */, 0, 0) == SendMessageW(editor, 2006 /* SCI_GETLENGTH */, 0, 0);
+  })) << "the keys did not reach the text";
   EXPECT_EQ(text, vqtest::WindowText(editor)) << "the source view took typing";
 
   // The selection, found again further on.

@@ -2,8 +2,10 @@
 // and keyboard: a transaction through the HTTP protocol module against the
 // business-service test server fills the form's dataset; a server that does
 // not answer gives the adaptor's OnError within its time-out; a runaway
-// handler keeps the user's input and stops when the user answers Esc's
-// question, long before the time limit.
+// handler keeps the user's input (with the Shift and Ctrl it came with) and
+// stops when the user answers Esc's question, long before the time limit;
+// so does a transaction that waits for its server; the application hears
+// each communication's begin and end.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "SimulatorStartup.h"
 #include "simulator_run_util.h"
 
 namespace {
@@ -79,6 +82,8 @@ const char kRunner[] =
     "\t\t<Button Id=\"Fetch\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Fetch\" OnClick=\"Fetch_OnClick\"/>\n"
     "\t\t<Button Id=\"Dead\" Left=\"120\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Dead\" OnClick=\"Dead_OnClick\"/>\n"
     "\t\t<Button Id=\"Loop\" Left=\"232\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Loop\" OnClick=\"Loop_OnClick\"/>\n"
+    "\t\t<Button Id=\"Type\" Left=\"344\" Top=\"8\" Width=\"100\" Height=\"24\" Text=\"Type\" OnClick=\"Type_OnClick\"/>\n"
+    "\t\t<Edit Id=\"Typed\" Left=\"8\" Top=\"48\" Width=\"200\" Height=\"24\" Text=\"\" OnKeyDown=\"Typed_OnKeyDown\"/>\n"
     "\t</Form>\n"
     "\t<Script><![CDATA[\n"
     "function Fetch_OnClick(obj, nX, nY) {\n"
@@ -97,14 +102,21 @@ const char kRunner[] =
     // Few statements, each slow: the time limit (30 s) is what would end it.
     "function Loop_OnClick(obj, nX, nY) {\n\tvar s = \"x\";\n\tfor (var i = 0; i < 20; i += 1) s += s;\n"
     "\ttrace(\"looping\");\n\tdo { var t = s + s; } while (1);\n}\n"
+    // The keys typed while the loop runs go to the edit.
+    "function Type_OnClick(obj, nX, nY) {\n\tTyped.SetFocus();\n\tLoop_OnClick(obj, nX, nY);\n}\n"
+    "function Typed_OnKeyDown(obj, nChar, bShift, bControl, bAlt, nLL, nHL) {\n"
+    "\tif (nChar == 65 || nChar == 66) trace(\"key \" + nChar + \" shift \" + bShift + \" ctrl \" + bControl);\n}\n"
     "]]></Script>\n</Window>\n";
 
 // A copy of the fixture project that starts the runner form alone, with
 // the data groups Biz (the test server's platform face) and Dead (a server
-// that never answers), and its HTTP protocol entry with a 3 s time-out.
-std::wstring RunnerProject(int bizPort, int deadPort) {
+// that never answers), and its HTTP protocol entry with a time-out of
+// timeout seconds; the application traces each communication's begin and end.
+std::wstring RunnerProject(int bizPort, int deadPort, int timeout = 3) {
   const std::wstring start = simtest::CopyFixtureProject(L"simulator_script_run_", [&](std::string& s) {
     if (!simtest::ReplaceElement(s, "MDIInfo", kRunnerMdi)) return false;
+    if (!simtest::SetRootAttribute(s, "OnCommunication", "App_OnCommunication")) return false;
+    if (!simtest::SetRootAttribute(s, "OnDetectLaunchingBrowser", "App_OnDetectLaunchingBrowser")) return false;
     simtest::DropDockBars(s);
     const std::string groups = "</AppGroups>";
     const size_t at = s.find(groups);
@@ -119,7 +131,8 @@ std::wstring RunnerProject(int bizPort, int deadPort) {
     if (p == std::string::npos) return false;
     // The module by its name, as new projects write it.
     s.replace(p, protocol.size(),
-              "<Protocol Id=\"http\" Name=\"QzHttpAdp\" Version=\"1000\" Timeout=\"3\" Retry=\"0\" OnError=\"Http_OnError\"/>");
+              "<Protocol Id=\"http\" Name=\"QzHttpAdp\" Version=\"1000\" Timeout=\"" + std::to_string(timeout) +
+                  "\" Retry=\"0\" OnError=\"Http_OnError\"/>");
     // The Global script includes the group's common script and uses it, and
     // holds the protocol's error handler.
     const std::string global = "<Script><![CDATA[// The Global script.\n";
@@ -127,7 +140,9 @@ std::wstring RunnerProject(int bizPort, int deadPort) {
     if (g == std::string::npos) return false;
     s.insert(g + global.size(),
              "#include \"Main::common\"\ntrace(\"global include \" + FormatAmount(2.5));\n"
-             "function Http_OnError(code, msg) {\n\ttrace(\"onerror \" + code + \" \" + msg);\n}\n");
+             "function Http_OnError(code, msg) {\n\ttrace(\"onerror \" + code + \" \" + msg);\n}\n"
+             "function App_OnCommunication(obj, status) {\n\ttrace(\"communication \" + status);\n}\n"
+             "function App_OnDetectLaunchingBrowser(obj) {\n\ttrace(\"launch detected by \" + obj.ID);\n}\n");
     return true;
   });
   if (!start.empty()) simtest::WriteForms(start, {{L"runner.xml", kRunner}});
@@ -196,6 +211,12 @@ TEST_F(SimulatorScriptRun, ATransactionThroughTheHttpModuleFillsTheFormsDataset)
   ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"fetch rc="); }, 20000)) << AllTraces();
   EXPECT_TRUE(Traced(L"fetch rc=0 rows=1 first=2:second")) << AllTraces();
   EXPECT_TRUE(Traced(L"callback Biz::order_list 0")) << AllTraces();
+  // The application heard the communication begin before the answer, and end.
+  const auto at = [](const std::wstring& part) {
+    return std::find_if(g_traces.begin(), g_traces.end(), [&](const std::wstring& t) { return t.find(part) != std::wstring::npos; }) - g_traces.begin();
+  };
+  EXPECT_LT(at(L"communication 1"), at(L"communication 0")) << AllTraces();
+  EXPECT_LT(at(L"communication 0"), at(L"fetch rc=")) << AllTraces();
   // The form's dataset went to the server and came back, Korean text whole.
   EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"echo rc=0 rows=1 word=\uD55C\uAE00 & more"); }, 10000))
       << AllTraces();
@@ -221,6 +242,37 @@ TEST_F(SimulatorScriptRun, AServerThatDoesNotAnswerGivesOnErrorWithinTheTimeOut)
   EXPECT_FALSE(Traced(L"dead rc=0")) << AllTraces();
   EXPECT_LT(took, 9000u) << "the time-out of 3 s was not kept";
   EXPECT_GE(took, 2500u) << "the failure came before the time-out: " << AllTraces();
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// A transaction waiting for a server that never answers, with a time-out of
+// 60 s: Esc asks whether to stop the script as it does while a script runs,
+// and Yes ends the wait and the handler at once.
+TEST_F(SimulatorScriptRun, EscStopsATransactionThatWaitsForItsServer) {
+  m_start = RunnerProject(bizsvc::Port(), m_silent.port, 60);
+  ASSERT_FALSE(m_start.empty());
+  simtest::SimulatorProcess sim(Line());
+  ASSERT_TRUE(sim.started);
+  HWND frame = simtest::FrameOf(sim.pi.dwProcessId);
+  ASSERT_NE(nullptr, frame);
+  HWND dead = Button(frame, L"Dead");
+  ASSERT_NE(nullptr, dead) << simtest::Tree(frame);
+  const DWORD at = GetTickCount();
+  Click(dead);
+  ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"communication 1"); }, 10000)) << AllTraces();
+  vqtest::SendKey(VK_ESCAPE);
+  HWND ask = simtest::WaitForTopWindow(sim.pi.dwProcessId, L"Script", L"", 10000);
+  ASSERT_NE(nullptr, ask) << "Esc asked nothing while the transaction waited: " << AllTraces();
+  vqtest::PumpFor(200);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, vqtest::TestProgramFolder() + L"simulator_transaction_stop.png"));
+  HWND yes = vqtest::ChildByText(ask, L"&Yes");
+  ASSERT_NE(nullptr, yes);
+  Click(yes);
+  ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"stopped by the user"); }, 10000)) << AllTraces();
+  EXPECT_LT(GetTickCount() - at, 30000u) << "the wait ended only at its time-out";
+  EXPECT_TRUE(Traced(L"communication 0")) << AllTraces();
+  EXPECT_FALSE(Traced(L"dead rc=")) << "the handler went on after the stop: " << AllTraces();
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }
@@ -266,4 +318,64 @@ TEST_F(SimulatorScriptRun, ARunawayHandlerStopsWhenTheUserSaysSoAndKeepsTheInput
   ASSERT_NE(nullptr, yes);
   Click(yes);
   EXPECT_TRUE(sim.Ended(20000)) << "the close did not go on after the script stopped: " << AllTraces();
+}
+
+// Keys typed into the edit while a handler runs are kept and given back
+// after the stop with the Shift and Ctrl held with them: Shift+A types a
+// capital A and the edit's OnKeyDown reads Shift down, Ctrl+B reads Ctrl
+// down.
+TEST_F(SimulatorScriptRun, KeysKeptWhileAScriptRunsKeepTheirShiftAndCtrl) {
+  simtest::SimulatorProcess sim(Line());
+  ASSERT_TRUE(sim.started);
+  HWND frame = simtest::FrameOf(sim.pi.dwProcessId);
+  ASSERT_NE(nullptr, frame);
+  HWND type = Button(frame, L"Type");
+  ASSERT_NE(nullptr, type) << simtest::Tree(frame);
+  HWND edit = nullptr;
+  EnumChildWindows(GetParent(type), [](HWND w, LPARAM out) -> BOOL {
+    if (vqtest::ClassOf(w) == L"Edit") *(HWND*)out = w;
+    return *(HWND*)out == nullptr;
+  }, (LPARAM)&edit);
+  ASSERT_NE(nullptr, edit) << simtest::Tree(frame);
+  Click(type);
+  ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"looping"); }, 10000)) << AllTraces();
+  vqtest::SendKey('A', true, false);
+  vqtest::SendKey('B', false, true);
+  vqtest::SendKey(VK_ESCAPE);
+  HWND ask = simtest::WaitForTopWindow(sim.pi.dwProcessId, L"Script", L"", 10000);
+  ASSERT_NE(nullptr, ask) << "Esc asked nothing: " << AllTraces();
+  EXPECT_FALSE(Traced(L"key 65")) << "the key ran inside the running handler";
+  HWND yes = vqtest::ChildByText(ask, L"&Yes");
+  ASSERT_NE(nullptr, yes);
+  Click(yes);
+  ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"key 66"); }, 10000)) << AllTraces();
+  EXPECT_TRUE(Traced(L"key 65 shift 1 ctrl 0")) << AllTraces();
+  EXPECT_TRUE(Traced(L"key 66 shift 0 ctrl 1")) << AllTraces();
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(edit) == L"A"; }, 5000))
+      << "the edit holds \"" << std::string(vqtest::WindowText(edit).begin(), vqtest::WindowText(edit).end()) << "\"";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
+}
+
+// Another program that finds the application running sends the frame the
+// registered message: the frame minimised by the user comes back, and the
+// application's OnDetectLaunchingBrowser runs.
+TEST_F(SimulatorScriptRun, ADetectedLaunchBringsTheFrameBackAndTellsTheApplication) {
+  simtest::SimulatorProcess sim(Line());
+  ASSERT_TRUE(sim.started);
+  HWND frame = simtest::FrameOf(sim.pi.dwProcessId);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_NE(nullptr, Button(frame, L"Fetch")) << simtest::Tree(frame);
+  const POINT min = simtest::NonClientPointOf(frame, HTMINBUTTON);
+  ASSERT_NE(-1, min.x) << "no minimise button";
+  vqtest::SendClick(min);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsIconic(frame) != FALSE; }, 5000));
+  EXPECT_FALSE(Traced(L"launch detected"));
+  const UINT detect = RegisterWindowMessageW(SIMULATOR_DETECT_LAUNCHING_MESSAGE);
+  ASSERT_NE(0u, detect);
+  PostMessageW(frame, detect, 0, 0);
+  EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"launch detected by "); }, 10000)) << AllTraces();
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return IsIconic(frame) == FALSE; }, 5000)) << "the frame stayed an icon";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(sim.Ended());
 }

@@ -730,7 +730,7 @@ TEST_F(SimulatorWindows, TheApplicationsModalDialogIsOwnedByTheFrame) {
 // a text of 5 characters.
 TEST_F(SimulatorWindows, CopyDataToADialogFormReachesTheApplicationsHandler) {
   std::wstring start = MdiProject("", kAskerMdi, {{L"asker.xml", kAsker}, {L"answer.xml", kAnswer}},
-                                  "function App_OnCopyData(strText, nLen) {\n\ttrace(\"copied \" + strText + \" \" + nLen);\n}\n");
+                                  "function App_OnCopyData(obj, strText, nLen) {\n\ttrace(\"copied \" + strText + \" \" + nLen);\n}\n");
   ASSERT_FALSE(start.empty());
   SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", Log().c_str());
   Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600 -Q " + Handle(m_sink));
@@ -1301,7 +1301,7 @@ TEST_F(SimulatorWindows, ADialogFormsOwnDialogsCloseWithIt) {
 // handler with the key code, the Alt bit and the repeat count.
 TEST_F(SimulatorWindows, AKeyOnTheViewReachesTheApplicationsOnKeyDown) {
   std::wstring start = MdiProject("Align=\"Row\"", kMdiInfo, {},
-                                  "function App_OnKeyDown(a, nKey, bShift, bCtrl, bAlt, nRepeat, nFlags) {\n"
+                                  "function App_OnKeyDown(obj, a, nKey, bShift, bCtrl, bAlt, nRepeat, nFlags) {\n"
                                   "\ttrace(\"key \" + a + \" \" + nKey + \" \" + bAlt + \" \" + nRepeat);\n}\n");
   ASSERT_FALSE(start.empty());
   Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink));

@@ -56,6 +56,33 @@ POINT ValueCell(HWND grid, int k) {
   return {r.left + 130 + 40, r.top + 20 * k + 10};
 }
 
+// The grid's cell editor while one is open.
+HWND CellEditor(HWND grid) {
+  HWND found = nullptr;
+  ::EnumChildWindows(
+      grid,
+      [](HWND w, LPARAM p) -> BOOL {
+        if (vqtest::ClassOf(w) != L"Edit" || !::IsWindowVisible(w)) return TRUE;
+        *(HWND*)p = w;
+        return FALSE;
+      },
+      (LPARAM)&found);
+  return found;
+}
+
+// Types text into the focused cell of grid (typing opens its editor) and
+// waits until the editor shows all of it; with end, Enter then ends the
+// edit and the editor is gone before this returns.
+void TypeIntoCell(HWND grid, const std::wstring& text, bool end = true) {
+  vqtest::SendText(text);
+  HWND edit = nullptr;
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return (edit = CellEditor(grid)) && vqtest::WindowText(edit) == text; }))
+      << "the cell's editor does not show " << Ascii(text) << ": " << Ascii(edit ? vqtest::WindowText(edit) : L"none");
+  if (!end) return;
+  vqtest::SendKey(VK_RETURN);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return CellEditor(grid) == nullptr; })) << "Enter left the editor open";
+}
+
 // The test server's web gateway as the last group, opened at start.
 void StartOnTheGateway(const std::wstring& folder, Workbench& wqb, HWND& frame) {
   std::wstring program = ProgramFolder();
@@ -199,9 +226,7 @@ TEST_F(WqbProgram, AServiceIsExecutedFromItsWindowAndTheResultWindowShowsTheServ
   RECT pr = ScreenRect(params);
   vqtest::SendClick({pr.left + 8, pr.top + 20 + 10});
   vqtest::PumpFor(200);
-  vqtest::SendText(L"min_id");
-  vqtest::SendKey(VK_RETURN);
-  vqtest::PumpFor(300);
+  TypeIntoCell(params, L"min_id");
   EXPECT_TRUE(vqtest::CaptureWindowPng(exec, program + L"\\tests\\wqb_execute_dialog.png"));
   ::PostMessageW(exec, WM_COMMAND, IDOK, 0);
 
@@ -284,9 +309,7 @@ TEST_F(WqbProgram, ThePreferencesWriteTheServerEntriesThatTheInformationLibraryR
       << std::string(wqb.MessageText().begin(), wqb.MessageText().end());
   vqtest::SendClick(ValueCell(grid, 3));
   vqtest::PumpFor(200);
-  vqtest::SendText(L"10.0.0.7");
-  vqtest::SendKey(VK_RETURN);
-  vqtest::PumpFor(200);
+  TypeIntoCell(grid, L"10.0.0.7");
   vqtest::SendClick(ValueCell(grid, 4));
   vqtest::PumpFor(200);
   vqtest::SendText(L"80a");
@@ -500,9 +523,7 @@ TEST_F(WqbProgram, DeletedParameterRowsComeBackAfterCancelAndAFailedSaveOfThePag
       [&](HWND exec, HWND params) {
         ::SendMessageW(exec, WM_COMMAND, 3, 0);  // Add
         clickName(params);
-        vqtest::SendText(L"min_id");
-        vqtest::SendKey(VK_RETURN);
-        vqtest::PumpFor(300);
+        TypeIntoCell(params, L"min_id");
       },
       IDOK));
   ASSERT_NE(std::string::npos, ServerRequest(L"/__last").find("min_id")) << "the parameter row was not sent";
@@ -633,8 +654,7 @@ TEST_F(WqbProgram, AValueBeingTypedWhenAnotherEntryIsChosenGoesToTheEntryItWasTy
   ::SetForegroundWindow(dlg);
   vqtest::SendClick(ValueCell(grid, 4));  // the port, typed but not ended
   vqtest::PumpFor(200);
-  vqtest::SendText(L"8080");
-  vqtest::PumpFor(200);
+  TypeIntoCell(grid, L"8080", false);
   // The first row of the list: below the header, at the left.
   RECT lr = ScreenRect(list);
   HWND header = (HWND)::SendMessageW(list, LVM_GETHEADER, 0, 0);

@@ -453,7 +453,9 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   // Inside a comment no tip comes.
   ::SendMessageW(editor, 2201, 0, 0);
   vqtest::SendText(L"\n// Calc(");
-  vqtest::PumpFor(500);
+  // The tip comes, if at all, as the "(" is taken.
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(editor).find(L"// Calc(") != std::wstring::npos; }))
+      << "the typed comment is not in the text";
   EXPECT_EQ(0, ::SendMessageW(editor, 2202, 0, 0));
 
   // The Dataset tab: a length that is not a number is refused, a number taken.

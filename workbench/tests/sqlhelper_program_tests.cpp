@@ -210,6 +210,12 @@ class SqlHelperProgram : public ::testing::Test {
     text.resize(got);
     return text;
   }
+  // Types text where the focus is (in editor) and waits until every key
+  // has reached the editor.
+  bool TypeInto(HWND editor, const std::wstring& text) {
+    vqtest::SendText(text);
+    return vqtest::PumpUntil([&] { return TextOf(editor).find(text) != std::wstring::npos; });
+  }
   bool MessageHas(const wchar_t* text) {
     return vqtest::PumpUntil([&] { return MessageText().find(text) != std::wstring::npos; }, 15000);
   }
@@ -281,16 +287,29 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
 
   // Run with an argument: the "Execute SQL" dialog asks for it.
   ClickIn(editor, 40, 10);
-  vqtest::SendText(L"INSERT INTO wb_parts (code, item_id) VALUES (:code, 3)");
-  vqtest::PumpFor(300);
+  ASSERT_TRUE(TypeInto(editor, L"INSERT INTO wb_parts (code, item_id) VALUES (:code, 3)")) << TextOf(editor);
   vqtest::SendKey('Q', false, true);  // Ctrl+Q: Run
   HWND args = WaitTop(L"#32770", L"Execute SQL");
   ASSERT_TRUE(args) << "no argument dialog";
   vqtest::PumpFor(300);
   ClickIn(args, 68, 60);  // the value cell of the first row
   vqtest::SendText(L"a'b--c");  // typing opens the value cell's editor
-  vqtest::SendKey(VK_RETURN);     // Enter ends the edit
-  vqtest::PumpFor(300);
+  auto cellEditor = [&] {
+    HWND found = nullptr;
+    ::EnumChildWindows(
+        args,
+        [](HWND w, LPARAM p) -> BOOL {
+          if (vqtest::ClassOf(w) != L"Edit" || !::IsWindowVisible(w)) return TRUE;
+          *(HWND*)p = w;
+          return FALSE;
+        },
+        (LPARAM)&found);
+    return found;
+  };
+  ASSERT_TRUE(vqtest::PumpUntil([&] { HWND e = cellEditor(); return e && vqtest::WindowText(e) == L"a'b--c"; }))
+      << "the value cell's editor does not show the typed value";
+  vqtest::SendKey(VK_RETURN);  // Enter ends the edit
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return cellEditor() == nullptr; })) << "Enter left the editor open";
   ASSERT_TRUE(::IsWindow(args));
   vqtest::SendKey(VK_RETURN);  // and then OK
   ASSERT_TRUE(MessageHas(L"------------------ Run SQL -------------------"));
@@ -679,8 +698,7 @@ TEST_F(SqlHelperProgram, AChangedSqlTextIsAskedForBeforeTheProgramOrTheGroupClos
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor = ChildOf(frame_, 120, L"Scintilla320")) != nullptr; }));
   vqtest::PumpFor(500);
   ClickIn(editor, 40, 10);
-  vqtest::SendText(L"SELECT name FROM wb_items");
-  vqtest::PumpFor(300);
+  ASSERT_TRUE(TypeInto(editor, L"SELECT name FROM wb_items")) << TextOf(editor);
 
   // Cancel keeps the program and the text.
   ::PostMessageW(frame_, WM_CLOSE, 0, 0);
@@ -724,8 +742,7 @@ TEST_F(SqlHelperProgram, AnExportedOrEmptiedSqlTextClosesWithoutAQuestion) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor = ChildOf(frame_, 120, L"Scintilla320")) != nullptr; }));
   vqtest::PumpFor(500);
   ClickIn(editor, 40, 10);
-  vqtest::SendText(L"SELECT 1");
-  vqtest::PumpFor(300);
+  ASSERT_TRUE(TypeInto(editor, L"SELECT 1")) << TextOf(editor);
   const std::wstring sqlFile = File(L"exported.sql");
   Command(32793);  // Export ...
   HWND save = WaitTop(L"#32770", nullptr);
@@ -737,8 +754,7 @@ TEST_F(SqlHelperProgram, AnExportedOrEmptiedSqlTextClosesWithoutAQuestion) {
   vqtest::PumpFor(500);
   // Changed again, then emptied: nothing to keep.
   ClickIn(editor, 40, 10);
-  vqtest::SendText(L" x");
-  vqtest::PumpFor(300);
+  ASSERT_TRUE(TypeInto(editor, L" x")) << TextOf(editor);
   ::SendMessageW(editor, 2004, 0, 0);  // SCI_CLEARALL
   // Closing the group: no question, the helper goes with it.
   Command(32841);
@@ -757,8 +773,7 @@ TEST_F(SqlHelperProgram, ACancelledExportOfTheChangedSqlTextKeepsTheGroupAndTheP
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor = ChildOf(frame_, 120, L"Scintilla320")) != nullptr; }));
   vqtest::PumpFor(500);
   ClickIn(editor, 40, 10);
-  vqtest::SendText(L"SELECT id FROM wb_items");
-  vqtest::PumpFor(300);
+  ASSERT_TRUE(TypeInto(editor, L"SELECT id FROM wb_items")) << TextOf(editor);
   auto yesThenCancelTheExport = [&](HWND box) {
     ::PostMessageW(box, WM_COMMAND, IDYES, 0);
     HWND save = nullptr;
@@ -1152,8 +1167,7 @@ TEST_F(SqlHelperProgram, ADb2EntryFiltersAndPicksItsSchemaAndTheSqlPageSplitsAnd
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (editor = ChildOf(frame_, 120, L"Scintilla320")) != nullptr; }));
   vqtest::PumpFor(800);
   ClickIn(editor, 40, 10);
-  vqtest::SendText(L"SELECT id FROM wb_items");
-  vqtest::PumpFor(300);
+  ASSERT_TRUE(TypeInto(editor, L"SELECT id FROM wb_items")) << TextOf(editor);
 
   // The editor's menu: its last entries are Run, Plan, Export and Import.
   RECT er = ScreenRect(editor);

@@ -922,9 +922,7 @@ void DoubleClickRow(HWND window, HWND list, const wchar_t* name) {
   const int row = RowOf(list, name);
   RECT r = {};
   ASSERT_TRUE(row >= 0 && ListView_GetItemRect(list, row, &r, LVIR_LABEL)) << CStringA(name).GetString();
-  const POINT at = vqtest::ClientToScreenPt(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  vqtest::SendClick(at);
-  vqtest::SendClick(at);
+  vqtest::SendDoubleClick(vqtest::ClientToScreenPt(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
 }
 
 // A folder with a Korean name is shown under its name, entered with a

@@ -13,6 +13,7 @@
 
 #include <VqTestSupport.h>
 
+#include <memory>
 #include <functional>
 #include <string>
 
@@ -177,16 +178,21 @@ TEST(ProfileDialog, OkStoresThePasswordProtected) {
 }
 
 // Double-clicks at a point of target once the dialog is shown there (a busy
-// machine maps it late); tries again while the dialog stays open, as a
-// double click can come apart into two single clicks under load.
-void DoubleClickWhenUnderPointer(HWND dialog, HWND target, POINT at, int tries) {
-  if (!::IsWindow(dialog) || tries > 12)
+// machine maps it late); cancels the dialog when it neither came there nor
+// ended after the double click within the time-out.
+void DoubleClickWhenUnderPointer(HWND dialog, HWND target, POINT at, std::shared_ptr<vqtest::WaitClock> clock,
+                                 bool sent = false) {
+  if (!::IsWindow(dialog))
     return;
-  if (::WindowFromPoint(at) == target) {
-    vqtest::SendClick(at);
-    vqtest::SendClick(at);
+  if (clock->Tick() >= 10000) {
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return;
   }
-  vqtest::CallLater(200, [=] { DoubleClickWhenUnderPointer(dialog, target, at, tries + 1); });
+  if (!sent && ::WindowFromPoint(at) == target) {
+    vqtest::SendDoubleClick(at);
+    sent = true;
+  }
+  vqtest::CallLater(50, [=] { DoubleClickWhenUnderPointer(dialog, target, at, clock, sent); });
 }
 
 // A double click on a profile connects to it as OK does: the dialog ends
@@ -197,15 +203,13 @@ TEST(ProfileDialog, ADoubleClickOnAProfileConnectsToItAndKeepsWhatWasTyped) {
                                         "<item Profile=\"Second\" Host=\"second.host\" Set_Dir=\"/www\"/>\r\n");
   CDlgUrlManager dialog(path.c_str(), nullptr);
   EXPECT_EQ(RunDialog(dialog, [&](HWND d) {
-              // Cancel ends the dialog when the double click did not.
-              vqtest::CallLater(3000, [d] { if (::IsWindow(d)) ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0); });
               ::SetDlgItemTextW(d, 1003, L"typed.host");
               HWND tree = ::GetDlgItem(d, 1034);
               HTREEITEM second = TreeView_GetNextSibling(tree, TreeView_GetRoot(tree));
               RECT r = {};
               TreeView_GetItemRect(tree, second, &r, TRUE);
               const POINT at = vqtest::ClientToScreenPt(tree, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-              DoubleClickWhenUnderPointer(d, tree, at, 0);
+              DoubleClickWhenUnderPointer(d, tree, at, std::make_shared<vqtest::WaitClock>());
             }),
             IDOK);
   EXPECT_STREQ(dialog.Result().host, L"second.host");

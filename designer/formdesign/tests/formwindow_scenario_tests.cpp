@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -379,3 +380,122 @@ TEST_F(FormWindowScenario, ScreenshotsOfTheBarModesWithASelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The black pixels of the handles in the band of 6 pixels outside a design
+// rectangle, as the design page shows it on the screen.
+int HandlePixelsAround(HWND canvas, const RECT& design) {
+  RECT r = {design.left + NXD_CANVAS_MARGIN - 6, design.top + NXD_CANVAS_MARGIN - 6,
+            design.right + NXD_CANVAS_MARGIN + 6, design.bottom + NXD_CANVAS_MARGIN + 6};
+  ::MapWindowPoints(canvas, nullptr, (POINT*)&r, 2);
+  vqtest::ScreenImage shot = vqtest::GrabScreen(r);
+  int black = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if ((x < 6 || y < 6 || x >= shot.width - 6 || y >= shot.height - 6) && shot.At(x, y) == 0) ++black;
+  return black;
+}
+
+// Pumps this thread's messages as the program's loop does (each offered to
+// the windows' pre-translation, the frame's keys included) until cond holds.
+bool PumpAsTheProgram(const std::function<bool()>& cond, DWORD timeoutMs) {
+  vqtest::WaitClock clock;
+  for (;;) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (!AfxPreTranslateMessage(&msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+    }
+    if (cond()) return true;
+    if (clock.Tick() >= timeoutMs) return cond();
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+}  // namespace
+
+// A component selected with a real click keeps its handles drawn after its
+// Width and its Text are typed into the property bar; Ctrl+D twice leaves
+// the surface as it was before (no badge of the tab order stays painted).
+TEST_F(FormWindowScenario, HandlesStayAfterBarEditsAndTheTabOrderLeavesNothingBehind) {
+  RECT kept;
+  g_pMainFrame->GetWindowRect(&kept);
+  g_pMainFrame->MoveWindow(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  g_pMainFrame->SetForegroundWindow();
+  vqtest::PumpFor(100);
+  ASSERT_NE(nullptr, OpenMain());
+  const RECT button = Rect(L"Button0");
+  const int handleArea = 8 * 5 * 5;
+  auto clickAt = [&](POINT canvasPt) {
+    vqtest::SendClick(vqtest::ClientToScreenPt(Canvas(), canvasPt));
+    vqtest::PumpFor(100);
+    NoClickWindow();
+  };
+  clickAt(C(button.left + 20, button.top + 8));
+  ASSERT_EQ((std::vector<std::wstring>{L"Button0"}), Selected());
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return HandlePixelsAround(Canvas(), button) >= handleArea; }, 3000))
+      << "handles after the click: " << HandlePixelsAround(Canvas(), button);
+
+  CBarProperty& bar = g_pMainFrame->GetPropertyBar();
+  // A row's value clicked, the new value typed and Enter.
+  auto typeInto = [&](LPCWSTR caption, const std::wstring& value) {
+    CXTPPropertyGridItem* item = bar.FindItemByCaption(caption);
+    ASSERT_NE(nullptr, item) << CStringA(caption).GetString();
+    CTkPropertyGridView& rows = bar.GetGrid().GetGridView();
+    rows.EnsureVisible(item);
+    vqtest::PumpFor(50);
+    CRect r = rows.GetItemRect(item);
+    ASSERT_FALSE(r.IsRectEmpty()) << CStringA(caption).GetString();
+    vqtest::SendClick(vqtest::ClientToScreenPt(rows.m_hWnd, POINT{(rows.GetDividerPos() + r.right) / 2, r.CenterPoint().y}));
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return rows.GetActiveEdit() && ::GetFocus() == rows.GetActiveEdit()->m_hWnd; }, 3000))
+        << CStringA(caption).GetString();
+    vqtest::SendKey(VK_HOME);
+    vqtest::SendKey(VK_END, true);
+    vqtest::SendText(value);
+    vqtest::SendKey(VK_RETURN);
+    vqtest::PumpFor(300);
+  };
+  typeInto(L"Width", L"80");
+  const RECT narrower = Rect(L"Button0");
+  ASSERT_EQ(button.left + 80, narrower.right);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return HandlePixelsAround(Canvas(), narrower) >= handleArea; }, 3000))
+      << "handles after the Width edit: " << HandlePixelsAround(Canvas(), narrower);
+  typeInto(L"Text", L"Typed");
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return HandlePixelsAround(Canvas(), narrower) >= handleArea; }, 3000))
+      << "handles after the Text edit: " << HandlePixelsAround(Canvas(), narrower);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / L"formwindow_bar_edits.png").wstring()));
+  // At the form's left edge its tab-order badge lies partly in the margin.
+  typeInto(L"Left", L"0");
+  const RECT atEdge = Rect(L"Button0");
+  ASSERT_EQ(0, atEdge.left);
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return HandlePixelsAround(Canvas(), atEdge) >= handleArea; }, 3000))
+      << "handles after the Left edit: " << HandlePixelsAround(Canvas(), atEdge);
+
+  // The free surface clicked: nothing selected, the surface as it shows.
+  clickAt(C(560, 380));
+  ASSERT_TRUE(Selected().empty());
+  HWND page = view->GetDesignPage_().m_hWnd;
+  RECT area;
+  ::GetClientRect(page, &area);
+  ::MapWindowPoints(page, nullptr, (POINT*)&area, 2);
+  vqtest::PumpFor(300);
+  const vqtest::ScreenImage before = vqtest::GrabScreen(area);
+  for (int i = 0; i < 2; ++i) {
+    const BOOL wasOn = view->GetDesignPage_().m_bTabOrderMode;
+    vqtest::SendKey('D', false, true);
+    ASSERT_TRUE(PumpAsTheProgram([&] { return view->GetDesignPage_().m_bTabOrderMode != wasOn; }, 3000)) << i;
+    vqtest::PumpFor(300);
+    if (i == 0)
+      EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / L"formwindow_taborder.png").wstring()));
+  }
+  const vqtest::ScreenImage after = vqtest::GrabScreen(area);
+  ASSERT_EQ(before.pixels.size(), after.pixels.size());
+  int differing = 0;
+  for (size_t i = 0; i < before.pixels.size(); ++i) differing += before.pixels[i] != after.pixels[i];
+  EXPECT_EQ(0, differing);
+  EXPECT_TRUE(vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / L"formwindow_taborder_off.png").wstring()));
+  g_pMainFrame->MoveWindow(&kept);
+}

@@ -69,7 +69,7 @@ void AddCopyDataTrace(const fs::path& startXml) {
   std::string s = text.str();
   size_t at = s.find("function App_OnClosing");
   ASSERT_NE(std::string::npos, at);
-  s.insert(at, "function App_OnCopyData(strText, nLen) {\n\ttrace(strText);\n}\n");
+  s.insert(at, "function App_OnCopyData(obj, strText, nLen) {\n\ttrace(strText);\n}\n");
   const size_t mdi = s.find("<MDIInfo>"), mdiEnd = s.find("</MDIInfo>");
   ASSERT_NE(std::string::npos, mdi);
   ASSERT_NE(std::string::npos, mdiEnd);

@@ -417,6 +417,14 @@ TEST_F(ProgramTest, AFloatingPaneStaysAboveTheFrameAfterAClickAndFloatsAfterARes
     EXPECT_TRUE(vqtest::CaptureWindowPng(frame, shots + L"dock_float_click.png"));
     ASSERT_TRUE(nxd.Close());
   }
+  // The project list holds the fixture project, which F5 runs.
+  const std::filesystem::path project = std::filesystem::path(m_folder) / L"project";
+  std::filesystem::copy(std::filesystem::path(ProgramFolderOfTests()) / L"tests" / L"fixture" / L"project", project,
+                        std::filesystem::copy_options::recursive);
+  const std::wstring startXml = (project / L"start.xml").wstring();
+  WriteBytes(File(L"Nxd_Project_new.xml"),
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<projectlist><project name=\"Fixture\"><device name=\"PC\" "
+             "cimain=\"" + std::string(startXml.begin(), startXml.end()) + "\"/></project></projectlist>\r\n");
   Designer nxd(m_folder);
   ASSERT_TRUE(nxd.Start());
   HWND frame = nxd.Frame(), mini = nullptr;
@@ -425,7 +433,53 @@ TEST_F(ProgramTest, AFloatingPaneStaysAboveTheFrameAfterAClickAndFloatsAfterARes
     return mini && ::IsWindowVisible(mini) && ::IsWindowVisible(frame);
   }, 5000));
   vqtest::PumpFor(500);
+  ExpectAbove(mini, frame, "after a restart");
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, shots + L"dock_float_restart.png"));
+  // The frame's keys while the floating pane has the focus: Ctrl+O opens the
+  // project list, F5 runs the project opened from it (the simulator is not
+  // in the program folder: the run says it could not start it).
+  HWND properties = nullptr;
+  for (HWND w = ::GetWindow(mini, GW_CHILD); w && !properties; w = ::GetWindow(w, GW_HWNDNEXT))
+    if (vqtest::WindowText(w) == L"Properties") properties = w;
+  ASSERT_NE(properties, nullptr);
+  // A click in the pane's rows (on its caption a click may start a drag),
+  // once the pane shows above the frame; again when a late step of what ran
+  // before took the focus back.
+  auto focusPane = [&] {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!vqtest::PumpUntil([&] {
+            return mini == ::GetAncestor(::WindowFromPoint(Middle(ScreenRect(mini))), GA_ROOT);
+          }, 5000))
+        return false;
+      vqtest::SendClick(Middle(ScreenRect(::GetWindow(properties, GW_CHILD))));
+      if (vqtest::PumpUntil([&] {
+            GUITHREADINFO gui{sizeof gui};
+            return ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &gui) && gui.hwndFocus &&
+                   ::GetAncestor(gui.hwndFocus, GA_ROOT) == mini;
+          }, 3000))
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(focusPane()) << "the floating pane takes the focus";
+  vqtest::SendKey('O', false, true);
+  HWND open = nxd.WaitTop(L"Open Project", 8000);
+  ASSERT_NE(open, nullptr) << "Ctrl+O in the floating pane";
+  ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vqtest::PumpUntil(
+      [&] { return vqtest::WindowText(frame).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
+  // The open project's trees are filled before the pane is clicked again.
+  std::vector<HWND> trees = ExplorerTrees(nxd);
+  ASSERT_FALSE(trees.empty());
+  RemoteTree apps(trees[0], nxd.Process());
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return apps.Find(nullptr, L"Main") != nullptr; }, kStartTimeoutMs));
+  const bool refocused = focusPane();
+  if (!refocused) vqtest::CaptureWindowPng(::GetDesktopWindow(), shots + L"dock_float_refocus_failed.png");
+  ASSERT_TRUE(refocused) << "the floating pane takes the focus again";
+  vqtest::SendKey(VK_F5);
+  EXPECT_TRUE(vqtest::PumpUntil(
+      [&] { return nxd.PaneText(1004).find(L"Execute Simulator: Fail") != std::wstring::npos; }, 8000))
+      << "F5 in the floating pane";
   EXPECT_TRUE(nxd.Close());
 }
 

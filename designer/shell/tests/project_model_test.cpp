@@ -388,7 +388,14 @@ TEST(ProjectSession, RoundTripOfListsAndLockMarks) {
   f.forms.AddLockedFile(L"main.xml");
   f.forms.AddLockedFile(L"popup.xml");
   f.files.AddLockedFile(L"index.htm");  // not a form group: never stored
+  // A form group whose name cannot be a tag is left out, so that the file loads.
+  ProjectGroupItem blank;
+  blank.m_strName = L"My Forms";
+  blank.m_strType = L"Form";
+  blank.AddLockedFile(L"other.xml");
+  f.services.groups.push_back(&blank);
   ASSERT_TRUE(r.SaveSessionInfo());
+  EXPECT_EQ(1, r.GetSessionDoc()->FindTagRecurs(L"LockFile")->GetChildElementCount());
   CString path = r.GetSessionPath();
   Qz_Buffer stored;
   ASSERT_GT(Qz_File::ReadFile(path, stored), 0);

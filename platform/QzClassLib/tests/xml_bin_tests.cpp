@@ -1,10 +1,12 @@
 // The binary document form: exact bytes, round trips, and damaged input.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "qzclass_test_util.h"
+#include "xml_roundtrip.h"
 
 namespace {
 
@@ -193,4 +195,148 @@ TEST(XmlBin, DamagedFormsFailCleanly)
     Qz_XmlDOM d;
     EXPECT_EQ(d.LoadBin(huge.data(), static_cast<int>(huge.size())), 0);
     EXPECT_NE(std::wstring(d.GetErrorText()).find(L"count"), std::wstring::npos);
+}
+
+namespace {
+
+// A node added to a list through the element API, in any shape.
+Qz_DOMElement* Add(Qz_DOMElemList& list, int kind, const wchar_t* tag, const std::wstring& value = std::wstring())
+{
+    Qz_DOMElement* e = list.AddElement(kind, tag);
+    if (e && !value.empty()) e->SetValue(value.c_str(), static_cast<int>(value.size()));
+    return e;
+}
+
+Qz_DOMElemList& Kids(Qz_DOMElement* e) { return *e->CreateChildList(); }
+
+// A root element holding one node made by fill.
+std::function<void(Qz_XmlDOM&)> InRoot(std::function<void(Qz_DOMElemList&)> fill)
+{
+    return [fill](Qz_XmlDOM& doc) { fill(Kids(Add(doc.GetRootList(), QZ_NODE_ELEMENT, L"root"))); };
+}
+
+struct ShapeCase {
+    const char* name;
+    std::function<void(Qz_XmlDOM&)> build;
+    int loads;  // 1: loads and survives the text round trip; 0: refused
+};
+
+}  // namespace
+
+TEST(XmlBin, LoadsOnlyWhatTheTextFormHolds)
+{
+    const std::wstring zero(1, L'\0'), lone(1, static_cast<wchar_t>(0xD800));
+    auto named = [](const wchar_t* tag) { return InRoot([tag](Qz_DOMElemList& l) { Add(l, QZ_NODE_EMPTY, tag); }); };
+    const ShapeCase cases[] = {
+        // Names the text form would change or cannot read.
+        {"an element name in quotes", named(L"\"q\""), 0},
+        {"an element name with '<'", named(L"a<b"), 0},
+        {"an element name with a blank", named(L"My Group"), 0},
+        {"an element name starting with a digit", named(L"9a"), 0},
+        {"an element name with a lone surrogate", named(L"a\xD800"), 0},
+        {"an empty element name", named(L""), 0},
+        {"an instruction name with '?'", InRoot([](Qz_DOMElemList& l) { Add(l, QZ_NODE_PI, L"p?"); }), 0},
+        // Kinds and texts the text form reads back as something else.
+        {"text outside the elements",
+         [](Qz_XmlDOM& d) {
+             Add(d.GetRootList(), QZ_NODE_EMPTY, L"a");
+             Add(d.GetRootList(), QZ_NODE_TEXT, nullptr, L"x");
+         },
+         0},
+        {"no element at the top", [](Qz_XmlDOM& d) { Add(d.GetRootList(), QZ_NODE_PI, L"pi"); }, 0},
+        {"an empty text", InRoot([](Qz_DOMElemList& l) {
+             Add(l, QZ_NODE_EMPTY, L"a");
+             Add(l, QZ_NODE_TEXT, nullptr);
+         }), 0},
+        {"an element's one text as a node", InRoot([](Qz_DOMElemList& l) { Add(l, QZ_NODE_TEXT, nullptr, L"x"); }), 0},
+        {"an empty element with a text", InRoot([](Qz_DOMElemList& l) { Add(l, QZ_NODE_EMPTY, L"a", L"x"); }), 0},
+        {"an element of one text with nodes",
+         InRoot([](Qz_DOMElemList& l) { Add(Kids(Add(l, QZ_NODE_ELEMENT, L"a")), QZ_NODE_EMPTY, L"b"); 
+                                        l.GetItem(0)->SetType(QZ_NODE_TEXTONLY); }), 0},
+        {"an element of one empty text", InRoot([](Qz_DOMElemList& l) { Add(l, QZ_NODE_TEXTONLY, L"a"); }), 0},
+        {"an element named xml with nodes", InRoot([](Qz_DOMElemList& l) {
+             Add(Kids(Add(l, QZ_NODE_ELEMENT, L"xml")), QZ_NODE_EMPTY, L"b");
+         }), 0},
+        {"an instruction with a text", InRoot([](Qz_DOMElemList& l) { Add(l, QZ_NODE_PI, L"pi", L"x"); }), 0},
+        {"a CDATA section with a zero", InRoot([&zero](Qz_DOMElemList& l) { Add(l, QZ_NODE_CDATAONLY, L"a", L"x" + zero); }), 0},
+        {"a CDATA section with a lone surrogate",
+         InRoot([&lone](Qz_DOMElemList& l) { Add(l, QZ_NODE_CDATAONLY, L"a", lone); }), 0},
+        {"a document type that ends early", InRoot([](Qz_DOMElemList& l) { Add(l, QZ_NODE_DOCTYPE, L"DOCTYPE", L"r>x"); }), 0},
+        {"a document type of another name", InRoot([](Qz_DOMElemList& l) { Add(l, QZ_NODE_DOCTYPE, L"Doctype", L"r"); }), 0},
+        {"a text with an attribute", InRoot([](Qz_DOMElemList& l) {
+             Add(l, QZ_NODE_EMPTY, L"a");
+             Add(l, QZ_NODE_TEXT, nullptr, L"x")->AddAttrStr(L"k", L"v");
+         }), 0},
+        {"a blank node with more than blanks", InRoot([](Qz_DOMElemList& l) { Add(l, QZ_NODE_WHITESPACE, nullptr, L" x"); }), 0},
+        // What the text form holds, references and all.
+        {"attribute names with quotes, '<', blanks and a zero",
+         InRoot([&zero](Qz_DOMElemList& l) {
+             Qz_DOMElement* a = Add(l, QZ_NODE_EMPTY, L"a");
+             a->AddAttrStr(L"\"q\"", L"1");
+             a->AddAttrStr(L"<", L"2");
+             a->AddAttrStr(L"a b=c", L"3");
+             const std::wstring withZero = L"z" + zero;
+             a->AddAttrStr(withZero.c_str(), L"");
+             a->GetAttrItem(3)->name.Set(withZero.c_str(), 2);
+         }), 1},
+        {"names of Korean letters, a surrogate pair, '-', '.', ':' and '_'",
+         InRoot([](Qz_DOMElemList& l) { Add(l, QZ_NODE_EMPTY, L"\xD55C-.:_\xD83D\xDE00" L"9"); }), 1},
+        {"an instruction name starting with a digit", InRoot([](Qz_DOMElemList& l) { Add(l, QZ_NODE_PI, L"9pi"); }), 1},
+        {"an empty element named xml, an element named xml with nodes", InRoot([](Qz_DOMElemList& l) {
+             Add(l, QZ_NODE_EMPTY, L"xml");
+             Add(Kids(Add(l, QZ_NODE_PI, L"xml")), QZ_NODE_TEXT, nullptr, L"t");
+         }), 1},
+        {"texts with zeros, lone surrogates and markup", InRoot([&zero, &lone](Qz_DOMElemList& l) {
+             Add(l, QZ_NODE_TEXTONLY, L"a", L" <&>" + zero + lone + L"]]> ");
+             Add(l, QZ_NODE_CDATAONLY, L"b");
+             Add(l, QZ_NODE_CDATAONLY, L"c", L"x]]>y");
+         }), 1},
+        {"comments and blank nodes, which a text load leaves out", InRoot([](Qz_DOMElemList& l) {
+             Add(l, QZ_NODE_COMMENT, nullptr, L"-- c --");
+             Add(l, QZ_NODE_WHITESPACE, nullptr, L"\r\n\t");
+             Add(l, QZ_NODE_EMPTY, L"a");
+         }), 1},
+        {"a document type with its internal subset", [](Qz_XmlDOM& d) {
+             Add(d.GetRootList(), QZ_NODE_DOCTYPE, L"DOCTYPE", L"r [<!ENTITY e \"]>\"><!-- > -->]");
+             Add(d.GetRootList(), QZ_NODE_EMPTY, L"r");
+         }, 1},
+        {"an empty document", [](Qz_XmlDOM&) {}, 1},
+    };
+    for (const ShapeCase& c : cases) {
+        Qz_XmlDOM doc(65001);
+        c.build(doc);
+        Qz_Buffer bin;
+        ASSERT_GT(doc.SaveBin(bin), 0) << c.name;
+        Qz_XmlDOM back(65001);
+        ASSERT_EQ(back.LoadXML(L"<keep/>"), 1);
+        const int loaded = back.LoadBin(bin);
+        EXPECT_EQ(loaded, c.loads) << c.name << ": " << std::wstring(back.GetErrorText());
+        if (!c.loads) {
+            // Refused as a failed load: nothing of it is kept, and the reason is given.
+            EXPECT_EQ(DumpList(back.GetRootList()), L"49:keep") << c.name;
+            EXPECT_FALSE(back.GetErrorText().IsEmpty()) << c.name;
+            Qz_XmlDOM viaLoad(65001);
+            EXPECT_EQ(viaLoad.LoadXML(bin), 0) << c.name;
+            continue;
+        }
+        Qz_XmlDOM fresh(65001);
+        ASSERT_EQ(fresh.LoadBin(bin), 1) << c.name;
+        std::wstring why;
+        std::string saved;
+        EXPECT_EQ(xmlrt::RoundTrip(fresh, &why, &saved), xmlrt::kSame) << c.name << ": " << why << "\n" << saved;
+    }
+}
+
+TEST(XmlBin, WildBinaryFormsLoadOnlyWhenTheyComeBackTheSame)
+{
+    // Random documents with nodes changed into any shape: the binary forms
+    // LoadBin accepts survive the text round trip, and those of the
+    // untouched documents all load (qzxml_roundtrip_bench runs many more).
+    xmlrt::Tally t = xmlrt::Run(7, 0, 0, 1500, 3);
+    EXPECT_GT(t.binLoaded, 400) << "the unchanged documents and the harmless changes load";
+    EXPECT_LT(t.binLoaded, 1400) << "and the damaging changes are refused";
+    EXPECT_EQ(t.changed, 0);
+    EXPECT_EQ(t.failed, 0);
+    EXPECT_EQ(t.refused, 0);
+    for (const std::wstring& p : t.problems) ADD_FAILURE() << std::string(p.begin(), p.end());
 }

@@ -75,11 +75,24 @@ std::wstring CompareNode(const Qz_DOMElement& a, const Qz_DOMElement& b, const s
   return CompareList(a.GetChildList(), b.GetChildList(), at + L"/" + std::wstring(a.GetTag().GetString()), false);
 }
 
+// The nodes a text load keeps: comments and blank nodes are written, but
+// the loader leaves them out of its tree.
+std::vector<const Qz_DOMElement*> Kept(const Qz_DOMElemList* list)
+{
+  std::vector<const Qz_DOMElement*> kept;
+  for (int i = 0, n = list ? list->Count() : 0; i < n; ++i) {
+    const Qz_DOMElement* e = list->GetItem(i);
+    if (e && e->GetType() != QZ_NODE_COMMENT && e->GetType() != QZ_NODE_WHITESPACE) kept.push_back(e);
+  }
+  return kept;
+}
+
 std::wstring CompareList(const Qz_DOMElemList* a, const Qz_DOMElemList* b, const std::wstring& at, bool top)
 {
-  int na = a ? a->Count() : 0, nb = b ? b->Count() : 0;
-  for (int i = 0; i < na && i < nb; ++i) {
-    std::wstring d = CompareNode(*a->GetItem(i), *b->GetItem(i), at + L"[" + std::to_wstring(i) + L"]", top);
+  std::vector<const Qz_DOMElement*> ka = Kept(a), kb = Kept(b);
+  size_t na = ka.size(), nb = kb.size();
+  for (size_t i = 0; i < na && i < nb; ++i) {
+    std::wstring d = CompareNode(*ka[i], *kb[i], at + L"[" + std::to_wstring(i) + L"]", top);
     if (!d.empty()) return d;
   }
   if (na != nb) return at + L": " + std::to_wstring(na) + L" nodes became " + std::to_wstring(nb);
@@ -249,6 +262,86 @@ void RandomDocument(Rng& r, Qz_XmlDOM& doc)
   }
 }
 
+// --- binary documents ---------------------------------------------------------------
+
+namespace {
+
+const int kKinds[] = {QZ_NODE_TEXT,  QZ_NODE_WHITESPACE, QZ_NODE_PI,       QZ_NODE_DOCTYPE,   QZ_NODE_CDATA,
+                      QZ_NODE_ELEMENT, QZ_NODE_EMPTY,    QZ_NODE_TEXTONLY, QZ_NODE_CDATAONLY, QZ_NODE_COMMENT};
+
+// Texts for names and values that the text form may not hold: markup,
+// quotes, zeros, lone surrogates, blanks, digits first, the reserved names.
+std::wstring WildText(Rng& r)
+{
+  static const wchar_t* const kOdd[] = {L"\"q\"", L"<", L"a<b", L"'", L"a b", L" ", L"9a", L"-a", L".", L"xml",
+                                        L"DOCTYPE", L"?", L"!a", L"a=b", L"&", L"&amp;", L"a>", L"a/", L"\t",
+                                        L"\xD800", L"\xDC00x", L"\xFFFE", L"\xFEFF", L">", L"]]>", L"--", L"-"};
+  switch (r.Below(4)) {
+  case 0: return std::wstring();
+  case 1: return kOdd[r.Below(sizeof(kOdd) / sizeof(kOdd[0]))];
+  case 2: return RandomText(r, 4, false);
+  default: return RandomName(r, r.Chance(50)) + kOdd[r.Below(sizeof(kOdd) / sizeof(kOdd[0]))];
+  }
+}
+
+void AllNodes(Qz_DOMElemList& list, std::vector<Qz_DOMElement*>& out)
+{
+  for (int i = 0; i < list.Count(); ++i) {
+    Qz_DOMElement* e = list.GetItem(i);
+    if (!e) continue;
+    out.push_back(e);
+    if (e->GetChildList()) AllNodes(*e->GetChildList(), out);
+  }
+}
+
+// One change to a node: its kind, tag, an attribute, its text or its
+// children, into a shape the element API and the binary form can hold.
+void Damage(Rng& r, Qz_XmlDOM& doc, Qz_DOMElement* e)
+{
+  switch (r.Below(7)) {
+  case 0: e->SetType(kKinds[r.Below(sizeof(kKinds) / sizeof(kKinds[0]))]); break;
+  case 1: e->SetTag(WildText(r).c_str()); break;
+  case 2: {
+    std::wstring name = WildText(r), value = WildText(r);
+    if (!name.empty() && e->AddAttrStr(name.c_str(), L"") >= 0) {
+      Qz_NamedStr* a = e->GetAttrItem(name.c_str());
+      if (a) a->value.Set(value.c_str(), (int)value.size());
+    }
+    break;
+  }
+  case 3: SetValue(e, WildText(r)); break;
+  case 4: {
+    Qz_DOMElemList* kids = e->GetChildList() ? e->GetChildList() : e->CreateChildList();
+    Qz_DOMElement* c = kids ? kids->AddElement(kKinds[r.Below(sizeof(kKinds) / sizeof(kKinds[0]))], nullptr) : nullptr;
+    if (c && r.Chance(50)) SetValue(c, WildText(r));
+    if (c && r.Chance(50)) c->SetTag(RandomName(r, false).c_str());
+    break;
+  }
+  case 5: e->ClearChildList(); break;
+  default: {
+    // A node of any kind at the top.
+    Qz_DOMElement* c = doc.GetRootList().AddElement(kKinds[r.Below(sizeof(kKinds) / sizeof(kKinds[0]))], nullptr);
+    if (c && r.Chance(50)) SetValue(c, WildText(r));
+    break;
+  }
+  }
+}
+
+}  // namespace
+
+int WildDocument(Rng& r, Qz_XmlDOM& doc)
+{
+  RandomDocument(r, doc);
+  int changes = r.Chance(30) ? 0 : 1 + r.Below(3);
+  for (int i = 0; i < changes; ++i) {
+    std::vector<Qz_DOMElement*> nodes;
+    AllNodes(doc.GetRootList(), nodes);
+    if (nodes.empty()) break;
+    Damage(r, doc, nodes[(size_t)r.Below((int)nodes.size())]);
+  }
+  return changes;
+}
+
 // --- mutated documents ------------------------------------------------------------
 
 std::string Encoded(const std::wstring& text, int width, bool bigEndian, bool mark)
@@ -405,7 +498,7 @@ Outcome RoundTrip(const Qz_XmlDOM& doc, std::wstring* why, std::string* saved)
   return kSame;
 }
 
-Tally Run(uint64_t seed, int generated, int mutated, int keep)
+Tally Run(uint64_t seed, int generated, int mutated, int binary, int keep)
 {
   Tally t;
   Rng r(seed);
@@ -424,6 +517,18 @@ Tally Run(uint64_t seed, int generated, int mutated, int keep)
     Outcome o = RoundTrip(doc, &why, &saved);
     note(o, why, "(generated)", saved);
   }
+  // The binary form of a tree that the text form holds loads back as it.
+  auto viaBin = [&](const Qz_XmlDOM& doc, const std::string& input) {
+    Qz_Buffer bin;
+    Qz_XmlDOM back(65001);
+    std::wstring why;
+    if (doc.SaveBin(bin) <= 0) why = L"SaveBin wrote nothing";
+    else if (!back.LoadBin(bin)) why = L"LoadBin refused: " + std::wstring(back.GetErrorText().GetString());
+    else why = Compare(doc.GetRootList(), back.GetRootList());
+    if (why.empty()) return;
+    ++t.refused;
+    if ((int)t.problems.size() < keep) t.problems.push_back(L"binary form: " + why + L"\n  input: " + Escaped(input));
+  };
   for (int i = 0; i < mutated; ++i) {
     std::string input = MutatedDocument(r);
     ++t.mutated;
@@ -433,6 +538,31 @@ Tally Run(uint64_t seed, int generated, int mutated, int keep)
     std::wstring why;
     std::string saved;
     Outcome o = RoundTrip(doc, &why, &saved);
+    note(o, why, input, saved);
+    if (o == kSame) viaBin(doc, input);
+  }
+  for (int i = 0; i < binary; ++i) {
+    Qz_XmlDOM doc(65001);
+    int changes = WildDocument(r, doc);
+    ++t.binary;
+    Qz_Buffer bin;
+    doc.SaveBin(bin);
+    std::string input(bin.GetData(), (size_t)bin.GetLength());
+    Qz_XmlDOM back(65001);
+    if (!back.LoadBin(bin)) {
+      // A random document the text form holds is never refused.
+      if (changes == 0) {
+        ++t.refused;
+        if ((int)t.problems.size() < keep)
+          t.problems.push_back(L"LoadBin refused a document the text form holds: " +
+                               std::wstring(back.GetErrorText().GetString()) + L"\n  input: " + Escaped(input));
+      }
+      continue;
+    }
+    ++t.binLoaded;
+    std::wstring why;
+    std::string saved;
+    Outcome o = RoundTrip(back, &why, &saved);
     note(o, why, input, saved);
   }
   return t;

@@ -49,6 +49,12 @@ const std::vector<std::string>& SeedDocuments();
 // repeated, pieces of another seed spliced in.
 std::string MutatedDocument(Rng& rng);
 
+// A random document with up to three of its nodes changed into shapes the
+// element API and the binary form can hold but the text form may not (any
+// kind anywhere, names and texts full of markup, zeros and lone
+// surrogates); answers the number of changes (0: the text form holds it).
+int WildDocument(Rng& rng, Qz_XmlDOM& doc);
+
 enum Outcome { kSame, kChanged, kReloadFailed };
 
 // Copies the document, writes the copy with SaveXML (UTF-8, indented) and
@@ -59,14 +65,19 @@ struct Tally {
   int generated = 0;
   int mutated = 0;
   int loaded = 0;  // mutated documents the loader accepted
+  int binary = 0;  // wild documents whose binary form LoadBin was given
+  int binLoaded = 0;  // of them, those LoadBin accepted
+  int refused = 0;  // binary forms of documents the text form holds that did not load back the same
   int changed = 0;
   int failed = 0;
   // The first few problems: what differed, the input and what was saved.
   std::vector<std::wstring> problems;
 };
 
-// Runs the property over `generated` random documents and `mutated`
-// mutated ones, from the seed; keeps at most `keep` problems.
-Tally Run(uint64_t seed, int generated, int mutated, int keep = 1);
+// Runs the property over `generated` random documents, `mutated` mutated
+// ones (each also through its binary form) and the binary forms of
+// `binary` wild ones loaded by LoadBin, from the seed; keeps at most
+// `keep` problems.
+Tally Run(uint64_t seed, int generated, int mutated, int binary, int keep = 1);
 
 }  // namespace xmlrt

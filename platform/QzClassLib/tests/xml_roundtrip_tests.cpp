@@ -55,12 +55,13 @@ TEST(XmlRoundTrip, DocumentsOfEveryClassComeBackTheSame)
 
 TEST(XmlRoundTrip, RandomAndMutatedDocumentsComeBackTheSame)
 {
-    xmlrt::Tally t = xmlrt::Run(16, 600, 4000, 3);
+    xmlrt::Tally t = xmlrt::Run(16, 600, 4000, 0, 3);
     EXPECT_EQ(t.generated, 600);
     EXPECT_GT(t.loaded, 500) << "the mutations must leave documents the loader accepts";
     EXPECT_LT(t.loaded, 4000) << "and some it refuses";
     EXPECT_EQ(t.changed, 0);
     EXPECT_EQ(t.failed, 0);
+    EXPECT_EQ(t.refused, 0) << "the binary form of every loaded document loads back the same";
     for (const std::wstring& p : t.problems) ADD_FAILURE() << std::string(p.begin(), p.end());
 }
 

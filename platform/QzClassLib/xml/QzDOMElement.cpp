@@ -206,6 +206,20 @@ struct Span {
 
 inline int IsAttrWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
+// The first quote q or backslash at or after i, or n: eight units compared
+// at a time.
+inline int QuoteOrBackslash(const wchar_t* s, int i, int n, wchar_t q)
+{
+    const __m128i kq = _mm_set1_epi16(static_cast<short>(q)), kb = _mm_set1_epi16(static_cast<short>(L'\\'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, kq), _mm_cmpeq_epi16(v, kb)));
+        if (bits) return i + __builtin_ctz(static_cast<unsigned>(bits)) / 2;
+    }
+    while (i < n && s[i] != q && s[i] != L'\\') ++i;
+    return i;
+}
+
 // The next pair of the common attribute text: name="value" or name='value',
 // blanks allowed around "=", no backslash before a quote. Answers 1 with the
 // pair, 0 at the end, or -1 for any other form (read by the general path).
@@ -225,8 +239,8 @@ int NextSimpleAttr(const wchar_t* s, int n, int& i, Span& name, Span& value)
     if (i >= n || (s[i] != L'"' && s[i] != L'\'')) return -1;
     wchar_t q = s[i];
     int v = ++i;
-    while (i < n && s[i] != q) {
-        if (s[i] == L'\\' && i + 1 < n && (s[i + 1] == L'"' || s[i + 1] == L'\'')) return -1;
+    while ((i = QuoteOrBackslash(s, i, n, q)) < n && s[i] != q) {
+        if (i + 1 < n && (s[i + 1] == L'"' || s[i + 1] == L'\'')) return -1;
         ++i;
     }
     if (i >= n || (i > v && s[i - 1] == L'\\')) return -1;
@@ -328,9 +342,18 @@ class AttrAdder {
 int AttrCountGuess(const wchar_t* s, int n)
 {
     enum { kMost = 64 };
-    int count = 0;
-    for (const wchar_t* p = s; count < kMost && (p = QzFindUnit(p, L'=', n - static_cast<int>(p - s))); ++p) ++count;
-    return count;
+    const __m128i eq = _mm_set1_epi16(static_cast<short>(L'='));
+    int count = 0, i = 0;
+    // Eight units at a time, a bit of the mask for each "=" (few of them:
+    // counted one by one).
+    for (; i + 8 <= n && count < kMost; i += 8) {
+        const __m128i hit = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), eq);
+        for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(hit, _mm_setzero_si128())));
+             bits; bits &= bits - 1)
+            ++count;
+    }
+    for (; i < n && count < kMost; ++i) count += s[i] == L'=';
+    return count < kMost ? count : kMost;
 }
 
 }  // namespace

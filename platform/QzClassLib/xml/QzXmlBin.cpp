@@ -12,6 +12,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
 
 namespace {
 
@@ -121,6 +122,159 @@ void WriteNode(BinOut& out, const Qz_DOMElement& e)
         if (c) WriteNode(out, *c);
         else WriteNode(out, Qz_DOMElement(QZ_NODE_TEXT));
     }
+}
+
+// --- what the text form holds -----------------------------------------------------
+//
+// A document read from the binary form is one SaveXML writes and LoadXML
+// reads back as the same tree; what the text form cannot hold (a name it
+// would change, a kind it reads back as another, a text it cannot carry) is
+// refused as the damage of a form the text could not have made.
+
+// The text is the literal, unit for unit.
+int Is(const Qz_WString& s, const wchar_t* lit)
+{
+    const size_t n = wcslen(lit);
+    return static_cast<size_t>(s.GetLength()) == n && wmemcmp(s.GetString(), lit, n) == 0;
+}
+
+inline int IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline int IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A tag or instruction name as the reader takes it: units that do not end a
+// name, surrogates in pairs; an element's name does not start with a digit.
+int IsName(const Qz_WString& name, int digitFirst)
+{
+    const wchar_t* s = name.GetString();
+    const int n = name.GetLength();
+    if (n == 0 || (!digitFirst && s[0] >= L'0' && s[0] <= L'9')) return 0;
+    for (int i = 0; i < n; ++i) {
+        const wchar_t c = s[i];
+        if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) ++i;
+        else if (IsHigh(c) || IsLow(c) || QzXmlEndsName(c)) return 0;
+    }
+    return 1;
+}
+
+// A text written as it stands (a CDATA section, a document type's text):
+// no zero and no lone surrogate, which only references could carry.
+int StandsAsItIs(const Qz_WString& text)
+{
+    const wchar_t* s = text.GetString();
+    const int n = text.GetLength();
+    for (int i = 0; i < n; ++i) {
+        const wchar_t c = s[i];
+        if (IsHigh(c) && i + 1 < n && IsLow(s[i + 1])) ++i;
+        else if (c == 0 || IsHigh(c) || IsLow(c)) return 0;
+    }
+    return 1;
+}
+
+// A document type's text read back whole: it ends where the reader finds
+// the declaration's ">".
+int IsDoctypeText(const Qz_WString& text)
+{
+    if (!StandsAsItIs(text)) return 0;
+    const int n = text.GetLength();
+    Qz_WString closed(text);
+    closed.Append(L'>');
+    return closed.GetLength() == n + 1 && QzXmlDoctypeEnd(closed.GetString(), 0, n + 1) == n;
+}
+
+int IsElementKind(int kind)
+{
+    return kind == QZ_NODE_ELEMENT || kind == QZ_NODE_EMPTY || kind == QZ_NODE_TEXTONLY || kind == QZ_NODE_CDATAONLY;
+}
+
+// The children a text load keeps (comments and blank nodes it leaves out).
+int KeptChildren(const Qz_DOMElemList* kids, const Qz_DOMElement** only)
+{
+    int kept = 0;
+    for (int i = 0, n = kids ? kids->Count() : 0; i < n; ++i) {
+        const Qz_DOMElement* c = kids->GetItem(i);
+        if (!c || c->GetType() == QZ_NODE_COMMENT || c->GetType() == QZ_NODE_WHITESPACE) continue;
+        if (kept++ == 0) *only = c;
+    }
+    return kept;
+}
+
+// Why the text form cannot hold the node as it was read, or null. depth is
+// its nesting (0 at the top).
+const wchar_t* TextFormFault(const Qz_DOMElement& e, int depth)
+{
+    const int kind = e.GetType();
+    const Qz_WString& tag = e.GetTag();
+    const Qz_WString& text = e.GetValue();
+    const int attrs = e.GetAttrList() ? e.GetAttrList()->Count() : 0;
+    const Qz_DOMElemList* kids = e.GetChildList();
+    const int nKids = kids ? kids->Count() : 0;
+    switch (kind) {
+    case QZ_NODE_TEXT:
+    case QZ_NODE_CDATA:
+    case QZ_NODE_COMMENT:
+    case QZ_NODE_WHITESPACE:
+    case QZ_NODE_DOCTYPE:
+        if (attrs || nKids) return L"a text, comment or document type holds attributes or nodes";
+        if (kind == QZ_NODE_DOCTYPE) return Is(tag, L"DOCTYPE") && IsDoctypeText(text) ? nullptr
+                                                                                      : L"a document type the text form cannot hold";
+        if (!tag.IsEmpty()) return L"a text or comment has a name";
+        if (kind == QZ_NODE_COMMENT) return nullptr;
+        if (kind == QZ_NODE_WHITESPACE) {
+            for (int i = 0; i < text.GetLength(); ++i) {
+                const wchar_t c = text.GetString()[i];
+                if (c != L' ' && c != L'\t' && c != L'\r' && c != L'\n') return L"a blank node holds more than blanks";
+            }
+            return nullptr;
+        }
+        if (depth == 0) return L"text outside the elements";
+        if (kind == QZ_NODE_TEXT && text.IsEmpty()) return L"an empty text";
+        if (kind == QZ_NODE_CDATA && !StandsAsItIs(text)) return L"a CDATA section holds a zero or a lone surrogate";
+        return nullptr;
+    case QZ_NODE_PI:
+        if (nKids == 0) {
+            if (!IsName(tag, 1)) return L"an instruction's name the text form cannot hold";
+            if (!text.IsEmpty()) return L"an instruction holds a text";
+            return nullptr;
+        }
+        // With children it is an element named "xml".
+        if (!Is(tag, L"xml")) return L"an instruction holds nodes";
+        if (!text.IsEmpty()) return L"an element holds a text beside its nodes";
+        break;
+    case QZ_NODE_ELEMENT:
+    case QZ_NODE_EMPTY:
+    case QZ_NODE_TEXTONLY:
+    case QZ_NODE_CDATAONLY:
+        if (!IsName(tag, 0)) return L"an element name the text form cannot hold";
+        if (kind != QZ_NODE_EMPTY && Is(tag, L"xml")) return L"an element named \"xml\" is read as an instruction";
+        if (kind != QZ_NODE_ELEMENT && nKids) return L"an element of one text holds nodes";
+        if (kind == QZ_NODE_ELEMENT || kind == QZ_NODE_EMPTY) {
+            if (!text.IsEmpty()) return L"an element holds a text beside its nodes";
+        } else if (kind == QZ_NODE_TEXTONLY ? text.IsEmpty() : !StandsAsItIs(text)) {
+            return L"an element's text the text form cannot hold";
+        }
+        if (kind == QZ_NODE_ELEMENT) {
+            const Qz_DOMElement* only = nullptr;
+            if (KeptChildren(kids, &only) == 1 && (only->GetType() == QZ_NODE_TEXT || only->GetType() == QZ_NODE_CDATA))
+                return L"an element's one text is held as a node";
+        }
+        if (kind != QZ_NODE_EMPTY && depth >= kMaxDepth) return L"elements are nested too deeply";
+        break;
+    default:
+        return L"a node has an unknown kind";
+    }
+    return nullptr;
+}
+
+// Whether the top of the document holds an element, as a text load needs
+// (an empty document aside).
+int HoldsElement(const Qz_DOMElemList& top, int from)
+{
+    if (top.Count() == from) return 1;
+    for (int i = from; i < top.Count(); ++i) {
+        const Qz_DOMElement* e = top.GetItem(i);
+        if (e && (IsElementKind(e->GetType()) || (e->GetType() == QZ_NODE_PI && e->GetChildCount() > 0))) return 1;
+    }
+    return 0;
 }
 
 // Reads the form field by field; the first problem stops the reading and is
@@ -255,6 +409,9 @@ void ReadNode(BinIn& in, Qz_DOMElemList& into, int depth)
     // text into a piece.
     e->SetType(static_cast<int>(kind));
     e->SetValue(text, text.GetLength());
+    if (!in.Ok()) return;
+    const wchar_t* fault = TextFormFault(*e, depth);
+    if (fault) in.Fail(fault);
 }
 
 void ReadNodes(BinIn& in, Qz_DOMElemList& into, unsigned count, int depth)
@@ -298,6 +455,15 @@ int Qz_XmlDOM::SaveBin(Qz_Buffer& out, UINT cp) const
     return out.GetLength();
 }
 
+int Qz_XmlDOM::IsTagName(const wchar_t* name, int len)
+{
+    if (!name) return 0;
+    if (len < 0) len = static_cast<int>(wcslen(name));
+    Qz_WString text;
+    if (len > 0) text.Set(name, len);
+    return text.GetLength() == len && IsName(text, 0);
+}
+
 int Qz_XmlDOM::LoadBin(const Qz_Buffer& bytes) { return LoadBin(bytes.GetData(), bytes.GetLength()); }
 
 int Qz_XmlDOM::LoadBin(const char* bytes, int len)
@@ -320,6 +486,7 @@ int Qz_XmlDOM::LoadBin(const char* bytes, int len)
     int before = m_root.Count();
     if (in.Ok()) ReadNodes(in, m_root, count, 0);
     if (in.Ok() && in.Left() != 0) in.Fail(L"data follows the last node");
+    if (in.Ok() && !HoldsElement(m_root, before)) in.Fail(L"the document holds no element");
     if (!in.Ok()) {
         // Nothing of a damaged form is kept.
         if (m_root.Count() > before) m_root.Delete(before, m_root.Count() - before);

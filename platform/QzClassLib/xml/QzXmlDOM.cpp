@@ -1298,6 +1298,28 @@ int UnitsToWide(const unsigned char* b, int units, Layout layout, wchar_t* out)
     return o;
 }
 
+// Whether UTF-16LE units are text to parse as they stand: on this
+// little-endian machine they are the document's own UTF-16 when they are
+// aligned and hold no zero and no surrogate (which UnitsToWide and
+// ZeroBeforeEnd would look at); eight units are tested at a time.
+int PlainUtf16(const unsigned char* b, int units)
+{
+    if (reinterpret_cast<uintptr_t>(b) & 1) return 0;
+    const __m128i zero = _mm_setzero_si128(), mask = _mm_set1_epi16(static_cast<short>(0xF800)),
+                  surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    int i = 0;
+    for (; i + 8 <= units; i += 8) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * i));
+        const __m128i bad = _mm_or_si128(_mm_cmpeq_epi16(u, zero), _mm_cmpeq_epi16(_mm_and_si128(u, mask), surrogate));
+        if (_mm_movemask_epi8(bad)) return 0;
+    }
+    for (; i < units; ++i) {
+        const unsigned u = b[2 * i] | (b[2 * i + 1] << 8);
+        if (u == 0 || (u & 0xF800) == 0xD800) return 0;
+    }
+    return 1;
+}
+
 // Bytes to UTF-16: in a UTF-16 or UTF-32 layout as such; else in code page
 // cp (0 = the ANSI code page), where a code page of the UTF-8 family (1200
 // and 1201 included: their text was found in 8-bit bytes) is read as UTF-8.
@@ -1614,12 +1636,12 @@ void DescribeError(int kind, int line, int col, const wchar_t* at, int atLen, Qz
 
 }  // namespace
 
-int Qz_XmlDOM::ParseText(const wchar_t* text, int len)
+int Qz_XmlDOM::ParseText(const wchar_t* text, int len, int zeroFree)
 {
     m_strError.Empty();
     Qz_XmlDOMCtxHandler ctx(&m_root, 0);
     int pos = -1, kind = kQzXmlErrNone;
-    int r = QzXmlParseWhole(&ctx, text, len, m_nCodePage, pos, kind);
+    int r = QzXmlParseWhole(&ctx, text, len, m_nCodePage, pos, kind, zeroFree);
     if (r > 0) return 1;
     if (r < 0 && (kind == kQzXmlErrNoRoot || (pos >= 0 && pos < len))) {
         int line = 1, col = 1;
@@ -1698,9 +1720,11 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
         m_strError = L"the document holds only a byte-order mark";
         return 0;
     }
-    // A zero before the end is no end of the document: the rest would be lost.
     const int unit = UnitSize(layout);
     int units = (len - skip) / unit;
+    if (layout == kUtf16LE && PlainUtf16(b + skip, units))
+        return ParseText(reinterpret_cast<const wchar_t*>(bytes + skip), units, 1);
+    // A zero before the end is no end of the document: the rest would be lost.
     int zero = layout == kBytes8 ? ZeroBeforeEnd8(b + skip, units) : ZeroBeforeEnd(b + skip, units, layout);
     if (zero >= 0) {
         m_strError.Format(L"a zero byte at offset %d, before the end of the document", skip + zero * unit);

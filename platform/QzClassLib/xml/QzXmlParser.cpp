@@ -336,6 +336,7 @@ class TagStack {
 }  // namespace
 
 int QzXmlTagEnd(const wchar_t* s, int pos, int end) { return FindTagEnd(s, pos, end); }
+int QzXmlDoctypeEnd(const wchar_t* s, int pos, int end) { return DoctypeEnd(s, pos, end); }
 
 // --- default context ------------------------------------------------------------
 
@@ -636,12 +637,12 @@ namespace {
 // The strict read of a whole document: the text up to its first zero unit,
 // nothing at all when that is empty.
 template <class C, class Sink>
-int ParseStrict(Sink* sink, const C* s, int len, UINT cp, int& errorPos, int& kind)
+int ParseStrict(Sink* sink, const C* s, int len, UINT cp, int& errorPos, int& kind, int zeroFree = 0)
 {
     errorPos = -1;
     kind = kQzXmlErrNone;
     if (!s || len <= 0) return 0;
-    const C* zero = MemChr(s, C(0), len);
+    const C* zero = zeroFree ? nullptr : MemChr(s, C(0), len);
     if (zero) len = static_cast<int>(zero - s);
     if (len == 0) return 0;
     sink->StartDocument(cp);
@@ -653,9 +654,10 @@ int ParseStrict(Sink* sink, const C* s, int len, UINT cp, int& errorPos, int& ki
 
 }  // namespace
 
-int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT cp, int& errorPos, int& kind)
+int QzXmlParseWhole(Qz_XmlDOMCtxHandler* ctx, const wchar_t* text, int len, UINT cp, int& errorPos, int& kind,
+                    int zeroFree)
 {
-    int r = ParseStrict<wchar_t, Qz_SAXCtxHandler>(ctx, text, len, cp, errorPos, kind);
+    int r = ParseStrict<wchar_t, Qz_SAXCtxHandler>(ctx, text, len, cp, errorPos, kind, zeroFree);
     if (ctx->HasLost() && r >= 0) {
         // Part of the document is missing from the tree: it is not loaded.
         errorPos = ctx->LostAt() ? static_cast<int>(ctx->LostAt() - text) : 0;

@@ -302,8 +302,18 @@ int Qz_MainForm::RunTransaction(Qz_VariantList& args, Qz_Variant& result, Qz_WSt
     }
     Qz_Result r;
     const DWORD waitStart = GetTickCount();
+    // The communication's begin and end go to the form's host (its busy
+    // indication, the application's OnCommunication).
+    if (m_pEventHandler) m_pEventHandler->OnCommunication(1, 0);
     int rc = adaptor->Request(url, dg->GetTrMethod().CompareNoCase(L"get") == 0 ? L"GET" : L"POST", vars, datasets, r);
-    if (m_pScriptHost) static_cast<FormScriptHost*>(m_pScriptHost)->ExcludeWait(GetTickCount() - waitStart);
+    if (m_pEventHandler) m_pEventHandler->OnCommunication(0, 0);
+    FormScriptHost* host = static_cast<FormScriptHost*>(m_pScriptHost);
+    if (host) host->ExcludeWait(GetTickCount() - waitStart);
+    // The user stopped the script while it waited: the run ends here.
+    if (host && host->WasStoppedByUser()) {
+        err = L"The run was stopped";
+        return QZ_SCRIPT_ERR_STOPPED;
+    }
     Qz_WString msg;
     if (rc) {
         Qz_MsgView::GetMsgStr(r, msg, 0, 1, L",");

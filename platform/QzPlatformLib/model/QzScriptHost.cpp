@@ -29,7 +29,67 @@ bool AsksToStop(const MSG& m)
     return false;
 }
 
-typedef std::vector<MSG> KeptInput;
+// A message kept while a script ran, with the keys' state the thread had
+// when it was taken (a Shift held while the message came).
+struct KeptMessage {
+    MSG msg;
+    BYTE keys[256];
+};
+typedef std::vector<KeptMessage> KeptInput;
+
+bool SameMessage(const MSG& a, const MSG& b)
+{
+    return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
+}
+
+// The input given back after a run comes as posted messages, which do not
+// carry the keys' state: while they are taken from the queue, each gets
+// the state it came with (so that a Shift held with a key or a click
+// counts). A thread message posted after them marks their end: from there
+// on the state is the one at the run's end again.
+struct ReplayKeys {
+    HHOOK hook = nullptr;
+    std::vector<KeptMessage> pending;  // the messages given back, each end marked
+    BYTE endKeys[256] = {};
+};
+// Scripts run on the user-interface thread of their program: one replay.
+ReplayKeys g_replay;
+const UINT kReplayEnd = RegisterWindowMessageW(L"QzScriptHost.InputGivenBack");
+
+bool IsReplayEnd(const MSG& m) { return !m.hwnd && m.message == kReplayEnd; }
+
+LRESULT CALLBACK ReplayHook(int code, WPARAM wp, LPARAM lp)
+{
+    ReplayKeys& r = g_replay;
+    HHOOK hook = r.hook;
+    if (code == HC_ACTION && wp == PM_REMOVE && lp) {
+        MSG& m = *(MSG*)lp;
+        size_t at = 0;
+        while (at < r.pending.size() && !SameMessage(r.pending[at].msg, m)) ++at;
+        if (at < r.pending.size()) {
+            const bool end = IsReplayEnd(m);
+            if (end) m.message = WM_NULL;  // the mark is no one's message
+            else SetKeyboardState(r.pending[at].keys);
+            r.pending.erase(r.pending.begin(), r.pending.begin() + (long)at + 1);
+            if (end && r.pending.empty()) {
+                SetKeyboardState(r.endKeys);
+                UnhookWindowsHookEx(r.hook);
+                r.hook = nullptr;
+            }
+        }
+    }
+    return CallNextHookEx(hook, code, wp, lp);
+}
+
+// The hosts whose runs are under way (on the user-interface thread), the
+// innermost last.
+std::vector<Qz_PlatformScriptHost*> g_running;
+
+void ForgetRunning(Qz_PlatformScriptHost* host)
+{
+    for (size_t i = g_running.size(); i-- > 0;)
+        if (g_running[i] == host) g_running.erase(g_running.begin() + (long)i);
+}
 
 }  // namespace
 
@@ -100,6 +160,7 @@ Qz_PlatformScriptHost::Qz_PlatformScriptHost(Qz_PlatformGlobal* global)
 Qz_PlatformScriptHost::~Qz_PlatformScriptHost()
 {
     OnRunEnd();
+    ForgetRunning(this);
     delete (KeptInput*)m_pKept;
 }
 
@@ -117,6 +178,21 @@ void Qz_PlatformScriptHost::OnRunStart()
     m_budget.SetLimit((DWORD)Qz_MainForm::GetScriptTimeLimit());
     m_budget.Start();
     m_bUserStop = 0;
+    ForgetRunning(this);
+    g_running.push_back(this);
+}
+
+int QzScriptWaitInput()
+{
+    if (g_running.empty()) return -1;
+    return g_running.back()->TakeWaitInput();
+}
+
+int Qz_PlatformScriptHost::TakeWaitInput()
+{
+    if (m_bUserStop) return 1;
+    if (TakeInput()) m_bUserStop = 1;
+    return m_bUserStop;
 }
 
 // Paints; takes the input out of the queue and keeps it, except a request
@@ -133,7 +209,12 @@ int Qz_PlatformScriptHost::TakeInput()
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) break;
         if (!AsksToStop(msg)) {
             // Moves say nothing the run's end needs; the rest is given back.
-            if (msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE && kept.size() < 4096) kept.push_back(msg);
+            if (msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE && kept.size() < 4096) {
+                KeptMessage k;
+                k.msg = msg;
+                GetKeyboardState(k.keys);
+                kept.push_back(k);
+            }
             continue;
         }
         if (m_bAsking) continue;
@@ -146,11 +227,13 @@ int Qz_PlatformScriptHost::TakeInput()
         m_bAsking = 0;
         // A close that stopped the script goes on once the run has ended.
         if (stop && msg.message != WM_KEYDOWN && owner) {
-            MSG close = msg;
-            close.hwnd = owner;
-            close.message = WM_SYSCOMMAND;
-            close.wParam = SC_CLOSE;
-            close.lParam = 0;
+            KeptMessage close;
+            close.msg = msg;
+            close.msg.hwnd = owner;
+            close.msg.message = WM_SYSCOMMAND;
+            close.msg.wParam = SC_CLOSE;
+            close.msg.lParam = 0;
+            GetKeyboardState(close.keys);
             kept.push_back(close);
         }
     }
@@ -161,10 +244,27 @@ int Qz_PlatformScriptHost::TakeInput()
 // runs after the script.
 void Qz_PlatformScriptHost::OnRunEnd()
 {
+    ForgetRunning(this);
     KeptInput kept;
     kept.swap(*(KeptInput*)m_pKept);
-    for (const MSG& m : kept)
-        if (!m.hwnd || IsWindow(m.hwnd)) PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+    ReplayKeys& r = g_replay;
+    const size_t before = r.pending.size();
+    for (const KeptMessage& k : kept) {
+        const MSG& m = k.msg;
+        if ((m.hwnd && !IsWindow(m.hwnd)) || !PostMessageW(m.hwnd, m.message, m.wParam, m.lParam)) continue;
+        r.pending.push_back(k);
+    }
+    if (r.pending.size() == before) return;
+    KeptMessage end = {};
+    end.msg.message = kReplayEnd;
+    if (!PostThreadMessageW(GetCurrentThreadId(), kReplayEnd, 0, 0)) {
+        r.pending.resize(before);
+        return;
+    }
+    r.pending.push_back(end);
+    GetKeyboardState(r.endKeys);
+    if (!r.hook) r.hook = SetWindowsHookExW(WH_GETMESSAGE, ReplayHook, nullptr, GetCurrentThreadId());
+    if (!r.hook) r.pending.clear();
 }
 
 int Qz_PlatformScriptHost::OnIdle()

@@ -684,4 +684,118 @@ TEST_F(InterpFixture, WatchesRunWithoutSideEffects)
     EXPECT_EQ(ctx.calls, "") << "a watch ran a container function";
     EXPECT_EQ(host.log, "") << "a watch reached the host";
 }
+// A function's body runs from a tree read once; a body the reader refuses
+// anywhere runs from its text. The text twin of a script refuses nothing
+// that runs: "if (0) { ) }", jumped over by the text run but refused by
+// the tree, is put (after a ";") before the end of every top-level block and at the end
+// of the script. Both run alike: the same result, error text (with its
+// column), line and trace.
+std::wstring TextTwin(const std::wstring& script)
+{
+    const std::wstring filler = L";if (0) { ) }";
+    std::wstring out;
+    int depth = 0;
+    for (size_t i = 0; i < script.size(); ++i) {
+        wchar_t c = script[i];
+        if (c == L'\'' || c == L'"') {
+            size_t end = script.find(c, i + 1);
+            if (end == std::wstring::npos) end = script.size() - 1;
+            out += script.substr(i, end - i + 1);
+            i = end;
+            continue;
+        }
+        if (c == L'{') ++depth;
+        if (c == L'}' && --depth == 0) out += filler;
+        out += c;
+    }
+    return out + L"\n" + filler;
+}
+
+struct Outcome {
+    int rc;
+    std::string result, error, trace;
+    int line;
+};
+
+Outcome RunCase(const std::wstring& script, const Qz_DatasetList& datasets, int maxSteps)
+{
+    Qz_Interpreter fresh;
+    RecordingHost h;
+    FormCtx fc;
+    fc.datasets = datasets;
+    fresh.SetHost(&h);
+    fresh.SetContext(&fc);
+    fresh.SetLimits(maxSteps, QZ_SCRIPT_IDLE_EVERY, 20);
+    Qz_Variant result;
+    int rc = fresh.Load(script.c_str(), L"C:\\forms\\Form1.xml");
+    if (!rc) rc = fresh.Run();
+    if (!rc) rc = fresh.Call(L"main", nullptr, &result);
+    return Outcome{rc, Narrow(Qz_Interpreter::ValueText(result)), Narrow(fresh.GetErrorText()), h.log + fc.calls,
+                   fresh.GetErrorLine()};
+}
+
+TEST_F(InterpFixture, TheTreeRunsAsTheTextRuns)
+{
+    std::vector<std::wstring> scripts;
+    for (const ScriptCase& c : kScripts) scripts.push_back(c.script);
+    for (const ErrorCase& c : kErrors) scripts.push_back(c.script);
+    const wchar_t* more[] = {
+        // A name used before its var is the top level's until the var runs.
+        L"var x = 'top';\nfunction main() { var a = x; x = 'set'; var x = 5; x += 1; return a + x + X; }",
+        L"function main() { if (0) { var v = 1; } return v; }",
+        L"function main() { var Big = 1; big = big + 1; return BIG; }",
+        L"function f(a, a) { return a; }\nfunction main() { return f(1, 2) + ':' + f(3); }",
+        L"function f(a, b) { return b; }\nfunction main() { return f(1) + ':' + f(1, 2, trace('extra')); }",
+        // Loops, switch and their flows.
+        L"function main() { var s = ''; for (var i = 0; i < 6; i += 1) { if (i == 1) continue; if (i == 4) break; s += i; } return s; }",
+        L"function main() { var n = 0, s = ''; do { n += 1; if (n == 2) continue; s += n; } while (n < 4); return s; }",
+        L"function main() { var s = ''; var i = 0; while (1) { i += 1; if (i > 3) break; switch (i) { case 1: s += 'a'; case 2: s += 'b'; break; default: s += 'c'; } } return s; }",
+        L"function main() { var s = ''; for (var i = 0; i < 3; i += 1) { switch (i) { default: s += 'd'; case 0: s += 'z'; continue; } s += '!'; } return s; }",
+        L"function main() { switch ('5') { case 5: return 'num'; case '5': return 'text'; } }",
+        L"function main() { for (;;) { return 'out'; } }",
+        // Arrays, objects and the text methods.
+        L"function main() { var a = [1, 'b', [2, 3]]; a[5] = 9; var b = a; b[0] = 7; return a + '|' + a.length + '|' + a[9] + '|' + a[2][1]; }",
+        L"function mk() { return [4, 5]; }\nfunction main() { var a = mk(); return a[1] + a.length; }",
+        L"function main() { var a = new Array(3); var b = new Array('x', 2); a[1] = b; return a.length + ':' + a[1][0] + ':' + b; }",
+        L"function main() { var s = 'a,b'; var p = s.split(','); p[1] = p[1].toUpperCase(); return p + s.length; }",
+        L"function main() { var t = ''; for (var i = 0; i < 3; i += 1) t = t + i + ',' + (i * 2); return t; }",
+        L"function main() { var t = 'q'; var u = 'w'; t = t + u + t + 1.5; return t; }",
+        // iif and decode read from the text, with calls inside.
+        L"function g(v) { trace(v); return v * 2; }\nfunction main() { return iif(g(1) > 1, g(2), g(3)) + decode(g(2), 4, 'four', 'other'); }",
+        L"function main() { var n = 0; var r = iif(n, 1 / n, 'zero'); return r + sum(AMT) + count(); }",
+        // Arithmetic at the edges of integers, and conditions of texts.
+        L"function main() { var a = 2147483647; a += 1; var b = -2147483647 - 1; var m = -3; return a + ':' + b * 2 + ':' + 7 % m + ':' + -7 / 2 + ':' + (b - 1) + ':' + b * b; }",
+        L"function main() { var s = ''; if ('') s += 'e'; if ('0') s += 'z'; if (!null) s += 'n'; if (1.5 > 1 && '10' > '9') s += 'c'; return s + (2 == '2') + ('a' != 'a'); }",
+        // Failures inside calls, loops and the statement budget.
+        L"function f(n) { return n < 3 ? f(n + 1) : undefinedName; }\nfunction main() { trace('go'); return f(0); }",
+        L"function d(n) { return d(n + 1); }\nfunction main() { return d(0); }",
+        L"function main() { var i = 0; while (1) { i += 1; } }",
+        L"function main() { var a = [1]; return a.nope; }",
+        L"function main() { var a = [1]; a.x = 2; }",
+        L"function main() { var a = 'x'; a[0] = 1; }",
+        L"function main() { var a = [1]; a[-1] = 1; }",
+        L"function main() { var s = 'a'; return -s; }",
+        L"function main() { return Edit0.Text + Edit0.Size + dsSales.GetColumn('x', 'AMT'); }",
+        L"function main() { dsSales.NoSuch(1); }",
+        L"function main() {\n  return 1;\n}\nreturn 2;",
+        L"function main() { var a = 1;\n  function inner() { }\n  return a; }",
+        L"continue;\nfunction main() { return 1; }",
+        // Names outside ASCII, and lines ending in CRLF.
+        L"function main() {\r\n  var \xD569\xACC4 = 1;\r\n  \xD569\xACC4 += 2;\r\n  return \xD569\xACC4 + \xC5C6\xC74C;\r\n}",
+    };
+    for (const wchar_t* m : more) scripts.push_back(m);
+    for (const std::wstring& s : scripts) {
+        for (int steps : {20000, 50}) {
+            Outcome tree = RunCase(s, ctx.datasets, steps);
+            Outcome text = RunCase(TextTwin(s), ctx.datasets, steps);
+            std::string what = Narrow(Qz_WString(s.c_str())) + " (steps " + std::to_string(steps) + ")";
+            EXPECT_EQ(tree.rc, text.rc) << what << "\n" << tree.error << "\n" << text.error;
+            EXPECT_EQ(tree.result, text.result) << what;
+            EXPECT_EQ(tree.error, text.error) << what;
+            EXPECT_EQ(tree.line, text.line) << what;
+            EXPECT_EQ(tree.trace, text.trace) << what;
+        }
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -345,4 +346,78 @@ TEST_F(RuntimeProgram, ARunawayHandlerIsStoppedWhenTheUserSaysSo) {
   EXPECT_EQ(0, program.Ended(10000));
   EXPECT_LT(GetTickCount() - start, 20000u) << "the script ran to its time limit";
   fs::remove_all(project, ec);
+}
+
+namespace {
+// A copy of the fixture project whose start form's text replaced was with
+// now; empty when was is not there.
+std::filesystem::path ProjectWithMainForm(const wchar_t* name, const std::vector<std::pair<std::string, std::string>>& edits) {
+  namespace fs = std::filesystem;
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const fs::path project = fs::path(tmp) / (name + std::to_wstring(GetCurrentProcessId()));
+  std::error_code ec;
+  fs::remove_all(project, ec);
+  fs::copy(TestFolder() + L"fixture\\project", project, fs::copy_options::recursive, ec);
+  if (ec) return {};
+  const fs::path form = project / L"forms" / L"main.xml";
+  std::string text = vqtest::ReadFileBytes(form.wstring());
+  for (const auto& e : edits) {
+    const size_t at = text.find(e.first);
+    if (at == std::string::npos) return {};
+    text.replace(at, e.first.size(), e.second);
+  }
+  std::ofstream out(form, std::ios::binary | std::ios::trunc);
+  out << text;
+  return project;
+}
+
+// A point of the frame's caption where it answers hit (a caption button).
+POINT CaptionPoint(HWND frame, LRESULT hit) {
+  RECT r;
+  GetWindowRect(frame, &r);
+  RECT found = {r.right, r.bottom, r.left, r.top};
+  for (int y = r.top; y < r.top + 40; y += 2)
+    for (int x = r.right - 1; x > r.left; x -= 2)
+      if (SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) {
+        found.left = std::min<LONG>(found.left, x), found.right = std::max<LONG>(found.right, x);
+        found.top = std::min<LONG>(found.top, y), found.bottom = std::max<LONG>(found.bottom, y);
+      }
+  if (found.left > found.right) return {-1, -1};
+  return {(found.left + found.right) / 2, (found.top + found.bottom) / 2};
+}
+}  // namespace
+
+// The user resizes the runtime program's frame: the start form's OnSize
+// handler gets the form and its new size, once a size (a move or the same
+// size again reports nothing).
+TEST_F(RuntimeProgram, ResizingTheFrameRunsTheFormsOnSize) {
+  const std::filesystem::path project = ProjectWithMainForm(
+      L"velquin_onsize_",
+      {{"OnLoad=\"main_OnLoad\"", "OnLoad=\"main_OnLoad\" OnSize=\"main_OnSize\""},
+       {"function main_OnLoad(obj) {",
+        "var nSizes = 0;\nfunction main_OnSize(obj, nCx, nCy) {\n\tnSizes += 1;\n"
+        "\tStatic0.Text = \"size \" + obj.Id + \" \" + nCx + \" \" + nCy + \" #\" + nSizes;\n}\n"
+        "function main_OnLoad(obj) {"}});
+  ASSERT_FALSE(project.empty());
+  Program program(L"-K Fixture -X \"" + (project / L"start.xml").wstring() + L"\"");
+  ASSERT_TRUE(program.started);
+  HWND frame = WaitTop(program.pi.dwProcessId, L"Fixture");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
+  HWND label = ChildByText(frame, L"Customer orders");
+  ASSERT_NE(label, nullptr) << "nothing reported a size before the user sized the frame";
+  const POINT max = CaptionPoint(frame, HTMAXBUTTON);
+  ASSERT_NE(-1, max.x) << "no maximise button";
+  vqtest::SendClick(max);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return IsZoomed(frame) != FALSE; }, 5000));
+  RECT c;
+  GetClientRect(frame, &c);
+  const std::wstring want = L"size main " + std::to_wstring(c.right) + L" " + std::to_wstring(c.bottom) + L" #1";
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(label) == want; }, 5000))
+      << CStringA(vqtest::WindowText(label).c_str()).GetString() << " instead of " << CStringA(want.c_str()).GetString();
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0, program.Ended());
+  std::error_code ec;
+  std::filesystem::remove_all(project, ec);
 }

@@ -36,6 +36,14 @@ QZPLAT_API int QzResolveScriptInclude(Qz_PlatformGlobal* global, const wchar_t* 
 // the file cannot be read.
 QZPLAT_API int QzReadScriptFile(const wchar_t* path, Qz_WString& text, UINT codePage = 0);
 
+// A wait outside the script that runs on this thread (a transaction
+// waiting for its server) takes the user's input as the run itself does:
+// the windows are painted, the input is kept for after the run, and Esc or
+// a close asks whether to stop. 1 when the user chose to stop (the run
+// then ends as stopped by the user), 0 to go on waiting, -1 when no script
+// runs on this thread (the input is left where it is).
+QZPLAT_API int QzScriptWaitInput();
+
 class QZPLAT_API Qz_PlatformScriptHost : public Qz_ScriptHost {
  public:
   explicit Qz_PlatformScriptHost(Qz_PlatformGlobal* global = nullptr);
@@ -61,8 +69,11 @@ class QZPLAT_API Qz_PlatformScriptHost : public Qz_ScriptHost {
   // Runs OnDebugStatement; the time it takes (a debugger's stop) is not the
   // script's.
   void OnStatement(Qz_Interpreter* interp, const wchar_t* source, int line) override;
-  // Gives back the input kept while the run went on.
+  // Gives back the input kept while the run went on, each message with the
+  // keys' state (Shift, Ctrl, ...) it came with.
   void OnRunEnd() override;
+  // QzScriptWaitInput for this host's run.
+  int TakeWaitInput();
 
   // Time the run waited outside the script (a transaction waiting on its
   // server, bounded by its own time-out) is not the script's.

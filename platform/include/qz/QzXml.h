@@ -429,9 +429,15 @@ class QZCLASS_API Qz_XmlDOM {
   int SaveBin(Qz_Buffer& out, UINT cp = 0) const;
   // Reads the binary form and appends its nodes to the root list; its code
   // page becomes the document's. Truncated or inconsistent data answers 0
-  // and adds nothing.
+  // and adds nothing, and so does a tree the text form cannot hold (a name
+  // SaveXML would change, a node LoadXML would read back as another kind, a
+  // CDATA section with a zero): what loads survives SaveXML and LoadXML.
   int LoadBin(const Qz_Buffer& bytes);
   int LoadBin(const char* bytes, int len);
+  // Whether the text form holds name as an element's tag: not empty, no
+  // blank, no ASCII punctuation but "-", ".", ":" and "_", no lone
+  // surrogate, no digit first.
+  static int IsTagName(const wchar_t* name, int len = -1);
 
   // Records cp and its charset name (qz_findcharset(cp) when name is null)
   // and sets "encoding" on every top-level declaration; with addDecl a
@@ -453,7 +459,8 @@ class QZCLASS_API Qz_XmlDOM {
   static int IsBin(const Qz_Buffer& bytes) { return IsBin(bytes.GetData(), bytes.GetLength()); }
 
  private:
-  int ParseText(const wchar_t* text, int len);
+  // zeroFree: the text is known to hold no zero unit.
+  int ParseText(const wchar_t* text, int len, int zeroFree = 0);
   int ParseBytes(const char* bytes, int len, UINT bytesCp);
 
   Qz_DOMElemList m_root;

@@ -251,6 +251,9 @@ LRESULT CXTPMDIFrameWnd::OnIdleUpdateTk(WPARAM wParam, LPARAM lParam) {
   LRESULT result = CFrameWnd::OnIdleUpdateCmdUI(wParam, lParam);
   // The menu the frame switched to (a document's shared menu) is prepared once.
   PrepareCurrentMenu();
+  // The system may raise the frame over its floating frames without a word
+  // to either (seen right after start-up): they go back above it.
+  if (m_pPaneManager && m_pPaneManager->IsFloatingBelowSite()) m_pPaneManager->KeepFloatingAbove();
   return result;
 }
 

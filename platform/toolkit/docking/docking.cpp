@@ -612,6 +612,21 @@ void CXTPDockingPaneManager::SetActivePane(CTkDockingPane* pane) {
 
 void CXTPDockingPaneManager::OnPaneClicked(CTkDockingPane* pane) { SetActivePane(pane); }
 
+BOOL CXTPDockingPaneManager::IsFloatingBelowSite() const {
+  if (!m_pSite || !m_pSite->m_hWnd || !m_pSite->IsWindowVisible()) return FALSE;
+  for (INT_PTR i = 0; i < m_panes.GetSize(); ++i) {
+    CTkDockingPane* pane = m_panes[i];
+    if (pane->m_nState != TK_PANE_FLOATING || !pane->m_pMini || !pane->m_pMini->m_hWnd) continue;
+    HWND mini = pane->m_pMini->m_hWnd;
+    if (!::IsWindowVisible(mini)) continue;
+    bool above = false;
+    for (HWND w = ::GetWindow(m_pSite->m_hWnd, GW_HWNDPREV); w && !above; w = ::GetWindow(w, GW_HWNDPREV))
+      above = w == mini;
+    if (!above) return TRUE;
+  }
+  return FALSE;
+}
+
 void CXTPDockingPaneManager::KeepFloatingAbove() {
   if (!m_pSite || !m_pSite->m_hWnd || !m_pSite->IsWindowVisible()) return;
   for (INT_PTR i = 0; i < m_panes.GetSize(); ++i) {

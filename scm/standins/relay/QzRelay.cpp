@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr DWORD kConnectTimeoutMs = 5000;
 constexpr DWORD kAnswerTimeoutMs = 30 * 60 * 1000;
 constexpr DWORD kMaxInput = 1 << 20;
 constexpr int kFailure = 127;
@@ -154,6 +153,10 @@ int Port() {
   return 47311;
 }
 
+// A connection on loopback is taken or refused by the system at once,
+// whether the daemon is busy or not: the connect blocks. (A wait of its own
+// for the connection, as this had, ran out on a machine so busy that this
+// program was not scheduled in time, and the tool then ran nowhere.)
 SOCKET Connect(int port) {
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (s == INVALID_SOCKET) return s;
@@ -161,21 +164,10 @@ SOCKET Connect(int port) {
   address.sin_family = AF_INET;
   address.sin_port = htons((u_short)port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  u_long nonBlocking = 1;
-  ioctlsocket(s, FIONBIO, &nonBlocking);
-  connect(s, (sockaddr*)&address, sizeof(address));
-  fd_set writable, failed;
-  FD_ZERO(&writable);
-  FD_SET(s, &writable);
-  FD_ZERO(&failed);
-  FD_SET(s, &failed);
-  timeval wait = {(long)(kConnectTimeoutMs / 1000), 0};
-  if (select(0, nullptr, &writable, &failed, &wait) != 1 || !FD_ISSET(s, &writable)) {
+  if (connect(s, (sockaddr*)&address, sizeof(address)) != 0) {
     closesocket(s);
     return INVALID_SOCKET;
   }
-  nonBlocking = 0;
-  ioctlsocket(s, FIONBIO, &nonBlocking);
   DWORD timeout = kAnswerTimeoutMs;
   setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&timeout, sizeof(timeout));
   return s;

@@ -71,9 +71,12 @@ void WatchLater(int generation, std::shared_ptr<vqtest::WaitClock> clock, DWORD 
       WatchLater(generation, clock, timeoutMs);
       return;
     }
+    // A dialog ended here may be followed by the next one of the same
+    // operation: those are ended too.
     g_fired = true;
     EndMenu();
     EnumThreadWindows(GetCurrentThreadId(), EndOne, 0);
+    WatchLater(generation, clock, timeoutMs);
   });
 }
 

@@ -24,8 +24,9 @@ void OnWindow(const std::wstring& caption, std::function<void(HWND)> fn, DWORD t
 std::wstring Missed();
 
 // Ends every dialog of this thread still open once its loops waited for
-// timeoutMs (vqtest::WaitClock), so that a dialog nobody answered fails the
-// test instead of hanging it.
+// timeoutMs (vqtest::WaitClock), and from then on every one that opens
+// until the watchdog goes, so that a dialog nobody answered fails the test
+// instead of hanging it.
 class DialogWatchdog {
  public:
   explicit DialogWatchdog(DWORD timeoutMs = 60000);

@@ -189,6 +189,31 @@ TEST_F(SvnAdaptorTest, WhoHasAFileCheckedOutAndWhatAnotherLanguageGives) {
   HostSvn(L"unlock " + ScmQuoteArg(Root() + L"/proj/theirs.txt"), scmpeers::kBob, scmpeers::kBobPassword);
 }
 
+// A run of svn that gives no answer (here the relay finds no daemon) tells
+// nothing of the path: neither under source control nor outside it, and the
+// caller learns why.
+TEST_F(SvnAdaptorTest, ARunWithoutAnAnswerIsNeitherVersionedNorUnversioned) {
+  CNxdSCMAdpSVN* a = LoadWithProject();
+  CString readme = project + L"\\readme.txt", stray = project + L"\\stray.txt";
+  WriteFileText(stray, "stray\n");
+  CString message;
+  EXPECT_EQ(1, a->IsInSourceControl(readme, &message));
+  EXPECT_EQ(0, a->IsInSourceControl(stray, &message));
+  wchar_t port[16] = {};
+  GetEnvironmentVariableW(L"QZ_RELAY_PORT", port, (DWORD)std::size(port));
+  SetEnvironmentVariableW(L"QZ_RELAY_PORT", L"1");
+  const int readmeState = a->IsInSourceControl(readme, &message);
+  CString strayMessage;
+  const int strayState = a->IsInSourceControl(stray, &strayMessage);
+  SetEnvironmentVariableW(L"QZ_RELAY_PORT", port);
+  EXPECT_EQ(kSvnNoAnswer, readmeState);
+  EXPECT_EQ(kSvnNoAnswer, strayState);
+  EXPECT_NE(-1, message.Find(readme)) << message.GetString();
+  EXPECT_NE(-1, message.Find(L"does not answer")) << message.GetString();
+  EXPECT_NE(-1, strayMessage.Find(L"does not answer")) << strayMessage.GetString();
+  EXPECT_EQ(1, a->IsInSourceControl(readme, &message)) << "with the relay again";
+}
+
 TEST_F(SvnAdaptorTest, CheckOutLocksCheckInCommitsOrUnlocksAndUndoBringsTheLatestBack) {
   CNxdSCMAdpSVN* a = LoadWithProject();
   CString file = CommittedFile(L"road.txt", "first\n");

@@ -187,6 +187,26 @@ TEST(SvnText, AnUpdateThatLeftAConflictIsNoUpdate) {
   for (const Case& c : cases) EXPECT_EQ(c.conflict, SvnUpdateLeftConflicts(c.output)) << c.output;
 }
 
+TEST(SvnText, OnlySvnsOwnWordsMakeAPathUnversioned) {
+  struct Case {
+    const wchar_t* output;
+    BOOL notVersioned;
+  } cases[] = {
+      {L"svn: 경고: W155010: 'C:\\wc\\stray.txt': 경로가 존재하지 않습니다\r\n\r\n"
+       L"svn: E200009: 대상이 모두 존재하지 않아서 모든 대상에 대한 정보를 출력할 수 없습니다\r\n",
+       TRUE},
+      {L"svn: E155007: 'C:\\elsewhere\\a.txt' 은 작업 사본이 아닙니다\r\n", TRUE},
+      {L"svn: E155010: The node 'C:\\wc\\gone' was not found.\r\n", TRUE},
+      // The tool did not answer, or answered something else.
+      {L"", FALSE},
+      {L"QzRelay: the relay daemon on 127.0.0.1:1 does not answer\n", FALSE},
+      {L"svn: E170013: Unable to connect to a repository at URL 'svn://127.0.0.1:1/repo'\r\n", FALSE},
+      {L"svn: E155004: Run 'svn cleanup' to remove locks (type 'svn help cleanup' for details)\r\n", FALSE},
+      {L"The command was stopped after 300 seconds. W155010", FALSE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.notVersioned, SvnSaysNotVersioned(c.output)) << c.output;
+}
+
 TEST(SvnText, LogEntriesNeedThreeHeaderPartsAndTheKoreanChangedPaths) {
   SvnLogEntry e;
   e.ItemPath = L"/proj/forms/main.xml";

@@ -210,6 +210,8 @@ class TK_API CXTPDockingPaneManager : public CCmdTarget {
   // Shows the floating frames above the main frame once it is visible (they
   // wait while it is not) and raises them above it again.
   void KeepFloatingAbove();
+  // A shown floating frame lies under the main frame.
+  BOOL IsFloatingBelowSite() const;
 
   // Internal: a splitter was dragged to a new size; a pane was clicked or closed.
   void OnSplitterMoved(TkPaneNode* node, int size);
