@@ -320,7 +320,8 @@ ProjectRecord::ProjectRecord()
       m_nLockMode(-1),
       m_pSessionDoc(nullptr),
       m_pSections(),
-      m_dwSessionLockTimeout(5000) {}
+      m_dwSessionLockTimeout(5000),
+      m_bSessionFileKept(FALSE) {}
 
 ProjectRecord::~ProjectRecord() {
   FreeStartXml();

@@ -154,6 +154,7 @@ class ProjectRecord {
   Qz_XmlDOM* m_pSessionDoc;
   Qz_DOMElement* m_pSections[kSectionCount];
   DWORD m_dwSessionLockTimeout;
+  BOOL m_bSessionFileKept;  // a session file that did not load and could not be put aside
 };
 
 // The name of the program folder's project list.

@@ -15,6 +15,42 @@ const wchar_t* const kSectionNames[] = {L"bookmarks", L"bookmarkxml", L"breakpoi
 
 bool IsFormGroup(const ProjectGroupItem* g) { return g && g->m_strType.CompareNoCase(L"Form") == 0; }
 
+bool IsHex4(LPCWSTR s) {
+  for (int i = 0; i < 4; ++i)
+    if (!iswxdigit(s[i])) return false;
+  return true;
+}
+
+// The tag of a group's LockFile entry: a name that can be a tag stays as it
+// is; a unit that cannot stand in a tag (a blank, punctuation, a digit
+// first) is written _xHHHH_, and so is a "_" that starts such a sequence, so
+// that no two names share a tag. Empty for an empty name.
+CString LockEntryTag(const CString& name) {
+  CString tag;
+  const int n = name.GetLength();
+  for (int i = 0; i < n;) {
+    const wchar_t c = name[i];
+    const int len = IS_HIGH_SURROGATE(c) && i + 1 < n && IS_LOW_SURROGATE(name[i + 1]) ? 2 : 1;
+    bool escape;
+    if (c == L'_') {
+      escape = i + 6 < n && name[i + 1] == L'x' && IsHex4(name.GetString() + i + 2) && name[i + 6] == L'_';
+    } else {
+      const wchar_t probe[3] = {L'a', c, len == 2 ? name[i + 1] : L'\0'};
+      escape = i == 0 ? !Qz_XmlDOM::IsTagName(probe + 1, len) : !Qz_XmlDOM::IsTagName(probe, len + 1);
+    }
+    if (escape) {
+      CString unit;
+      unit.Format(L"_x%04X_", (unsigned)c);
+      tag += unit;
+    } else {
+      tag += name.Mid(i, len);
+    }
+    i += escape ? 1 : len;
+  }
+  // An element named "xml" would be read as the declaration.
+  return tag == L"xml" ? CString(L"_x0078_ml") : tag;
+}
+
 void FillPairs(Qz_DOMElement* section, LPCWSTR childTag, const NxdScriptLineList& list) {
   section->ClearChildList();
   for (int i = 0; i < list.GetCount(); ++i) {
@@ -118,7 +154,24 @@ BOOL ProjectRecord::LoadSessionInfo() {
     Qz_Buffer plain;
     if (Qz_Compress::Decode(bytes, plain) == 0) bytes = plain;
   }
-  if (!m_pSessionDoc->LoadBin(bytes)) return FALSE;
+  // A file of an older designer may name a LockFile entry by a name that
+  // is no tag; it is read as it stands and written anew on the next save.
+  if (!m_pSessionDoc->LoadBin(bytes) && !m_pSessionDoc->LoadBinTree(bytes)) {
+    // Kept aside, not written over by the next save.
+    const CString kept = path + L".unread";
+    CString text;
+    if (MoveFileExW(path, kept, MOVEFILE_REPLACE_EXISTING)) {
+      text.Format(L"The session file %s could not be read (%s); it is kept as %s.", (LPCWSTR)path,
+                  m_pSessionDoc->GetErrorText().GetString(), (LPCWSTR)kept);
+    } else {
+      m_bSessionFileKept = TRUE;
+      text.Format(L"The session file %s could not be read (%s); it is not written over.", (LPCWSTR)path,
+                  m_pSessionDoc->GetErrorText().GetString());
+    }
+    GetShellServices()->PrintMessage(text);
+    return FALSE;
+  }
+  m_bSessionFileKept = FALSE;
   FindSections();
   m_bookmarks.RemoveAll();
   m_xmlBookmarks.RemoveAll();
@@ -144,7 +197,10 @@ BOOL ProjectRecord::ApplyLockFileList() {
   if (!lockFile || !GetShellServices()->GetApplicationGroups(groups)) return FALSE;
   for (ProjectGroupItem* g : groups) {
     if (!IsFormGroup(g)) continue;
-    const Qz_DOMElement* entry = lockFile->GetChildElement(g->m_strName);
+    const CString tag = LockEntryTag(g->m_strName);
+    const Qz_DOMElement* entry = tag.IsEmpty() ? nullptr : lockFile->GetChildElement(tag);
+    // A file of an older designer holds the name as it stands.
+    if (!entry && tag != g->m_strName) entry = lockFile->GetChildElement(g->m_strName);
     if (!entry) continue;
     for (int i = 0; i < entry->GetChildElementCount(); ++i)
       g->AddLockedFile(entry->GetChildElement(i)->GetAttrStr(L"File"));
@@ -154,7 +210,7 @@ BOOL ProjectRecord::ApplyLockFileList() {
 
 BOOL ProjectRecord::SaveSessionInfo() {
   CString path = GetSessionPath();
-  if (path.IsEmpty()) return FALSE;
+  if (path.IsEmpty() || m_bSessionFileKept) return FALSE;
   Qz_DOMElement* section = GetSection(kBookmarks);
   if (!section) return FALSE;
   FillPairs(section, L"bookmark", m_bookmarks);
@@ -170,10 +226,9 @@ BOOL ProjectRecord::SaveSessionInfo() {
     if (!(section = GetSection(kLockFile))) return FALSE;
     section->ClearChildList();
     for (const ProjectGroupItem* g : groups) {
-      // A group whose name cannot be an element's tag is left out: the file
-      // would not load again, and its bookmarks would be lost with it.
-      if (!IsFormGroup(g) || g->m_lockedFiles.empty() || !Qz_XmlDOM::IsTagName(g->m_strName)) continue;
-      Qz_DOMElement* entry = section->AddChildElement(QZ_NODE_ELEMENT, g->m_strName);
+      const CString tag = LockEntryTag(g->m_strName);
+      if (!IsFormGroup(g) || g->m_lockedFiles.empty() || tag.IsEmpty()) continue;
+      Qz_DOMElement* entry = section->AddChildElement(QZ_NODE_ELEMENT, tag);
       for (const CString& file : g->m_lockedFiles) entry->AddChildElement(QZ_NODE_EMPTY, L"Form")->AddAttrStr(L"File", file);
     }
     FindSections();

@@ -153,12 +153,14 @@ struct Expr {
     const Function* fn = nullptr;
     std::vector<Expr*> kids;
     ReadPlace mark;
-    // X_METHOD: what the last object called here answered about the
-    // method (its class and address name the object).
-    mutable const void* lastObj = nullptr;
+    // X_METHOD: whether the method changes data, for the C++ class of the
+    // last object called here, and its parameter names, for the usage text
+    // its row gave last (an object's rows may change while it lives, as a
+    // control's do when another kind of control is loaded in its place).
     mutable const std::type_info* lastType = nullptr;
     mutable bool changesData = false;
-    mutable const _EXPR_OBJMETHOD_INFO* info = nullptr;
+    mutable bool paramsKnown = false;
+    mutable Qz_WString usage;
     mutable std::vector<Qz_WString> params;
     // X_METHOD, X_CALL: the argument list, kept from call to call while no
     // call of the same place is under way.
@@ -2553,12 +2555,16 @@ struct Qz_Interpreter::Impl : public Evaluator {
             return;
         }
         const std::type_info* type = &typeid(*out.obj);
-        if (e->lastObj != out.obj || e->lastType != type) {
+        if (e->lastType != type) {
             e->changesData = ChangesData(out.obj, e->name);
-            e->info = out.obj->FindObjMethodInfo(e->name);
-            e->params = ParamNames(e->info);
-            e->lastObj = out.obj;
             e->lastType = type;
+        }
+        const _EXPR_OBJMETHOD_INFO* info = out.obj->FindObjMethodInfo(e->name);
+        const wchar_t* usage = info && info->usage ? info->usage : L"";
+        if (!e->paramsKnown || wcscmp(e->usage.GetString(), usage) != 0) {
+            e->params = ParamNames(info);
+            e->usage = usage;
+            e->paramsKnown = true;
         }
         const Qz_WString& method = e->name;
         int pos = e->pos;
@@ -2680,8 +2686,13 @@ struct Qz_Interpreter::Impl : public Evaluator {
             Qz_VariantList args;
             if (!EvalArgs(e, 0, args)) return;
             Qz_WString err;
-            m_tok.pos = e->pos2;  // where the text run stands after the arguments
+            // The text run fails a call too deep where it stands after the
+            // arguments; a body read from the text that called this tree
+            // goes on from its own place.
+            int back = m_tok.pos;
+            m_tok.pos = e->pos2;
             int rc = m_ctx->CallFunction(e->name, args, result, err);
+            m_tok.pos = back;
             if (rc < 0) FailAt(rc, e->pos, L"%s", err.IsEmpty() ? L"The function failed" : err.GetString());
             return;
         }

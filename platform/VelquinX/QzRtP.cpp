@@ -42,16 +42,17 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
 
   // Runs the application's handler of an event (the ConnectGroup's
   // attribute of its name) with the application object and args, as the
-  // event's usage text has them; 1 when none is bound.
-  int RaiseAppEvent(const wchar_t* eventName, Qz_VariantList& args) {
+  // event's usage text has them; 1 when none is bound. The handler's
+  // answer goes to answer when given.
+  int RaiseAppEvent(const wchar_t* eventName, Qz_VariantList& args, Qz_Variant* answer = nullptr) {
     Qz_VariantList all;
     Qz_Variant obj;
     obj.SetObject(static_cast<Qz_ExprObject*>(m_global));
     all.Add(obj);
     for (int i = 0; i < args.Count(); ++i)
       if (const Qz_Variant* v = args.GetItem(i)) all.Add(*v);
-    Qz_Variant answer;
-    return RunHandler(eventName, all, answer);
+    Qz_Variant local;
+    return RunHandler(eventName, all, answer ? *answer : local);
   }
   // A form's script failed: the application's OnError handler hears of it
   // (not again for an error of that handler itself).
@@ -467,9 +468,9 @@ class QzRtP : public QzRtControl, public Qz_PlatformEventHandler {
   }
 
   bool Refused(const wchar_t* eventName) {
-    Qz_VariantList args;
+    Qz_VariantList none;
     Qz_Variant answer;
-    return RunHandler(eventName, args, answer) == 0 && QzRtRefuses(answer);
+    return RaiseAppEvent(eventName, none, &answer) == 0 && QzRtRefuses(answer);
   }
 
   // P 16: the host's event with its arguments after the application

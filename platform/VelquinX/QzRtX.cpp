@@ -105,6 +105,7 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
   // The form's event handler slots.
   void OnItemLoaded(const Qz_WString& type, const Qz_WString& id, const Qz_WString& url) override {
     DISPID e = _wcsicmp(type, L"OrvanImage") == 0 ? 19 : 11;
+    if (e == 11) ReportLoadedSize(type, url);
     FireForm(e, {Text(type), Text(id), Text(url)});
     // A form is there: the application's OnLoadCompleted(obj, url).
     if (e == 11) {
@@ -504,18 +505,36 @@ class QzRtX : public QzRtControl, public Qz_PlatformEventHandler {
     place.Add(n);
     // The form's OnSize(obj, nCx, nCy) comes with a new size only; a move
     // or the same size again reports none.
-    if (r.right != m_reported.cx || r.bottom != m_reported.cy) {
-      m_reported = {r.right, r.bottom};
-      Qz_VariantList size;
-      n.SetObject(static_cast<Qz_ExprObject*>(m_form));
-      size.Add(n);
-      n.SetInt(r.right);
-      size.Add(n);
-      n.SetInt(r.bottom);
-      size.Add(n);
-      RunFormHandler(L"OnSize", &size);
-    }
+    if (r.right != m_reported.cx || r.bottom != m_reported.cy) ReportSize(r.right, r.bottom);
     RunFormHandler(L"OnMove", &place);
+  }
+
+  void ReportSize(int cx, int cy) {
+    m_reported = {cx, cy};
+    Qz_VariantList size;
+    Qz_Variant n;
+    n.SetObject(static_cast<Qz_ExprObject*>(m_form));
+    size.Add(n);
+    n.SetInt(cx);
+    size.Add(n);
+    n.SetInt(cy);
+    size.Add(n);
+    RunFormHandler(L"OnSize", &size);
+  }
+
+  // The control's own form has loaded: shown at a size other than the one
+  // it was designed in (its Width and Height), it hears the size it has,
+  // before its load is reported.
+  void ReportLoadedSize(const Qz_WString& type, const Qz_WString& path) {
+    HWND w = ControlWindow();
+    if (!w || !m_form || _wcsicmp(type, L"OrvanForm") != 0 || path.CompareNoCase(m_form->GetSourcePath()) != 0)
+      return;
+    Qz_Variant width, height;
+    m_form->get_Width(nullptr, width);
+    m_form->get_Height(nullptr, height);
+    RECT r;
+    GetClientRect(w, &r);
+    if (r.right != width.ToInteger() || r.bottom != height.ToInteger()) ReportSize(r.right, r.bottom);
   }
 
   void RaiseEvent(const std::wstring& name, VARIANT* argv, VARIANT* result) {

@@ -264,6 +264,16 @@ class SqlHelperProgram : public ::testing::Test {
     vqtest::SendClick({r.left + x, r.top + y});
     vqtest::PumpFor(300);
   }
+  // Clicks into w and waits until the program's focus is in it: a command
+  // posted after the click is taken before the click's input otherwise.
+  bool ClickToFocus(HWND w, int x, int y) {
+    ClickIn(w, x, y);
+    return vqtest::PumpUntil([&] {
+      GUITHREADINFO gui = {sizeof(gui)};
+      return ::GetGUIThreadInfo(::GetWindowThreadProcessId(w, nullptr), &gui) && gui.hwndFocus &&
+             (gui.hwndFocus == w || ::IsChild(w, gui.hwndFocus));
+    }, 5000);
+  }
 
   std::wstring folder_;
   PROCESS_INFORMATION pi_{};
@@ -1008,13 +1018,13 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
   }
   ASSERT_TRUE(copied);
   ::SetForegroundWindow(frame_);
-  ClickIn(grid, 20, 30);  // the command is offered while the grid has the focus
+  ASSERT_TRUE(ClickToFocus(grid, 20, 30)) << "the grid did not take the focus";  // the command is offered while the grid has it
   Command(32903);  // Paste from Clipboard
   const std::wstring where = rows + L"WHERE ( \n\t[0CALYEAR].[LEVEL01] ) \n";
   ASSERT_TRUE(vqtest::PumpUntil([&] { return TextOf(text) == where; }, 5000)) << "pasted: " << wqbtest::Narrow(TextOf(text));
 
   // Delete Row asks about that row; Yes takes it out of the text.
-  ClickIn(grid, 20, 30);
+  ASSERT_TRUE(ClickToFocus(grid, 20, 30)) << "the grid did not take the focus";
   Command(32907);
   HWND box = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (box = BoxSaying(L"Delete the row? [[0CALYEAR].[LEVEL01]]")) != nullptr; }, 10000))

@@ -388,14 +388,7 @@ TEST(ProjectSession, RoundTripOfListsAndLockMarks) {
   f.forms.AddLockedFile(L"main.xml");
   f.forms.AddLockedFile(L"popup.xml");
   f.files.AddLockedFile(L"index.htm");  // not a form group: never stored
-  // A form group whose name cannot be a tag is left out, so that the file loads.
-  ProjectGroupItem blank;
-  blank.m_strName = L"My Forms";
-  blank.m_strType = L"Form";
-  blank.AddLockedFile(L"other.xml");
-  f.services.groups.push_back(&blank);
   ASSERT_TRUE(r.SaveSessionInfo());
-  EXPECT_EQ(1, r.GetSessionDoc()->FindTagRecurs(L"LockFile")->GetChildElementCount());
   CString path = r.GetSessionPath();
   Qz_Buffer stored;
   ASSERT_GT(Qz_File::ReadFile(path, stored), 0);
@@ -421,6 +414,106 @@ TEST(ProjectSession, RoundTripOfListsAndLockMarks) {
   EXPECT_TRUE(forms2.ContainsFile(L"POPUP.XML"));
   EXPECT_TRUE(files2.m_lockedFiles.empty());
   EXPECT_EQ(nullptr, back.GetSessionDoc()->FindTagRecurs(L"Web"));
+}
+
+// Group names that cannot be tags as they stand (blanks, a digit first,
+// "xml", Hangul with a blank, a text that looks like an escape) keep their
+// marks: each group gets its own back, and the file loads as binary XML
+// whose tree the text form holds.
+TEST(ProjectSession, LockMarksOfAnyGroupNameComeBack) {
+  SessionFixture f;
+  f.services.hasTree = true;
+  const wchar_t* const names[] = {L"Main", L"My Forms", L"1st", L"xml", L"\uD3FC \uADF8\uB8F9", L"a_x0020_b", L"a b", L"x<y>&\"z\""};
+  const int n = (int)(sizeof(names) / sizeof(names[0]));
+  std::vector<ProjectGroupItem> groups(n);
+  f.services.groups.clear();
+  for (int i = 0; i < n; ++i) {
+    groups[i].m_strName = names[i];
+    groups[i].m_strType = L"Form";
+    CString file;
+    file.Format(L"form%d.xml", i);
+    groups[i].AddLockedFile(file);
+    f.services.groups.push_back(&groups[i]);
+  }
+  ProjectRecord r;
+  r.m_strStartXml = (f.folder.path() / L"start.xml").wstring().c_str();
+  ASSERT_TRUE(r.SaveSessionInfo());
+  EXPECT_NE(nullptr, r.GetSessionDoc()->FindTagRecurs(L"Main"));
+  EXPECT_NE(nullptr, r.GetSessionDoc()->FindTagRecurs(L"My_x0020_Forms"));
+  Qz_Buffer stored, plain;
+  ASSERT_GT(Qz_File::ReadFile(r.GetSessionPath(), stored), 0);
+  ASSERT_EQ(0, Qz_Compress::Decode(stored, plain));
+  Qz_XmlDOM strict;
+  EXPECT_TRUE(strict.LoadBin(plain)) << strict.GetErrorText().GetString();
+
+  std::vector<ProjectGroupItem> fresh(n);
+  f.services.groups.clear();
+  for (int i = 0; i < n; ++i) {
+    fresh[i].m_strName = names[i];
+    fresh[i].m_strType = L"Form";
+    f.services.groups.push_back(&fresh[i]);
+  }
+  ProjectRecord back;
+  back.m_strStartXml = r.m_strStartXml;
+  ASSERT_TRUE(back.LoadSessionInfo());
+  ASSERT_TRUE(back.ApplyLockFileList());
+  for (int i = 0; i < n; ++i) {
+    CString file;
+    file.Format(L"form%d.xml", i);
+    ASSERT_EQ(1u, fresh[i].m_lockedFiles.size()) << i;
+    EXPECT_TRUE(fresh[i].ContainsFile(file)) << i;
+  }
+}
+
+// A session file an older designer wrote with a group name as its tag still
+// loads with its marks, and the next save writes a file that loads strictly;
+// a file that cannot be read is said so and kept aside, not written over.
+TEST(ProjectSession, OlderAndUnreadableFilesAreNotLost) {
+  SessionFixture f;
+  f.services.hasTree = true;
+  ProjectGroupItem blank;
+  blank.m_strName = L"My Forms";
+  blank.m_strType = L"Form";
+  f.services.groups = {&blank};
+  ProjectRecord r;
+  r.m_strStartXml = (f.folder.path() / L"start.xml").wstring().c_str();
+  Qz_XmlDOM older(949);
+  ASSERT_TRUE(older.LoadXML(L"<?xml version=\"1.0\"?><root><bookmarks><bookmark script=\"Form1\" line=\"3\"/>"
+                            L"</bookmarks><LockFile><X/></LockFile></root>"));
+  Qz_DOMElement* lockFile = older.FindTagRecurs(L"LockFile");
+  lockFile->GetChildElement(0)->SetTag(Qz_WString(L"My Forms"));
+  lockFile->GetChildElement(0)->SetType(QZ_NODE_ELEMENT);
+  lockFile->GetChildElement(0)->AddChildElement(QZ_NODE_EMPTY, L"Form")->AddAttrStr(L"File", L"old.xml");
+  Qz_Buffer plain;
+  ASSERT_GT(older.SaveBin(plain), 0);
+  ASSERT_GE(Qz_File::WriteFile(r.GetSessionPath(), plain), 0);
+  ASSERT_TRUE(r.LoadSessionInfo());
+  EXPECT_EQ(1, r.m_bookmarks.GetCount());
+  ASSERT_TRUE(r.ApplyLockFileList());
+  EXPECT_TRUE(blank.ContainsFile(L"old.xml"));
+  ASSERT_TRUE(r.SaveSessionInfo());
+  Qz_Buffer stored;
+  ASSERT_GT(Qz_File::ReadFile(r.GetSessionPath(), stored), 0);
+  ASSERT_EQ(0, Qz_Compress::Decode(stored, plain));
+  Qz_XmlDOM strict;
+  EXPECT_TRUE(strict.LoadBin(plain)) << strict.GetErrorText().GetString();
+
+  const std::filesystem::path path(r.GetSessionPath().GetString());
+  WriteBytes(path, "not a session");
+  ProjectRecord damaged;
+  damaged.m_strStartXml = r.m_strStartXml;
+  EXPECT_FALSE(damaged.LoadSessionInfo());
+  EXPECT_TRUE(f.services.Printed(L"could not be read"));
+  std::filesystem::path kept = path;
+  kept += L".unread";
+  EXPECT_EQ("not a session", ReadBytes(kept.wstring()));
+  damaged.m_bookmarks.Add(L"Form2", L"9");
+  ASSERT_TRUE(damaged.SaveSessionInfo());
+  EXPECT_EQ("not a session", ReadBytes(kept.wstring()));
+  ProjectRecord again;
+  again.m_strStartXml = r.m_strStartXml;
+  ASSERT_TRUE(again.LoadSessionInfo());
+  EXPECT_EQ(1, again.m_bookmarks.GetCount());
 }
 
 TEST(ProjectSession, ReadsPlainFilesAndDropsDuplicates) {

@@ -443,8 +443,9 @@ TEST_F(ProgramTest, AFloatingPaneStaysAboveTheFrameAfterAClickAndFloatsAfterARes
     if (vqtest::WindowText(w) == L"Properties") properties = w;
   ASSERT_NE(properties, nullptr);
   // A click in the pane's rows (on its caption a click may start a drag),
-  // once the pane shows above the frame; again when a late step of what ran
-  // before took the focus back.
+  // once the pane shows above the frame; again when a click soon after the
+  // project opened had no effect at all (now and then: neither the pane nor
+  // its frame becomes active, the focus stays in the explorer).
   auto focusPane = [&] {
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (!vqtest::PumpUntil([&] {
@@ -465,7 +466,9 @@ TEST_F(ProgramTest, AFloatingPaneStaysAboveTheFrameAfterAClickAndFloatsAfterARes
   vqtest::SendKey('O', false, true);
   HWND open = nxd.WaitTop(L"Open Project", 8000);
   ASSERT_NE(open, nullptr) << "Ctrl+O in the floating pane";
-  ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+  HWND ok = ::GetDlgItem(open, IDOK);
+  ASSERT_NE(ok, nullptr);
+  vqtest::SendClick(Middle(ScreenRect(ok)));
   ASSERT_TRUE(vqtest::PumpUntil(
       [&] { return vqtest::WindowText(frame).find(L"Fixture") != std::wstring::npos; }, kStartTimeoutMs));
   // The open project's trees are filled before the pane is clicked again.

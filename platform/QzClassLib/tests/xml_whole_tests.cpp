@@ -4,7 +4,9 @@
 // back.
 #include <gtest/gtest.h>
 
+#include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -331,4 +333,51 @@ TEST(XmlWhole, AStreamWithAPieceMemoryCannotHoldReadsNothing)
     UINT cp = 0;
     EXPECT_EQ(QzXmlStreamLoad(bytes.data(), static_cast<int>(bytes.size()), &vars, &sets, &cp), -1);
     EXPECT_EQ(vars.Count(), 0);
+}
+
+// A UTF-16 document answers alike wherever its bytes lie: at an even
+// address it may be parsed from its own units, at an odd one it is decoded
+// first; tree, answer and error are the same either way.
+TEST(XmlWhole, AUtf16DocumentLoadsAlikeAtAnyAddress)
+{
+    auto le = [](const std::wstring& w, bool bom) {
+        std::string s = bom ? std::string("\xFF\xFE") : std::string();
+        for (wchar_t c : w) s += static_cast<char>(c & 0xFF), s += static_cast<char>(c >> 8);
+        return s;
+    };
+    const std::wstring text = L"<r a=\"\xD55C\xAE00\">\xD55C\xAD6D\xC5B4 \xBB38\xC11C abcdefghij</r>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int loads;
+    } cases[] = {
+        {"Korean with a byte-order mark", le(text, true), 1},
+        {"a declaration and no mark", le(L"<?xml version=\"1.0\"?><r>x</r>", false), 1},
+        {"an odd last byte", le(text, true) + "x", 1},
+        {"a mark and one byte", std::string("\xFF\xFE<", 3), 0},
+        {"a surrogate pair", le(L"<r>\xD83D\xDE00</r>", true), 1},
+        {"a lone surrogate", le(L"<r>\xD800x</r>", true), 1},
+        {"a zero inside", le(std::wstring(L"<r>a\0b</r>", 10), true), 0},
+        {"zeros at the end", le(std::wstring(L"<r>ab</r>\0\0", 11), true), 1},
+        {"not closed", le(L"<r><a>\xD55C</r>", true), 0},
+        {"big-endian", std::string("\xFE\xFF\0<\0r\0/\0>", 10), 1},
+    };
+    for (const Case& c : cases) {
+        std::wstring tree[2];
+        std::string error[2];
+        int answer[2];
+        std::string buffer(c.bytes.size() + 2, '\0');
+        for (int odd = 0; odd < 2; ++odd) {
+            char* at = &buffer[0] + (reinterpret_cast<uintptr_t>(buffer.data()) & 1 ? !odd : odd);
+            memcpy(at, c.bytes.data(), c.bytes.size());
+            Qz_XmlDOM doc(949);
+            answer[odd] = doc.LoadXML(at, static_cast<int>(c.bytes.size()));
+            tree[odd] = DumpList(doc.GetRootList());
+            error[odd] = Narrow(doc.GetErrorText());
+        }
+        EXPECT_EQ(answer[0], c.loads) << c.name << ": " << error[0];
+        EXPECT_EQ(answer[0], answer[1]) << c.name;
+        EXPECT_EQ(tree[0], tree[1]) << c.name;
+        EXPECT_EQ(error[0], error[1]) << c.name;
+    }
 }

@@ -281,7 +281,11 @@ int HoldsElement(const Qz_DOMElemList& top, int from)
 // kept as the reason.
 class BinIn {
  public:
-    BinIn(const char* p, int n) : m_p(reinterpret_cast<const unsigned char*>(p)), m_left(static_cast<size_t>(n)) {}
+    BinIn(const char* p, int n, int anyTree = 0)
+        : m_p(reinterpret_cast<const unsigned char*>(p)), m_left(static_cast<size_t>(n)), m_anyTree(anyTree) {}
+
+    // Whether a tree the text form cannot hold is taken as it stands.
+    int AnyTree() const { return m_anyTree; }
 
     const wchar_t* Error() const { return m_error; }
     size_t Offset() const { return m_offset; }
@@ -355,6 +359,7 @@ class BinIn {
     const unsigned char* m_p;
     const unsigned char* m_last = nullptr;
     size_t m_left;
+    int m_anyTree;
     size_t m_offset = 0;
     const wchar_t* m_error = nullptr;
     enum { kSlots = 256 };
@@ -410,7 +415,7 @@ void ReadNode(BinIn& in, Qz_DOMElemList& into, int depth)
     e->SetType(static_cast<int>(kind));
     e->SetValue(text, text.GetLength());
     if (!in.Ok()) return;
-    const wchar_t* fault = TextFormFault(*e, depth);
+    const wchar_t* fault = in.AnyTree() ? nullptr : TextFormFault(*e, depth);
     if (fault) in.Fail(fault);
 }
 
@@ -466,14 +471,18 @@ int Qz_XmlDOM::IsTagName(const wchar_t* name, int len)
 
 int Qz_XmlDOM::LoadBin(const Qz_Buffer& bytes) { return LoadBin(bytes.GetData(), bytes.GetLength()); }
 
-int Qz_XmlDOM::LoadBin(const char* bytes, int len)
+int Qz_XmlDOM::LoadBin(const char* bytes, int len) { return ReadBin(bytes, len, 0); }
+
+int Qz_XmlDOM::LoadBinTree(const Qz_Buffer& bytes) { return ReadBin(bytes.GetData(), bytes.GetLength(), 1); }
+
+int Qz_XmlDOM::ReadBin(const char* bytes, int len, int anyTree)
 {
     m_strError.Empty();
     if (!bytes || len < kHeaderSize || !IsBin(bytes, len)) {
         m_strError = L"not the binary form of a document";
         return 0;
     }
-    BinIn in(bytes, len);
+    BinIn in(bytes, len, anyTree);
     in.U32();  // the magic, checked above
     unsigned version = in.U16();
     unsigned flags = in.U16();
@@ -486,7 +495,7 @@ int Qz_XmlDOM::LoadBin(const char* bytes, int len)
     int before = m_root.Count();
     if (in.Ok()) ReadNodes(in, m_root, count, 0);
     if (in.Ok() && in.Left() != 0) in.Fail(L"data follows the last node");
-    if (in.Ok() && !HoldsElement(m_root, before)) in.Fail(L"the document holds no element");
+    if (in.Ok() && !anyTree && !HoldsElement(m_root, before)) in.Fail(L"the document holds no element");
     if (!in.Ok()) {
         // Nothing of a damaged form is kept.
         if (m_root.Count() > before) m_root.Delete(before, m_root.Count() - before);

@@ -1722,7 +1722,7 @@ int Qz_XmlDOM::LoadXML(const char* bytes, int len)
     }
     const int unit = UnitSize(layout);
     int units = (len - skip) / unit;
-    if (layout == kUtf16LE && PlainUtf16(b + skip, units))
+    if (layout == kUtf16LE && units > 0 && PlainUtf16(b + skip, units))
         return ParseText(reinterpret_cast<const wchar_t*>(bytes + skip), units, 1);
     // A zero before the end is no end of the document: the rest would be lost.
     int zero = layout == kBytes8 ? ZeroBeforeEnd8(b + skip, units) : ZeroBeforeEnd(b + skip, units, layout);

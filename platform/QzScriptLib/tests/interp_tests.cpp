@@ -798,4 +798,102 @@ TEST_F(InterpFixture, TheTreeRunsAsTheTextRuns)
     }
 }
 
+
+// Bodies the tree reader refuses (here by ";if (0) { ) }") call and are
+// called by bodies it reads: a text body goes on from its own place after
+// the call, with its lines and errors as when every body runs as text.
+TEST_F(InterpFixture, TextAndTreeBodiesCallEachOther)
+{
+    const wchar_t* refused = L";if (0) { ) }";
+    const std::wstring inner = std::wstring(L"function inner(n) { return n + 1") + refused + L" }\n";
+    const std::wstring mid = L"function mid(n) { return inner(n) * 2; }\n";
+    const std::wstring mains[] = {
+        std::wstring(L"function main() {\n  var x = mid(1)\n  x = x + 1\n  return x") + refused + L"\n}",
+        std::wstring(L"function main() {\n  var x = mid(1)\n  return x + nowhere") + refused + L"\n}",
+        std::wstring(L"function main() {\n  var t = ''\n  for (var i = 0; i < 3; i += 1) t += mid(i)\n  trace(t)\n  return t") +
+            refused + L"\n}",
+    };
+    for (const std::wstring& m : mains) {
+        std::wstring script = inner + mid + m;
+        Outcome mixed = RunCase(script, ctx.datasets, 20000);
+        Outcome text = RunCase(TextTwin(script), ctx.datasets, 20000);
+        std::string what = Narrow(Qz_WString(script.c_str()));
+        EXPECT_EQ(mixed.rc, text.rc) << what << "\n" << mixed.error << "\n" << text.error;
+        EXPECT_EQ(mixed.result, text.result) << what;
+        EXPECT_EQ(mixed.error, text.error) << what;
+        EXPECT_EQ(mixed.line, text.line) << what;
+        EXPECT_EQ(mixed.trace, text.trace) << what;
+    }
+}
+
+// A control whose methods come from its class, which it may change while
+// the script runs (as a control of another kind loaded in its place):
+// Go takes a text in class 0 and a row number in class 1.
+class ClassChangingComp : public Qz_ExprObject {
+ public:
+  ClassChangingComp()
+  {
+      for (int k = 0; k < 2; ++k) {
+          _EXPR_OBJMETHOD_INFO* rows = k ? rows1 : rows0;
+          wcscpy(rows[0].name, L"Become");
+          rows[0].usage = L"Become(kind)";
+          wcscpy(rows[1].name, L"Go");
+          rows[1].usage = k ? L"Go(nRow)" : L"Go(text)";
+      }
+  }
+  int GetObjMethodMapCount() override { return 2; }
+  _EXPR_OBJMETHOD_INFO* GetObjMethodMap() override { return kind ? rows1 : rows0; }
+  int CallMethod(const wchar_t* name, Qz_VariantList* args, Qz_Variant& result) override
+  {
+      if (!args || args->Count() != 1) return (int)QZ_ERR_ARGCOUNT;
+      if (_wcsicmp(name, L"Become") == 0) kind = args->GetItem(0)->ToInteger();
+      else if (_wcsicmp(name, L"Go") == 0) result = *args->GetItem(0);
+      else return (int)QZ_ERR_UNKNOWN_NAME;
+      return 0;
+  }
+  int kind = 0;
+  _EXPR_OBJMETHOD_INFO rows0[2] = {}, rows1[2] = {};
+};
+
+class ClassCtx : public FormCtx {
+ public:
+  int ResolveName(const wchar_t* name, Qz_Variant& value, Qz_ExprObject*& obj) override
+  {
+      if (_wcsicmp(name, L"Ax0") == 0) obj = &ax0;
+      else if (_wcsicmp(name, L"Ax1") == 0) obj = &ax1;
+      else return FormCtx::ResolveName(name, value, obj);
+      return 1;
+  }
+  ClassChangingComp ax0, ax1;
+};
+
+TEST(InterpMethods, AMethodCallSeesTheClassItsObjectHasNow)
+{
+    struct Case {
+        const wchar_t* script;
+        const char* want;  // the result, or the error's start
+    } cases[] = {
+        {L"function main() { var s = ''; for (var i = 0; i < 2; i += 1) { s += Ax0.Go('x'); Ax0.Become(1); } return s; }",
+         "The row argument nRow of 'Go' is not a number: 'x'"},
+        {L"function go(o) { return o.Go('y'); }\nfunction main() { Ax1.Become(1); return go(Ax0) + go(Ax1); }",
+         "The row argument nRow of 'Go' is not a number: 'y'"},
+        {L"function main() { var s = ''; Ax0.Become(1); for (var i = 0; i < 2; i += 1) { Ax0.Become(i == 1 ? 0 : 1); s += Ax0.Go(i == 1 ? 'z' : 5); } return s; }",
+         "5z"},
+    };
+    for (const Case& c : cases) {
+        for (bool asText : {false, true}) {
+            Qz_Interpreter in;
+            ClassCtx ctx;
+            in.SetContext(&ctx);
+            std::wstring script = asText ? TextTwin(c.script) : std::wstring(c.script);
+            Qz_Variant result;
+            int rc = in.Load(script.c_str(), L"Form1.xml");
+            if (!rc) rc = in.Run();
+            if (!rc) rc = in.Call(L"main", nullptr, &result);
+            std::string got = rc ? Narrow(in.GetErrorText()) : Narrow(Qz_Interpreter::ValueText(result));
+            EXPECT_EQ(got.substr(0, strlen(c.want)), c.want) << Narrow(Qz_WString(c.script)) << (asText ? " (text)" : "");
+        }
+    }
+}
+
 }  // namespace

@@ -317,7 +317,9 @@ TEST_F(RuntimeProgram, ARunawayHandlerIsStoppedWhenTheUserSaysSo) {
   const std::string was = "\talert(\"clicked\");\n}";
   const size_t at = text.find(was);
   ASSERT_NE(std::string::npos, at);
-  text.replace(at, was.size(), "\tdo { } while (1);\n}");
+  // Each round writes a component's property: the loop runs for seconds
+  // before its statement budget ends it, long enough for the user's Esc.
+  text.replace(at, was.size(), "\tdo { Static0.Text = \"running\"; } while (1);\n}");
   {
     std::ofstream out(form, std::ios::binary | std::ios::trunc);
     out << text;
@@ -330,6 +332,9 @@ TEST_F(RuntimeProgram, ARunawayHandlerIsStoppedWhenTheUserSaysSo) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
   HWND button = ChildByText(frame, L"OK");
   ASSERT_NE(button, nullptr);
+  // Esc goes to the active window: the frame is active before the click.
+  ::SetForegroundWindow(frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::GetForegroundWindow() == frame; }, 5000));
   const DWORD start = GetTickCount();
   vqtest::SendClick(CentreOf(button));
   vqtest::PumpFor(500);
@@ -372,6 +377,20 @@ std::filesystem::path ProjectWithMainForm(const wchar_t* name, const std::vector
   return project;
 }
 
+// The child window whose text begins with prefix, or null.
+HWND ChildStartingWith(HWND parent, const std::wstring& prefix) {
+  struct Find {
+    const std::wstring* prefix;
+    HWND found;
+  } find = {&prefix, nullptr};
+  EnumChildWindows(parent, [](HWND w, LPARAM lp) -> BOOL {
+    Find& f = *(Find*)lp;
+    if (vqtest::WindowText(w).compare(0, f.prefix->size(), *f.prefix) == 0) f.found = w;
+    return f.found == nullptr;
+  }, (LPARAM)&find);
+  return find.found;
+}
+
 // A point of the frame's caption where it answers hit (a caption button).
 POINT CaptionPoint(HWND frame, LRESULT hit) {
   RECT r;
@@ -388,9 +407,10 @@ POINT CaptionPoint(HWND frame, LRESULT hit) {
 }
 }  // namespace
 
-// The user resizes the runtime program's frame: the start form's OnSize
-// handler gets the form and its new size, once a size (a move or the same
-// size again reports nothing).
+// The start form, designed at 640 by 400, is shown in a frame of another
+// size: once it has loaded, its OnSize handler gets the form and the size it
+// has. The user then resizes the frame: OnSize gets the new size, once a
+// size (a move or the same size again reports nothing).
 TEST_F(RuntimeProgram, ResizingTheFrameRunsTheFormsOnSize) {
   const std::filesystem::path project = ProjectWithMainForm(
       L"velquin_onsize_",
@@ -405,15 +425,25 @@ TEST_F(RuntimeProgram, ResizingTheFrameRunsTheFormsOnSize) {
   HWND frame = WaitTop(program.pi.dwProcessId, L"Fixture");
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ChildByText(frame, L"loaded") != nullptr; }, 15000));
-  HWND label = ChildByText(frame, L"Customer orders");
-  ASSERT_NE(label, nullptr) << "nothing reported a size before the user sized the frame";
+  HWND label = nullptr;
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return (label = ChildStartingWith(frame, L"size main ")) != nullptr; }, 5000))
+      << "the form shown at a size not its own was not told it";
+  auto sized = [&](int n) {
+    RECT c;
+    GetClientRect(frame, &c);
+    return L"size main " + std::to_wstring(c.right) + L" " + std::to_wstring(c.bottom) + L" #" + std::to_wstring(n);
+  };
+  EXPECT_NE(L"size main 640 400 #1", vqtest::WindowText(label));
+  EXPECT_EQ(sized(1), vqtest::WindowText(label));
+  // The frame is the active window before its button is clicked, as it is
+  // for a user who clicks it.
+  ::SetForegroundWindow(frame);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return ::GetForegroundWindow() == frame; }, 5000));
   const POINT max = CaptionPoint(frame, HTMAXBUTTON);
   ASSERT_NE(-1, max.x) << "no maximise button";
   vqtest::SendClick(max);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return IsZoomed(frame) != FALSE; }, 5000));
-  RECT c;
-  GetClientRect(frame, &c);
-  const std::wstring want = L"size main " + std::to_wstring(c.right) + L" " + std::to_wstring(c.bottom) + L" #1";
+  const std::wstring want = sized(2);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(label) == want; }, 5000))
       << CStringA(vqtest::WindowText(label).c_str()).GetString() << " instead of " << CStringA(want.c_str()).GetString();
   PostMessageW(frame, WM_CLOSE, 0, 0);

@@ -572,7 +572,8 @@ TEST_F(RuntimeControls, TheApplicationsRequestsReachTheHostAsPEvents) {
   EXPECT_EQ((std::vector<DISPID>{12, 13, 16, 15, 20, 21, 22, 24, 25, 26, 27, 30, 31, 17}), got);
 }
 
-// An application whose closing handler refuses keeps P method 15 at FALSE;
+// An application whose closing handler refuses keeps P method 15 at FALSE
+// (the handler gets the application object, as every application event's);
 // a form whose OnClosing handler refuses keeps X method 45 at FALSE.
 TEST_F(RuntimeControls, HandlersThatRefuseKeepTheApplicationAndTheFormOpen) {
   std::wstring folder = ProgramFolder() + L"fixture\\project\\";
@@ -596,7 +597,7 @@ TEST_F(RuntimeControls, HandlersThatRefuseKeepTheApplicationAndTheFormOpen) {
     fclose(out);
   };
   rewrite(L"start.xml", L"start_refusing.xml",
-          {{"function App_OnClosing(obj) { return 1; }", "function App_OnClosing(obj) { return -1; }"}});
+          {{"function App_OnClosing(obj) { return 1; }", "function App_OnClosing(obj) { if (obj.ID != \"\") return -1; return 1; }"}});
   rewrite(L"forms\\main.xml", L"forms\\refusing.xml",
           {{"OnLoad=\"main_OnLoad\">", "OnLoad=\"main_OnLoad\" OnClosing=\"main_OnClosing\">"},
            {"function main_OnLoad(obj) {", "function main_OnClosing(obj) { return -1; }\nfunction main_OnLoad(obj) {"}});

@@ -434,6 +434,10 @@ class QZCLASS_API Qz_XmlDOM {
   // CDATA section with a zero): what loads survives SaveXML and LoadXML.
   int LoadBin(const Qz_Buffer& bytes);
   int LoadBin(const char* bytes, int len);
+  // As LoadBin, but the tree is taken as the binary form holds it, also
+  // where the text form could not hold it: for a program reading back a
+  // binary file of its own that it never loads as text.
+  int LoadBinTree(const Qz_Buffer& bytes);
   // Whether the text form holds name as an element's tag: not empty, no
   // blank, no ASCII punctuation but "-", ".", ":" and "_", no lone
   // surrogate, no digit first.
@@ -462,6 +466,7 @@ class QZCLASS_API Qz_XmlDOM {
   // zeroFree: the text is known to hold no zero unit.
   int ParseText(const wchar_t* text, int len, int zeroFree = 0);
   int ParseBytes(const char* bytes, int len, UINT bytesCp);
+  int ReadBin(const char* bytes, int len, int anyTree);
 
   Qz_DOMElemList m_root;
   UINT m_nCodePage;

@@ -252,8 +252,11 @@ LRESULT CXTPMDIFrameWnd::OnIdleUpdateTk(WPARAM wParam, LPARAM lParam) {
   // The menu the frame switched to (a document's shared menu) is prepared once.
   PrepareCurrentMenu();
   // The system may raise the frame over its floating frames without a word
-  // to either (seen right after start-up): they go back above it.
-  if (m_pPaneManager && m_pPaneManager->IsFloatingBelowSite()) m_pPaneManager->KeepFloatingAbove();
+  // to either (seen right after start-up): they go back above it, while the
+  // frame is the window in front. A dialog of the frame or another
+  // program's window in front keeps its place.
+  if (m_pPaneManager && ::GetActiveWindow() == m_hWnd && m_pPaneManager->IsFloatingBelowSite())
+    m_pPaneManager->KeepFloatingAbove();
   return result;
 }
 

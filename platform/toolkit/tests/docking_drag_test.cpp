@@ -261,4 +261,55 @@ TEST_F(PaneMoves, AClosedPaneThatIsMovedGetsItsWindow) {
   EXPECT_EQ(150, Rect(4005).Width());
 }
 
+// The window lies above the other one in the z-order.
+bool Above(HWND w, HWND other) {
+  for (HWND up = ::GetWindow(other, GW_HWNDPREV); up; up = ::GetWindow(up, GW_HWNDPREV))
+    if (up == w) return true;
+  return false;
+}
+
+// A floating frame the system left under the main frame goes back above it
+// at the frame's idle pass while the frame is in front; while another
+// window is in front (another program's, a dialog of the frame) the idle
+// pass leaves the order alone.
+TEST_F(PaneMoves, TheIdlePassPutsAFloatingFrameBackAboveTheFrameInFront) {
+  CRect f;
+  frame->GetWindowRect(&f);
+  frame->panes.FloatPane(Pane(4002), CRect(f.left + 200, f.top + 150, f.left + 500, f.top + 400));
+  HWND mini = Pane(4002)->GetMiniWnd()->m_hWnd;
+  PumpUntil([] { return false; }, 100);
+  ASSERT_TRUE(Above(mini, frame->m_hWnd));
+  // The frame raised without its owned windows (the system keeps an owned
+  // window above its owner when the owner is raised: the pane is disowned
+  // meanwhile).
+  auto frameOverPane = [&] {
+    ::SetWindowLongPtrW(mini, GWLP_HWNDPARENT, 0);
+    ::SetWindowPos(frame->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetWindowLongPtrW(mini, GWLP_HWNDPARENT, (LONG_PTR)frame->m_hWnd);
+    ASSERT_EQ(frame->m_hWnd, ::GetWindow(mini, GW_OWNER));
+    ASSERT_FALSE(Above(mini, frame->m_hWnd));
+    ASSERT_TRUE(frame->panes.IsFloatingBelowSite());
+  };
+  frameOverPane();
+  // Another window in front.
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, f.left + 100, f.top + 100, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(other);
+  ::SetActiveWindow(other);
+  ASSERT_EQ(other, ::GetActiveWindow());
+  frameOverPane();
+  ::SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RunIdle();
+  EXPECT_TRUE(Above(other, mini)) << "the window in front stays above the pane";
+  ::DestroyWindow(other);
+  // The frame in front.
+  ::SetActiveWindow(frame->m_hWnd);
+  PumpUntil([] { return false; }, 100);
+  ASSERT_EQ(frame->m_hWnd, ::GetActiveWindow());
+  frameOverPane();
+  RunIdle();
+  EXPECT_TRUE(Above(mini, frame->m_hWnd));
+  EXPECT_FALSE(frame->panes.IsFloatingBelowSite()) << "nothing left for the next idle pass";
+}
+
 }  // namespace
