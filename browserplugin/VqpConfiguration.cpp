@@ -42,35 +42,13 @@ const ProductRow kProducts[Qz_VqpConfiguration::kRowCount] = {
     {L"WIN32", L"", L"Velquin", L"Velquin.exe", L"%INSTALL%", L"Velquin"},
 };
 
-struct Placeholder {
-  const wchar_t* name;
-  int code;
-};
-
-const Placeholder kPlaceholders[] = {
-    {L"%ROOT%", 1},           {L"%WINDOW%", 2},         {L"%SYSTEM%", 3},        {L"%PROGRAMFILES%", 4},
-    {L"%PROGRAM FILES%", 4},  {L"%ORVAN%", 4101},       {L"%VELQUIN%", 4102},    {L"%INSTALL%", 12295},
-    {L"%COMPONENT%", 12296},  {L"%SETUP%", 4105},       {L"%ALIAS%", 12298},     {L"%APPDATAROM%", 32779},
-    {L"%APPDATA%", 32780},    {L"%APPDATALOW%", 32781}, {L"%EXECPATH%", 12304},  {L"%ENGINE%", 4113},
-    {L"%TOOL%", 4114},        {L"%USERAPP%", 12307},    {L"%DESKTOP%", 49172},   {L"%STARTMENU%", 49173},
-    {L"%PROGRAMS%", 49174},   {L"%PERSONAL%", 49175},   {L"%USER%", 32792},      {L"%USERAPP_ORVAN%", 32800},
-    {L"%USERAPP_VQP%", 49185},
-};
-
 const wchar_t* const kKinds[] = {L"CE", L"WIN32", L"SIM", L"WIN32U", L"SIMU"};
 const wchar_t* const kVersions[] = {L"3.0", L"3.1", L"3.1P", L"3.1L", L"3.11", L"3.2"};
-const size_t kComponentLength = 11;  // "%COMPONENT%"
-const int kMaxDepth = 8;
-
-std::wstring Slashed(std::wstring s) {
-  if (!s.empty() && s.back() != L'\\') s += L'\\';
-  return s;
-}
-
-std::wstring Upper(std::wstring s) {
-  for (auto& c : s) c = static_cast<wchar_t>(std::towupper(c));
-  return s;
-}
+using qzpath::kComponentLength;
+using qzpath::KnownFolder;
+using qzpath::ShellFolder;
+using qzpath::Slashed;
+using qzpath::Upper;
 
 bool Same(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
 
@@ -79,20 +57,6 @@ bool OneOf(const std::wstring& s, const wchar_t* const (&list)[N]) {
   for (const wchar_t* item : list)
     if (Same(s, item)) return true;
   return false;
-}
-
-std::wstring ShellFolder(int csidl) {
-  wchar_t path[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0]) return L"";
-  return Slashed(path);
-}
-
-std::wstring KnownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::wstring result;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path && *path) result = Slashed(path);
-  CoTaskMemFree(path);
-  return result;
 }
 
 // A text value of HKEY_CURRENT_USER\key, empty when it is missing; false
@@ -272,23 +236,15 @@ std::wstring Qz_VqpConfiguration::MakerFolder() const {
 }
 
 std::wstring Qz_VqpConfiguration::Expand(const std::wstring& text) {
-  if (m_depth >= kMaxDepth) return text;
-  ++m_depth;
-  std::wstring out = text;
-  ResolvePath(text, out);
-  --m_depth;
-  return out;
+  return qzpath::Expand(text, m_depth, [&](const std::wstring& t, std::wstring& out) { ResolvePath(t, out); });
 }
 
 std::wstring Qz_VqpConfiguration::FolderOf(int code, bool& produced) {
   produced = true;
   const Qz_MachineFolders& f = m_folders;
   const bool current = Same(m_version, L"3.2");
+  if (const std::wstring* folder = qzpath::MachineFolder(f, code)) return *folder;
   switch (code) {
-    case 1: return f.root;
-    case 2: return f.windows;
-    case 3: return f.system;
-    case 4: return f.programFiles;
     case 4101: return MakerFolder();
     case 4105: {
       std::wstring kindVersion = m_kind + L"_" + m_version + L"\\";
@@ -297,15 +253,8 @@ std::wstring Qz_VqpConfiguration::FolderOf(int code, bool& produced) {
       return (GetTempPathW(MAX_PATH, temp) ? Slashed(temp) : MakerFolder()) + L"Setup\\" + kindVersion;
     }
     case 12296: return GetComponentFolder();
-    case 32779: return f.roamingData;
-    case 32780: return f.localData;
-    case 32781: case 12307: return f.lowData;
     case 12304: return GetInstallFolder();
     case 4113: return current ? GetInstallFolder() : f.system;
-    case 49172: return f.desktop;
-    case 49173: return f.startMenu;
-    case 49174: return f.programs;
-    case 49175: return f.personal;
     case 32792: return m_user;
     case 32800: case 49185: produced = false; return L"";
     default: return GetInstallFolder();  // %INSTALL%, %VELQUIN%, %ALIAS%, %TOOL%
@@ -313,31 +262,13 @@ std::wstring Qz_VqpConfiguration::FolderOf(int code, bool& produced) {
 }
 
 int Qz_VqpConfiguration::ResolvePath(const std::wstring& path, std::wstring& out, int) {
-  if (path.empty()) {
-    out = path;
-    return kNoPlaceholder;
-  }
-  if (path.front() == L'{' && path.back() == L'}') return kNoPlaceholder;
-  if (path.front() != L'%') {
-    out = path;
-    return kNoPlaceholder;
-  }
-  size_t close = path.find(L'%', 1);
-  if (close == std::wstring::npos) {
-    out = path;
-    return kUnclosed;
-  }
-  const std::wstring name = Upper(path.substr(0, close + 1));
-  int code = kAlias;
-  for (const Placeholder& p : kPlaceholders)
-    if (name == p.name) {
-      code = p.code;
-      break;
-    }
+  size_t rest = 0;
+  const int code = qzpath::FindPlaceholder(path, out, rest);
+  if (code == kNoPlaceholder || code == kUnclosed) return code;
   bool produced = false;
   std::wstring folder = FolderOf(code, produced);
   if (!produced) return code;
-  out = Slashed(folder + path.substr(close + 1));
+  out = Slashed(folder + path.substr(rest));
   if (out.empty()) out = L"\\";
   return code;
 }

@@ -9,10 +9,7 @@
 
 #include <string>
 
-struct Qz_MachineFolders {
-  std::wstring root, windows, system, programFiles, roamingData, localData, lowData, desktop, startMenu, programs,
-      personal;  // every folder ends in a backslash
-};
+#include "QzPathPlaceholders.h"
 
 struct Qz_ProductRow {
   std::wstring kind, version, productName, programFile, installFolder, registryName;
@@ -24,7 +21,7 @@ struct Qz_ProductRow {
 class Qz_VqpConfiguration {
  public:
   enum { kRowCount = 27 };
-  enum { kNoPlaceholder = 0, kUnclosed = 0xFFFF, kAlias = 12298 };
+  enum { kNoPlaceholder = qzpath::kNoPlaceholder, kUnclosed = qzpath::kUnclosed, kAlias = qzpath::kAlias };
 
   // The tables and the defaults (kind "WIN32", version "3.0", key "Demo",
   // row 2), the user name and this machine's folders (scan false keeps the

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Finds type names that stand for two different definitions in one program.
 
-For every executable and DLL that the build links, the check takes the
+For every executable and DLL that the build links (the benchmarks too; one
+that is not built fails the check), the check takes the
 objects linked into it (its own and those of the static libraries it links;
 a DLL it imports from is a program of its own), the source and header files
 each object was compiled from (as the compiler reported them to Ninja), and
@@ -192,10 +193,14 @@ def main():
 
     clashes = 0
     unknown = []
+    missing = []
     checked = 0
     for program, inputs, libraries in sorted(links):
-        # A program this build does not make (benchmarks) is not looked at.
+        # Every program and DLL the build declares is looked at, the
+        # benchmarks too (the test's fixture builds them first): one not
+        # built cannot be, and fails the check.
         if not os.path.exists(os.path.join(build, program)):
+            missing.append(program)
             continue
         checked += 1
         objects = [p for p in inputs if p.endswith((".obj", ".o"))]
@@ -218,6 +223,10 @@ def main():
             print("%s: type %s has %d definitions: %s" % (program, name, len(places), where))
     if unknown:
         print("type-clash-check: %d objects have no dependency record (build first): %s" % (len(unknown), unknown[0]))
+        return 2
+    if missing:
+        print("type-clash-check: %d programs are not built, so not looked at (build them first, the benchmarks "
+              "with the target vq_benchmarks): %s" % (len(missing), ", ".join(missing)))
         return 2
     if clashes:
         print("type-clash-check: %d clashes; give each library's types a prefix or a namespace of its own." % clashes)

@@ -5,7 +5,7 @@
 
 #include <qz/QzFile.h>
 
-#include "NxdNewForm.h"
+#include "QzWholeFile.h"
 
 namespace {
 
@@ -213,7 +213,7 @@ BOOL UploadHistoryStore::Save() {
   if (merged.SaveXML(text, 1, 65001) <= 0) return FALSE;
   CString folder = m_path.Left(m_path.ReverseFind(L'\\'));
   if (!folder.IsEmpty()) ::SHCreateDirectoryExW(nullptr, folder, nullptr);
-  if (!NxdWriteFileWhole(m_path, text, TRUE)) return FALSE;
+  if (!QzWriteFileWhole(m_path, text, TRUE)) return FALSE;
   Forget();
   return TRUE;
 }

@@ -5,15 +5,11 @@
 #include <qz/QzNet.h>
 
 #include "NxdCompiledXml.h"
-#include "NxdNewForm.h"
+#include "QzRemoteFolder.h"
+#include "QzWholeFile.h"
 #include "NxdStartXmlEditor.h"
 
 namespace {
-
-CString WithSlash(CString folder) {
-  if (folder.IsEmpty() || folder[folder.GetLength() - 1] != L'/') folder += L'/';
-  return folder;
-}
 
 CString FileNameOf(const CString& path) { return path.Mid(path.ReverseFind(L'\\') + 1); }
 
@@ -29,42 +25,15 @@ CString TitleOf(const CString& path) {
   return dot < 0 ? name : name.Left(dot);
 }
 
-// A part of a remote path that a server takes for the folder above.
-BOOL LeadsUp(const CString& path) {
-  if (path.Left(2) == L"//" || path.Find(L':') >= 0 || path.FindOneOf(L"\r\n") >= 0) return TRUE;
-  for (int at = 0; at <= path.GetLength();) {
-    int slash = path.Find(L'/', at);
-    if (slash < 0) slash = path.GetLength();
-    CString part = path.Mid(at, slash - at);
-    part.Trim();
-    if (part.GetLength() >= 2 && part.SpanIncluding(L".").GetLength() == part.GetLength()) return TRUE;
-    at = slash + 1;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 BOOL VqTargetFolder(const CString& currentFolder, const CString& url, CString& target) {
   target.Empty();
-  const CString current = WithSlash(currentFolder);
   CString folder = url;
   folder.Trim();
   folder.Replace(L'\\', L'/');
-  if (LeadsUp(folder) || LeadsUp(current)) return FALSE;
-  if (folder.Find(L'.', 1) > 0) {  // names a file: its folder
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == L'/') folder.Delete(folder.GetLength() - 1);
-    int slash = folder.ReverseFind(L'/');
-    folder = slash > 0 ? folder.Left(slash + 1) : CString();
-  }
-  if (folder.IsEmpty()) folder = current;
-  folder = WithSlash(folder);
-  if (folder.CompareNoCase(current) != 0 && folder.Left(current.GetLength()).CompareNoCase(current) != 0) {
-    while (!folder.IsEmpty() && folder[0] == L'/') folder.Delete(0);
-    folder = current + folder;
-  }
-  target = folder;
-  return TRUE;
+  if (QzRemoteFolderLeaves(currentFolder)) return FALSE;
+  return QzRemoteFolder(currentFolder, folder, target);
 }
 
 VqFilePreparer::VqFilePreparer() {
@@ -98,7 +67,7 @@ CString VqFilePreparer::CompileXml(LPCWSTR local, BOOL compress, CString& error,
   out = binary;
   if (compress && Qz_Compress::Encode(binary, out, 2, -1) != 0) out = binary;
   CString target = Made(named && *named ? named : local, L"_~CompileXml");
-  if (!NxdWriteFileWhole(target, out, TRUE)) return error = L"the compiled file cannot be written", CString();
+  if (!QzWriteFileWhole(target, out, TRUE)) return error = L"the compiled file cannot be written", CString();
   m_files.push_back(target);
   return target;
 }
@@ -110,7 +79,7 @@ CString VqFilePreparer::CompressFile(LPCWSTR local, CString& error, LPCWSTR name
   if (!local || !*local || Qz_File::ReadFile(local, source) < 0) return error = L"the file cannot be read", CString();
   if (Qz_Compress::Encode(source, out, 2, -1) != 0) out = source;
   CString target = Made(named && *named ? named : local, L"_~compress");
-  if (!NxdWriteFileWhole(target, out, TRUE)) return error = L"the compressed file cannot be written", CString();
+  if (!QzWriteFileWhole(target, out, TRUE)) return error = L"the compressed file cannot be written", CString();
   m_files.push_back(target);
   return target;
 }

@@ -1,6 +1,6 @@
 #include "NxdBindServiceDlg.h"
 
-#include "../publishing/ftp/NxdDialogTemplate.h"
+#include "NxdDialogTemplate.h"
 
 namespace {
 

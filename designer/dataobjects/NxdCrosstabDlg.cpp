@@ -1,6 +1,6 @@
 #include "NxdCrosstabDlg.h"
 
-#include "../publishing/ftp/NxdDialogTemplate.h"
+#include "NxdDialogTemplate.h"
 
 #include <algorithm>
 

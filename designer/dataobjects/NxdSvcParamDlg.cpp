@@ -7,39 +7,21 @@
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
 
+#include "NxdDialogTemplate.h"
 #include "NxdServiceParams.h"
 
 namespace {
 
 enum : WORD { kButtonClass = 0x0080 };
 
-void AddText(std::vector<WORD>& t, const wchar_t* text) {
-  for (; text && *text; ++text) t.push_back(*text);
-  t.push_back(0);
-}
-
 void AddButton(std::vector<WORD>& t, DWORD style, short x, short y, WORD id, const wchar_t* text) {
-  if (t.size() % 2) t.push_back(0);
-  DLGITEMTEMPLATE item = {style | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, x, y, 50, 14, id};
-  const WORD* w = reinterpret_cast<const WORD*>(&item);
-  t.insert(t.end(), w, w + sizeof(item) / sizeof(WORD));
-  t.push_back(0xFFFF);
-  t.push_back(kButtonClass);
-  AddText(t, text);
-  t.push_back(0);
+  nxddlg::AddItem(t, style | WS_TABSTOP, x, y, 50, 14, id, kButtonClass, text);
 }
 
 std::vector<WORD> BuildTemplate() {
   std::vector<WORD> t;
-  DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 4, 0, 0, 320,
-                      230};
-  const WORD* w = reinterpret_cast<const WORD*>(&head);
-  t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
-  t.push_back(0);
-  t.push_back(0);
-  AddText(t, L"Execute Business Service");
-  t.push_back(8);
-  AddText(t, L"MS Shell Dlg");
+  nxddlg::Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 320, 230, L"Execute Business Service",
+                4);
   AddButton(t, BS_PUSHBUTTON, 7, 209, kSvcParamLoad, L"&Load");
   AddButton(t, BS_PUSHBUTTON, 61, 209, kSvcParamSave, L"&Save");
   AddButton(t, BS_DEFPUSHBUTTON, 209, 209, kSvcParamExecute, L"&Execute");

@@ -1,6 +1,6 @@
 #include "NxdWebRefDlg.h"
 
-#include "../publishing/ftp/NxdDialogTemplate.h"
+#include "NxdDialogTemplate.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "NxdDialogTemplate.h"
+
 namespace {
 
 enum : UINT { kWnPlace = 1029, kWnBrowser = 1028, kWnCounter = 1026, kWnDontShow = 1027, kWnNext = 3 };
@@ -21,39 +23,15 @@ Qz_DOMElement* FindContents(const Qz_DOMElemList* list) {
   return nullptr;
 }
 
-void AddText(std::vector<WORD>& t, const wchar_t* text) {
-  for (; text && *text; ++text) t.push_back(*text);
-  t.push_back(0);
-}
-
-void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls,
-             const wchar_t* text) {
-  if (t.size() % 2) t.push_back(0);
-  DLGITEMTEMPLATE item = {style | WS_CHILD, 0, x, y, cx, cy, id};
-  const WORD* w = reinterpret_cast<const WORD*>(&item);
-  t.insert(t.end(), w, w + sizeof(item) / sizeof(WORD));
-  t.push_back(0xFFFF);
-  t.push_back(cls);
-  AddText(t, text);
-  t.push_back(0);
-}
-
 std::vector<WORD> BuildTemplate() {
   std::vector<WORD> t;
-  DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_CENTER | DS_SETFONT, 0, 5, 0, 0, 360, 260};
-  const WORD* w = reinterpret_cast<const WORD*>(&head);
-  t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
-  t.push_back(0);
-  t.push_back(0);
-  AddText(t, L"What's New ?");
-  t.push_back(8);
-  AddText(t, L"MS Shell Dlg");
-  AddItem(t, WS_BORDER | SS_LEFT, 7, 7, 346, 220, kWnPlace, kStaticClass, L"");
-  AddItem(t, WS_VISIBLE | SS_RIGHT, 150, 236, 80, 10, kWnCounter, kStaticClass, L"9999 of 9999");
-  AddItem(t, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 7, 236, 140, 10, kWnDontShow, kButtonClass,
-          L"Do &not show this again at loading time");
-  AddItem(t, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 240, 233, 54, 14, kWnNext, kButtonClass, L"&Next");
-  AddItem(t, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 299, 233, 54, 14, IDCANCEL, kButtonClass, L"&Close");
+  nxddlg::Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_CENTER, 360, 260, L"What's New ?", 5);
+  nxddlg::AddControl(t, WS_BORDER | SS_LEFT, 7, 7, 346, 220, kWnPlace, kStaticClass, L"");
+  nxddlg::AddControl(t, WS_VISIBLE | SS_RIGHT, 150, 236, 80, 10, kWnCounter, kStaticClass, L"9999 of 9999");
+  nxddlg::AddControl(t, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 7, 236, 140, 10, kWnDontShow, kButtonClass,
+                     L"Do &not show this again at loading time");
+  nxddlg::AddControl(t, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 240, 233, 54, 14, kWnNext, kButtonClass, L"&Next");
+  nxddlg::AddControl(t, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 299, 233, 54, 14, IDCANCEL, kButtonClass, L"&Close");
   return t;
 }
 

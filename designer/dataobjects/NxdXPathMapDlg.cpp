@@ -1,6 +1,6 @@
 #include "NxdXPathMapDlg.h"
 
-#include "../publishing/ftp/NxdDialogTemplate.h"
+#include "NxdDialogTemplate.h"
 
 #include <commctrl.h>
 

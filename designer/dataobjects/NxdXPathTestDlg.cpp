@@ -1,6 +1,6 @@
 #include "NxdXPathTestDlg.h"
 
-#include "../publishing/ftp/NxdDialogTemplate.h"
+#include "NxdDialogTemplate.h"
 
 #include <commctrl.h>
 #include <commdlg.h>

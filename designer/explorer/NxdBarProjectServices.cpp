@@ -4,6 +4,8 @@
 // of the Data tree and elements of the service list document.
 #include "NxdBarProject.h"
 
+#include "NxdDialogTemplate.h"
+
 #include <qz/QzDataset.h>
 #include <qz/QzProject.h>
 
@@ -561,26 +563,6 @@ struct ServiceDialogData {
 
 enum { kServiceDlgText = 100, kServiceDlgEdit = 101 };
 
-void AlignWord(std::vector<WORD>& t) {
-  if (t.size() % 2) t.push_back(0);  // DWORD alignment of the next item
-}
-
-void AddString(std::vector<WORD>& t, LPCWSTR s) {
-  for (; *s; ++s) t.push_back(*s);
-  t.push_back(0);
-}
-
-void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls, LPCWSTR text) {
-  AlignWord(t);
-  DLGITEMTEMPLATE item = {style | WS_CHILD | WS_VISIBLE, 0, x, y, cx, cy, id};
-  const WORD* w = reinterpret_cast<const WORD*>(&item);
-  t.insert(t.end(), w, w + sizeof(item) / sizeof(WORD));
-  t.push_back(0xFFFF);
-  t.push_back(cls);
-  AddString(t, text);
-  t.push_back(0);
-}
-
 INT_PTR CALLBACK ServiceDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   auto* data = reinterpret_cast<ServiceDialogData*>(::GetWindowLongPtrW(dlg, DWLP_USER));
   if (msg == WM_INITDIALOG) {
@@ -614,15 +596,9 @@ int CBarProject::RunServiceTextDialog(CWnd* parent, LPCWSTR caption, LPCWSTR tex
                                       CString& value) {
   const short width = 260, textHeight = text ? 120 : 0;
   std::vector<WORD> t;
-  DLGTEMPLATE head = {DS_MODALFRAME | DS_CENTER | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
-                      (WORD)(text ? 5 : 4), 0, 0, width, (short)(textHeight + 62)};
-  const WORD* w = reinterpret_cast<const WORD*>(&head);
-  t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
-  t.push_back(0);  // no menu
-  t.push_back(0);  // the dialog class
-  AddString(t, caption);
-  t.push_back(8);
-  AddString(t, L"MS Shell Dlg");
+  using nxddlg::AddItem;
+  nxddlg::Begin(t, DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, width, (short)(textHeight + 62),
+                caption, (WORD)(text ? 5 : 4));
   short y = 6;
   if (text) {
     AddItem(t, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, 6, y, width - 12, textHeight - 6,

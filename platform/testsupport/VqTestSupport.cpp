@@ -609,6 +609,35 @@ ScreenImage GrabScreen(const RECT& r)
     return img;
 }
 
+static std::wstring FolderOf(const std::wstring& path)
+{
+    const size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
+}
+
+static std::wstring FullPath(const std::wstring& path)
+{
+    wchar_t full[MAX_PATH * 2];
+    const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
+    return n == 0 || n >= MAX_PATH * 2 ? path : std::wstring(full, n);
+}
+
+std::wstring ShotPathOutsidePrograms(const std::wstring& path)
+{
+    wchar_t self[MAX_PATH * 2];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+    if (n == 0 || n >= MAX_PATH * 2)
+        return path;
+    const std::wstring ownFolder = FolderOf(std::wstring(self, n));
+    const size_t cut = ownFolder.find_last_of(L"\\/");
+    if (cut == std::wstring::npos || _wcsicmp(ownFolder.c_str() + cut + 1, L"tests") != 0)
+        return path;  // not a test program: the file goes where it was named
+    const std::wstring full = FullPath(path);
+    if (_wcsicmp(FolderOf(full).c_str(), ownFolder.substr(0, cut).c_str()) != 0)
+        return path;
+    return ownFolder + full.substr(full.find_last_of(L"\\/"));
+}
+
 bool CaptureWindowPng(HWND w, const std::wstring& path)
 {
     RECT r;
@@ -642,7 +671,7 @@ bool CaptureWindowPng(HWND w, const std::wstring& path)
     PutChunk(png, "IHDR", ihdr);
     PutChunk(png, "IDAT", z);
     PutChunk(png, "IEND", std::string());
-    return ok && WriteWhole(path, png);
+    return ok && WriteWhole(ShotPathOutsidePrograms(path), png);
 }
 
 } // namespace vqtest

@@ -142,7 +142,11 @@ struct ScreenImage {
 ScreenImage GrabScreen(const RECT& r);
 
 // Writes an image of the window (its whole area) to a PNG file, for a person
-// to look at. Answers whether the file was written.
+// to look at. Answers whether the file was written. The program folder holds
+// programs only: a test program (one in the program folder's tests\) that
+// names a file there, or a bare name in its working folder, writes it into
+// its own folder instead (ShotPathOutsidePrograms).
 bool CaptureWindowPng(HWND w, const std::wstring& path);
+std::wstring ShotPathOutsidePrograms(const std::wstring& path);
 
 } // namespace vqtest

@@ -51,7 +51,7 @@ cat "$(dirname "$0")/deps.txt"
 
 
 class Verdict(unittest.TestCase):
-    def run_check(self, second_header):
+    def run_check(self, second_header, built=("prog.exe", "alone.exe")):
         with tempfile.TemporaryDirectory() as d:
             src, build = os.path.join(d, "src"), os.path.join(d, "build")
             write(os.path.join(src, "a", "menu.h"), "struct MenuEntry { int id; };\n")
@@ -77,7 +77,7 @@ class Verdict(unittest.TestCase):
                     /usr/include/stdio.h
 
                 """))
-            for program in ("prog.exe", "alone.exe"):
+            for program in built:
                 write(os.path.join(build, "bin", program), "")
             ninja = os.path.join(build, "ninja")
             write(ninja, FAKE_NINJA)
@@ -90,6 +90,12 @@ class Verdict(unittest.TestCase):
         self.assertIn("bin/prog.exe: type MenuEntry has 2 definitions: a/menu.h:1 (struct), b/menu.h:1 (struct)",
                       result.stdout)
         self.assertNotIn("alone.exe", result.stdout.replace("2 programs", ""))
+
+    def test_a_program_not_built_fails(self):
+        result = self.run_check("namespace b { struct MenuEntry { const char* text; }; }\n", built=("prog.exe",))
+        self.assertEqual(2, result.returncode, result.stdout)
+        self.assertIn("1 programs are not built", result.stdout)
+        self.assertIn("bin/alone.exe", result.stdout)
 
     def test_scoped_names_pass(self):
         result = self.run_check("namespace b { struct MenuEntry { const char* text; }; }\n")

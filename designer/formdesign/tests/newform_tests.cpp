@@ -98,9 +98,9 @@ TEST(NewFormWrite, FailedWritesLeaveNothingBehind) {
   shelltest::TempFolder folder(L"nxd_newform_write");
   fs::create_directories(folder.path() / L"taken.xml");
   Qz_Buffer bytes("<Window/>", 9);
-  EXPECT_FALSE(NxdWriteFileWhole((folder.path() / L"taken.xml").wstring().c_str(), bytes, TRUE));
+  EXPECT_FALSE(QzWriteFileWhole((folder.path() / L"taken.xml").wstring().c_str(), bytes, TRUE));
   EXPECT_EQ(1u, EntriesIn(folder.path()));
-  EXPECT_FALSE(NxdWriteFileWhole((folder.path() / L"missing" / L"a.xml").wstring().c_str(), bytes, FALSE));
+  EXPECT_FALSE(QzWriteFileWhole((folder.path() / L"missing" / L"a.xml").wstring().c_str(), bytes, FALSE));
   EXPECT_EQ(1u, EntriesIn(folder.path()));
 
   WriteBytes(folder.path() / L"old.xml", "kept");
@@ -115,7 +115,7 @@ TEST(NewFormWrite, FailedWritesLeaveNothingBehind) {
   EXPECT_EQ("kept", ReadBytes(folder.path() / L"old.xml"));
   EXPECT_EQ(2u, EntriesIn(folder.path()));
 
-  EXPECT_TRUE(NxdWriteFileWhole((folder.path() / L"new.xml").wstring().c_str(), bytes, FALSE));
+  EXPECT_TRUE(QzWriteFileWhole((folder.path() / L"new.xml").wstring().c_str(), bytes, FALSE));
   EXPECT_EQ("<Window/>", ReadBytes(folder.path() / L"new.xml"));
   EXPECT_EQ(3u, EntriesIn(folder.path()));
 }

@@ -4,7 +4,7 @@
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
 
-#include "NxdNewForm.h"
+#include "QzWholeFile.h"
 
 const char kNxdDefaultExportOption[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
@@ -227,7 +227,7 @@ int CExportOptionTree::Load(LPCWSTR path) {
   if (missing == ERROR_FILE_NOT_FOUND || missing == ERROR_PATH_NOT_FOUND) {
     Qz_Buffer text;
     text.Append(kNxdDefaultExportOption, (int)strlen(kNxdDefaultExportOption));
-    if (!NxdWriteFileWhole(path, text, FALSE))
+    if (!QzWriteFileWhole(path, text, FALSE))
       return LoadText(kNxdDefaultExportOption, (int)strlen(kNxdDefaultExportOption));
   }
   Qz_Buffer bytes;

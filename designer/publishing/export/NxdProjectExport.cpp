@@ -5,7 +5,7 @@
 #include <qz/QzBaseLib.h>
 #include <qz/QzFile.h>
 
-#include "NxdNewForm.h"
+#include "QzWholeFile.h"
 
 const wchar_t kNxdExportNoDescription[] = L"An Export Operation raised an error. No Error Description Available.";
 const wchar_t kNxdExportNotReplaced[] = L"The export was cancelled: the files of the same names were not replaced.";
@@ -135,7 +135,7 @@ int CProjectExport::CheckFolder() {
 
 int CProjectExport::WriteBytes(const CString& path, const Qz_Buffer& bytes) {
   ::SetLastError(ERROR_SUCCESS);
-  const int done = writeFile ? writeFile(path, bytes) : NxdWriteFileWhole(path, bytes, TRUE) ? 1 : 0;
+  const int done = writeFile ? writeFile(path, bytes) : QzWriteFileWhole(path, bytes, TRUE) ? 1 : 0;
   if (!done) {
     const DWORD error = ::GetLastError();
     m_failure = L"Fail to write file " + path + (error ? L": " + SystemReason(error) : CString());

@@ -6,7 +6,7 @@
 
 #include <cstdarg>
 
-#include "NxdNewForm.h"
+#include "QzWholeFile.h"
 #include "NxdStartXmlCopy.h"
 #include "NxdXmlNodes.h"
 
@@ -184,7 +184,7 @@ BOOL NxdCompiledProjectWriter::WriteWhole(LPCWSTR target, const Qz_Buffer& bytes
   CString folder = FolderOf(target);
   if (!folder.IsEmpty() && ::GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES)
     ::SHCreateDirectoryExW(nullptr, folder.Left(folder.GetLength() - 1), nullptr);
-  if (NxdWriteFileWhole(target, bytes, TRUE)) return TRUE;
+  if (QzWriteFileWhole(target, bytes, TRUE)) return TRUE;
   Print(L"Fail to write: %s\n", target);
   return FALSE;
 }

@@ -5,7 +5,7 @@
 #include <qz/QzNet.h>
 #include <qz/QzXml.h>
 
-#include "NxdNewForm.h"
+#include "QzWholeFile.h"
 
 namespace {
 int DefaultCompress(const Qz_Buffer& in, Qz_Buffer& out, int level) { return Qz_Compress::Encode(in, out, level); }
@@ -52,7 +52,7 @@ CString NxdCompiler::CompileXmlFile(LPCWSTR source, CString* error) {
   if (Qz_File::ReadFile(source, bytes) < 0) why = L"the file cannot be read";
   else if (!CompileXml(bytes, 0, compiled, &why)) why = L"the file is no well-formed XML: " + why;
   CString target = why.IsEmpty() ? NxdPathBeside(source, L"_~CompileXml") : CString();
-  if (!target.IsEmpty() && !NxdWriteFileWhole(target, compiled, TRUE)) {
+  if (!target.IsEmpty() && !QzWriteFileWhole(target, compiled, TRUE)) {
     why = L"the compiled file cannot be written";
     target.Empty();
   }
@@ -70,7 +70,7 @@ CString NxdCompiler::CompressScriptFile(LPCWSTR source, CString* error) {
   }
   CompressScript(bytes, packed);
   CString target = NxdPathBeside(source, L"_~compress");
-  if (!NxdWriteFileWhole(target, packed, TRUE)) {
+  if (!QzWriteFileWhole(target, packed, TRUE)) {
     if (error) *error = L"the compressed file cannot be written";
     return CString();
   }

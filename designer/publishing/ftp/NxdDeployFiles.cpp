@@ -4,7 +4,7 @@
 #include <qz/QzFile.h>
 #include <qz/QzResult.h>
 
-#include "NxdNewForm.h"
+#include "QzWholeFile.h"
 #include "NxdXmlNodes.h"
 
 namespace {
@@ -100,7 +100,7 @@ BOOL NxdLoadXmlFile(LPCWSTR path, Qz_XmlDOM& doc, CString& error) {
 BOOL NxdSaveXmlFile(LPCWSTR path, const Qz_XmlDOM& doc, CString& error) {
   Qz_Buffer bytes;
   error.Empty();
-  if (doc.SaveXML(bytes, 1) <= 0 || !NxdWriteFileWhole(path, bytes, TRUE)) {
+  if (doc.SaveXML(bytes, 1) <= 0 || !QzWriteFileWhole(path, bytes, TRUE)) {
     error.Format(L"Fail to write file %s", path);
     return FALSE;
   }

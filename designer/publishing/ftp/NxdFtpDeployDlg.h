@@ -13,7 +13,7 @@
 #include "NxdStartXmlEditor.h"
 
 // One file of an upload: the local file, its folder on the server (below
-// the row's folder; NxdRemoteFolder's rules), the name the messages give it.
+// the row's folder; QzRemoteFolder's rules), the name the messages give it.
 struct NxdUploadEntry {
   CString local;
   CString remoteFolder;

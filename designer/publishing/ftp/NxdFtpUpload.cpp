@@ -137,57 +137,7 @@ void NxdFtpUploader::DeleteTemporaryFiles() {
 }
 
 BOOL NxdFtpUploader::RemoteFolder(CString folder, CString& remote) const {
-  return NxdRemoteFolder(m_base, folder, remote);
-}
-
-namespace {
-
-// A part that a server takes for the folder above ("..", and on Windows
-// servers "..." or ".. " as well).
-BOOL IsUpwardPart(CString part) {
-  part.Trim();
-  return part.GetLength() >= 2 && part.SpanIncluding(L".").GetLength() == part.GetLength();
-}
-
-// Whether a folder below a base could lead out of it: a part that goes up,
-// a drive or stream name (any ":"), or a server name ("//host", "\\host").
-BOOL LeavesBase(CString folder) {
-  folder.Trim();
-  folder.Replace(L'\\', L'/');
-  if (folder.Left(2) == L"//" || folder.Find(L':') >= 0) return TRUE;
-  for (int at = 0; at <= folder.GetLength();) {
-    int slash = folder.Find(L'/', at);
-    if (slash < 0) slash = folder.GetLength();
-    if (IsUpwardPart(folder.Mid(at, slash - at))) return TRUE;
-    at = slash + 1;
-  }
-  return FALSE;
-}
-
-}  // namespace
-
-BOOL NxdRemoteFolder(CString base, CString folder, CString& remote) {
-  remote.Empty();
-  const CString root = WithSlash(base.IsEmpty() ? CString(L"/") : base);
-  folder.Trim();
-  if (LeavesBase(folder)) return FALSE;
-  // A folder with a dot after its first character ends in a file name.
-  if (folder.Find(L'.', 1) > 0) {
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == L'/') folder.Truncate(folder.GetLength() - 1);
-    int slash = folder.ReverseFind(L'/');
-    folder = slash > 0 ? folder.Left(slash) : CString();
-  }
-  if (folder.IsEmpty()) {
-    remote = root;
-    return TRUE;
-  }
-  folder = WithSlash(folder);
-  if (!StartsWithNoCase(folder, root)) {
-    if (folder[0] == L'/') folder = folder.Mid(1);
-    folder = root + folder;
-  }
-  remote = folder;
-  return TRUE;
+  return QzRemoteFolder(m_base, folder, remote);
 }
 
 int NxdFtpUploader::EnsureRemoteFolder(CString path) {
@@ -200,7 +150,7 @@ int NxdFtpUploader::EnsureRemoteFolder(CString path) {
     if (path[0] == L'/') path = path.Mid(1);
     path = m_base + path;
   }
-  if (LeavesBase(path.Mid(m_base.GetLength()))) return 0;
+  if (QzRemoteFolderLeaves(path.Mid(m_base.GetLength()))) return 0;
   // Each prefix of the path, from its first part on, entered or made.
   int slash = path.Find(L'/');
   CString prefix = slash > 0 ? path.Left(slash) : CString(L"/");

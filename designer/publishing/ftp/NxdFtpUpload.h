@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NxdCompiledXml.h"
+#include "QzRemoteFolder.h"
 #include "NxdDeployFiles.h"
 
 // What the upload tells the user as it goes.
@@ -28,12 +29,6 @@ struct NxdUploadSettings {
   BOOL passive = FALSE;          // passive mode (the deployment tool's)
 };
 
-// The remote folder of a file below base (a profile's "SetDirectory"): a
-// folder that names a file is cut at its last "/", an empty one is the
-// base, one outside the base is put below it; always with a trailing "/".
-// FALSE (remote empty) for a folder that would lead out of the base: a ".."
-// part (or one of dots only), a drive ("C:") or a server name ("//host", "\\\\host").
-BOOL NxdRemoteFolder(CString base, CString folder, CString& remote);
 
 class NxdFtpUploader {
  public:
@@ -55,7 +50,7 @@ class NxdFtpUploader {
   BOOL IsConnected() const { return m_pConnection != nullptr; }
   const CString& BaseFolder() const { return m_base; }
 
-  // NxdRemoteFolder below the connected profile's base.
+  // QzRemoteFolder below the connected profile's base.
   BOOL RemoteFolder(CString folder, CString& remote) const;
   // Creates the folders of a remote path below the base; "http..." is never
   // created. 1 done (or nothing to do), 0 a folder could be neither entered

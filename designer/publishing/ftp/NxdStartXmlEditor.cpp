@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "NxdNewForm.h"
+#include "QzWholeFile.h"
 #include "NxdXmlNodes.h"
 
 namespace {
@@ -236,7 +236,7 @@ CString NxdWriteTemporaryXml(const Qz_XmlDOM& doc, LPCWSTR what, CString* error)
   wchar_t folder[MAX_PATH] = {}, path[MAX_PATH] = {};
   Qz_Buffer bytes;
   if (!::GetTempPathW(MAX_PATH, folder) || !::GetTempFileNameW(folder, L"nxd", 0, path) ||
-      doc.SaveXML(bytes, 1) <= 0 || !NxdWriteFileWhole(path, bytes, TRUE)) {
+      doc.SaveXML(bytes, 1) <= 0 || !QzWriteFileWhole(path, bytes, TRUE)) {
     if (path[0]) ::DeleteFileW(path);
     if (error) error->Format(L"Fail to write the copy of %s", what);
     return CString();

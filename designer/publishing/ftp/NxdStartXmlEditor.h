@@ -84,7 +84,7 @@ enum NxdUploadRole {
   kUploadRoleDomain,          // the domain information file
 };
 
-// The folder (below the row's folder, NxdRemoteFolder's rules) that a file
+// The folder (below the row's folder, QzRemoteFolder's rules) that a file
 // of group (its prefix) with role goes to:
 // - corrected (a project-wide upload after the editor's OK): the editor's
 //   URL of the group's or Global's key, when it is set and local;

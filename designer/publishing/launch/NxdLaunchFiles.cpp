@@ -1,7 +1,7 @@
 #include "NxdLaunchFiles.h"
 
 #include <NxdDebugControl.h>
-#include <NxdNewForm.h>
+#include <QzWholeFile.h>
 #include <QzVqpConfiguration.h>
 #include <qz/QzFile.h>
 #include <qz/QzXml.h>
@@ -185,7 +185,7 @@ BOOL NxdWriteRegScript(LPCWSTR path, const CString& text, CString& error) {
   }
   Qz_Buffer buffer;
   buffer.Append(bytes.data(), (int)bytes.size());
-  if (!NxdWriteFileWhole(path, buffer, TRUE)) {
+  if (!QzWriteFileWhole(path, buffer, TRUE)) {
     error.Format(L"Fail to write file %s: %s", path, SystemError(GetLastError()).GetString());
     return FALSE;
   }
@@ -198,7 +198,7 @@ BOOL NxdWriteLaunchXml(LPCWSTR path, const Qz_XmlDOM& doc, UINT codePage, CStrin
     error.Format(L"Fail to write file %s", path);
     return FALSE;
   }
-  if (!NxdWriteFileWhole(path, bytes, TRUE)) {
+  if (!QzWriteFileWhole(path, bytes, TRUE)) {
     error.Format(L"Fail to write file %s: %s", path, SystemError(GetLastError()).GetString());
     return FALSE;
   }

@@ -9,7 +9,7 @@
 #include <QzVqpConfiguration.h>
 #include <qz/QzXml.h>
 
-#include "../ftp/NxdDialogTemplate.h"
+#include "NxdDialogTemplate.h"
 #include "propgrid/PropertyGrid.h"
 
 namespace {

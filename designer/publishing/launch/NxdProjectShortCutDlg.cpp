@@ -9,7 +9,7 @@
 
 #include <shlobj.h>
 
-#include "../ftp/NxdDialogTemplate.h"
+#include "NxdDialogTemplate.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "NxdComponentList.h"
 
-#include "../ftp/NxdDialogTemplate.h"
+#include "NxdDialogTemplate.h"
 #include "propgrid/PropertyGrid.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "NxdUpdatePage.h"
 
 #include <NxdDebugControl.h>
-#include <NxdNewForm.h>
+#include <QzWholeFile.h>
 #include <qz/QzFile.h>
 
 #include <string>
@@ -385,7 +385,7 @@ BOOL NxdUpdatePage::Write(LPCWSTR chosen, CString& written, CString& error) cons
     if (n > 0) WideCharToMultiByte(CP_UTF8, 0, file.second, file.second.GetLength(), &bytes[0], n, nullptr, nullptr);
     Qz_Buffer buffer;
     buffer.Append(bytes.data(), (int)bytes.size());
-    if (!NxdWriteFileWhole(file.first, buffer, TRUE)) {
+    if (!QzWriteFileWhole(file.first, buffer, TRUE)) {
       error.Format(L"Fail to write file %s", file.first.GetString());
       return FALSE;
     }

@@ -3,7 +3,7 @@
 
 #include <mossglen/Helpers.h>
 
-#include "../ftp/NxdDialogTemplate.h"
+#include "NxdDialogTemplate.h"
 #include "NxdUpdateCompoDlg.h"
 
 BEGIN_MESSAGE_MAP(CDlgUpdateXml, CXTResizeDialog)

@@ -6,7 +6,7 @@
 // " *" until File > Save writes Script, DataObjects, ServiceObjects and
 // Datasets into the Start XML in their places; a second save changes no
 // byte; reopening shows what was saved; closing asks, and No drops the
-// changes. Screenshot: global_document.png in the program folder.
+// changes. Screenshot: global_document.png in the tests folder.
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
@@ -489,7 +489,7 @@ class GlobalDocumentBarTest : public GlobalDocumentTest {};
 // the save writes them. A service object's WSDL is typed, a data object's
 // contents go through the Contents Edit dialog, an Id the name check
 // refuses stays as it was, and a dataset's ServiceID is typed. Screenshot:
-// global_document_propbar.png in the program folder.
+// global_document_propbar.png in the tests folder.
 TEST_F(GlobalDocumentBarTest, ThePropertyBarShowsAndEditsTheSelectedObjectOfEachPage) {
   CBarProperty& bar = g_pMainFrame->GetPropertyBar();
   CGlobalView* view = OpenFromTree(49);  // "Global ServiceObjects"

@@ -3,7 +3,7 @@
 
 usage: net_peer.py WINE_RUN TEST_PROGRAM WORK_FOLDER
 
-Writes zlib containers of its own into WORK_FOLDER/net_peer, serves a
+Writes zlib containers of its own into net_peer beside TEST_PROGRAM, serves a
 loopback TCP peer on 127.0.0.1, runs the NetPeer tests of TEST_PROGRAM
 under Wine (working folder WORK_FOLDER) and then checks the containers
 those tests wrote with Python's zlib.
@@ -102,7 +102,7 @@ def serve(listener):
 
 def main():
     wine_run, program, work = sys.argv[1], sys.argv[2], Path(sys.argv[3])
-    folder = work / "net_peer"
+    folder = Path(program).parent / "net_peer"  # beside the test program
     folder.mkdir(parents=True, exist_ok=True)
     for old in folder.iterdir():
         old.unlink()
@@ -113,7 +113,7 @@ def main():
     listener.listen(8)
     threading.Thread(target=serve, args=(listener,), daemon=True).start()
 
-    env = dict(os.environ, QZNET_PEER_PORT=str(listener.getsockname()[1]), QZNET_PEER_DIR="net_peer")
+    env = dict(os.environ, QZNET_PEER_PORT=str(listener.getsockname()[1]), QZNET_PEER_DIR="Z:" + str(folder).replace("/", "\\"))
     run = subprocess.run([wine_run, program, "--gtest_filter=NetPeer.*"], cwd=work, env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
     listener.close()

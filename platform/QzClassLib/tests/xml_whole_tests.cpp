@@ -152,11 +152,11 @@ TEST(XmlWhole, TheSuitesFixtureFilesLoad)
     const char* files[] = {
         "platform/testfixture/project/domain.xml",     "platform/testfixture/project/start.xml",
         "platform/testfixture/project/forms/orders.xml", "platform/testfixture/project/forms/popup.xml",
-        "platform/testfixture/project/forms/main.xml", "designer/shell/res/nxd_device.xml",
-        "designer/shell/res/nxd_form.xml",             "designer/shell/res/nxd_options.xml",
-        "designer/shell/res/nxd_ci_main.xml",          "designer/shell/res/template/GridRowForm.xml",
-        "designer/shell/res/template/AddressSearch.xml", "designer/shell/res/template/SubSumGrid.xml",
-        "designer/shell/res/template/ReportInput.xml", "designer/formdesign/tests/golden/roundtrip_orders.xml",
+        "platform/testfixture/project/forms/main.xml", "designer/program/res/nxd_device.xml",
+        "designer/program/res/nxd_form.xml",             "designer/program/res/nxd_options.xml",
+        "designer/program/res/nxd_ci_main.xml",          "designer/program/res/template/GridRowForm.xml",
+        "designer/program/res/template/AddressSearch.xml", "designer/program/res/template/SubSumGrid.xml",
+        "designer/program/res/template/ReportInput.xml", "designer/formdesign/tests/golden/roundtrip_orders.xml",
         "designer/formdesign/tests/golden/roundtrip_popup.xml", "designer/formdesign/tests/golden/main.xml",
     };
     for (const char* file : files) {

@@ -259,3 +259,32 @@ TEST(TestSupport, PumpUntilGivesUpAfterItsTimeOut)
     CallLater(10, [&] { called = true; });
     EXPECT_TRUE(PumpUntil([&] { return called; }, 2000));
 }
+
+// A screenshot aimed at the program folder (the one above this test
+// program's tests\ folder), by a bare name in the working folder or by a full
+// path, lands in the test program's folder; elsewhere it stays where named.
+TEST(TestSupport, ShotsNamedAmongTheProgramsLandInTheTestFolder)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring own(self);
+    own = own.substr(0, own.find_last_of(L'\\'));
+    ASSERT_EQ(0, _wcsicmp(own.substr(own.size() - 6).c_str(), L"\\tests")) << own;
+    const std::wstring programs = own.substr(0, own.size() - 6);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    wchar_t was[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, was);
+    ASSERT_TRUE(SetCurrentDirectoryW(programs.c_str()));
+    const struct {
+        std::wstring named, written;
+    } cases[] = {{L"shot.png", own + L"\\shot.png"},
+                 {programs + L"\\shot.png", own + L"\\shot.png"},
+                 {programs + L"/shot.png", own + L"\\shot.png"},
+                 {L"tests\\shot.png", L"tests\\shot.png"},
+                 {own + L"\\shot.png", own + L"\\shot.png"},
+                 {std::wstring(temp) + L"shot.png", std::wstring(temp) + L"shot.png"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.written, ShotPathOutsidePrograms(c.named)) << c.named;
+    SetCurrentDirectoryW(was);
+}

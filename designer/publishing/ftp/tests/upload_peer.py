@@ -19,7 +19,8 @@ Starts on 127.0.0.1, each with a fresh home folder:
     two readable lines of two layouts around one whose size does not read;
 then runs TEST_PROGRAM under Wine with the ports, users and home folders in
 its environment, stops the servers and passes on the program's exit code.
-Every wait has a time-out.
+The home folders stand beside TEST_PROGRAM; WORK_FOLDER is its working
+folder. Every wait has a time-out.
 """
 import logging
 import os
@@ -124,9 +125,10 @@ def windows_path(path):
 def main():
     logging.basicConfig(level=logging.WARNING)
     wine_run, program, work = sys.argv[1], sys.argv[2], Path(sys.argv[3])
-    stem = Path(program).stem
-    homes = [work / (stem + "_peer_1"), work / (stem + "_peer_2"), work / (stem + "_peer_drop"),
-             work / (stem + "_peer_quirk")]
+    # The servers' folders stand beside the test program, not among the programs.
+    stem, tests = Path(program).stem, Path(program).parent
+    homes = [tests / (stem + "_peer_1"), tests / (stem + "_peer_2"), tests / (stem + "_peer_drop"),
+             tests / (stem + "_peer_quirk")]
     for folder in homes:
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)

@@ -18,7 +18,7 @@ from pathlib import Path
 
 def main():
     wine_run, program, work = sys.argv[1], sys.argv[2], Path(sys.argv[3])
-    out = work / "update_page_out"
+    out = Path(program).parent / "update_page_out"  # beside the test program
     shutil.rmtree(out, ignore_errors=True)
     out.mkdir(parents=True)
     env = dict(os.environ, VQ_PAGE_OUT="Z:" + str(out).replace("/", "\\"))

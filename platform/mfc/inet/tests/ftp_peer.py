@@ -10,7 +10,9 @@ Starts on 127.0.0.1:
     every upload;
 and finds a port where nothing listens. Runs TEST_PROGRAM under Wine with
 the ports, the login and the home folder in its environment, stops the
-servers and passes on the program's exit code. Every wait has a time-out.
+servers and passes on the program's exit code. The home folders stand
+beside TEST_PROGRAM; WORK_FOLDER is its working folder. Every wait has a
+time-out.
 """
 import logging
 import os
@@ -77,8 +79,11 @@ def main():
     logging.basicConfig(level=logging.WARNING)  # the servers' own log only for problems
     wine_run, program, work = sys.argv[1], sys.argv[2], Path(sys.argv[3])
     extra = sys.argv[4:]
-    home = work / "ftp_peer_home"
-    drop_home = work / "ftp_peer_drop"
+    # The servers' folders stand beside the test program, not among the
+    # programs, one pair a test program (two of them run beside each other).
+    stem, tests = Path(program).stem, Path(program).parent
+    home = tests / (stem + "_ftp_home")
+    drop_home = tests / (stem + "_ftp_drop")
     for folder in (home, drop_home):
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)

@@ -55,7 +55,7 @@ int NxdWriteNewScriptFile(LPCWSTR folder, LPCWSTR fileName, BOOL* existed, CStri
       if (error) error->Format(L"File save error : %s, %s", folder, QzSysErrorStr(::GetLastError()).GetString());
       return 0;
     }
-    if (NxdWriteFileWhole(path, Qz_Buffer(text, sizeof(text) - 1), FALSE)) return 1;
+    if (QzWriteFileWhole(path, Qz_Buffer(text, sizeof(text) - 1), FALSE)) return 1;
     reason = ::GetLastError();
   }
   // Taken also when the name came into being between the check and the write.

@@ -51,50 +51,15 @@ const RuntimeRow kRuntimeRows[Qz_VqpConfiguration::kRuntimeCount] = {
     {L"WIN32", L"", 0, L"Velquin", L"Velquin.exe", L"%INSTALL%", L"Velquin"},
 };
 
-struct Placeholder {
-  const wchar_t* name;
-  int id;
-};
+using qzpath::KnownFolder;
+using qzpath::ShellFolder;
+using qzpath::Slashed;
+using qzpath::Upper;
 
-const Placeholder kPlaceholders[] = {
-    {L"%ROOT%", 1},           {L"%WINDOW%", 2},        {L"%SYSTEM%", 3},        {L"%PROGRAMFILES%", 4},
-    {L"%PROGRAM FILES%", 4},  {L"%ORVAN%", 4101},      {L"%VELQUIN%", 4102},    {L"%INSTALL%", 12295},
-    {L"%COMPONENT%", 12296},  {L"%SETUP%", 4105},      {L"%ALIAS%", 12298},     {L"%APPDATAROM%", 32779},
-    {L"%APPDATA%", 32780},    {L"%APPDATALOW%", 32781}, {L"%EXECPATH%", 12304}, {L"%ENGINE%", 4113},
-    {L"%TOOL%", 4114},        {L"%USERAPP%", 12307},   {L"%DESKTOP%", 49172},   {L"%STARTMENU%", 49173},
-    {L"%PROGRAMS%", 49174},   {L"%PERSONAL%", 49175},  {L"%USER%", 32792},      {L"%USERAPP_ORVAN%", 32800},
-    {L"%USERAPP_VQP%", 49185},
-};
-
-const int kMaxDepth = 8;
-const size_t kPlaceholderComponent = 11;  // "%COMPONENT%"
-
-std::wstring Slashed(std::wstring s) {
-  if (!s.empty() && s.back() != L'\\') s += L'\\';
-  return s;
-}
-
-std::wstring Upper(std::wstring s) {
-  for (auto& c : s) c = static_cast<wchar_t>(std::towupper(c));
-  return s;
-}
+const size_t kPlaceholderComponent = qzpath::kComponentLength;
 
 bool StartsWithComponent(const std::wstring& s) {
   return s.size() >= kPlaceholderComponent && Upper(s.substr(0, kPlaceholderComponent)) == L"%COMPONENT%";
-}
-
-std::wstring ShellFolder(int csidl) {
-  wchar_t path[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0]) return L"";
-  return Slashed(path);
-}
-
-std::wstring KnownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::wstring result;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path && *path) result = Slashed(path);
-  CoTaskMemFree(path);
-  return result;
 }
 
 std::wstring ShellFoldersValue(const wchar_t* name) {
@@ -139,15 +104,9 @@ Qz_VqpConfiguration::Qz_VqpConfiguration(bool scan)
   device.lowData = L"\\LocalLow";
   for (int i = 0; i < kRuntimeCount; ++i) {
     const RuntimeRow& row = kRuntimeRows[i];
-    Qz_RuntimeRecord& r = m_runtime[i];
-    r.kind = row.kind;
-    r.version = row.version;
-    r.device = row.device;
-    r.folderName = row.folder;
-    r.programName = row.program;
-    r.installLocation = row.install;
-    r.registryName = row.registry;
-    r.componentFolder = L"%INSTALL%Component\\";
+    m_runtime[i] = Qz_RuntimeRecord{row.kind,    row.version, 0,           row.device,
+                                    row.folder,  row.program, row.install, row.registry,
+                                    L"%INSTALL%Component\\"};
   }
   wchar_t user[261] = {};
   DWORD n = 261;
@@ -296,34 +255,18 @@ std::wstring Qz_VqpConfiguration::SetupFolder(int platform) {
 }
 
 std::wstring Qz_VqpConfiguration::Expand(const std::wstring& text, int platform) {
-  if (m_depth >= kMaxDepth) return text;
-  ++m_depth;
-  std::wstring out = text;
-  ResolvePath(text, out, platform);
-  --m_depth;
-  return out;
+  return qzpath::Expand(text, m_depth, [&](const std::wstring& t, std::wstring& out) { ResolvePath(t, out, platform); });
 }
 
 std::wstring Qz_VqpConfiguration::ValueOf(int id, int p, bool& produced) {
   produced = true;
-  const Qz_PlatformFolders& f = m_folders[Platform(p)];
+  if (const std::wstring* folder = qzpath::MachineFolder(m_folders[Platform(p)], id)) return *folder;
   switch (id) {
-    case 1: return f.root;
-    case 2: return f.windows;
-    case 3: return f.system;
-    case 4: return f.programFiles;
     case 4101: return MakerFolder(p);
     case 4105: return SetupFolder(p);
     case 12296: return ComponentFolder(p);
-    case 32779: return f.roamingData;
-    case 32780: return f.localData;
-    case 32781: case 12307: return f.lowData;
     case 12304: return ExecutionFolder(p);
     case 4113: return EngineFolder(p);
-    case 49172: return f.desktop;
-    case 49173: return f.startMenu;
-    case 49174: return f.programs;
-    case 49175: return f.personal;
     case 32792: return m_userName;
     case 32800: case 49185: produced = false; return L"";
     default: return InstallFolder(p);  // 4102, 12295, 12298, 4114
@@ -331,32 +274,14 @@ std::wstring Qz_VqpConfiguration::ValueOf(int id, int p, bool& produced) {
 }
 
 int Qz_VqpConfiguration::ResolvePath(const std::wstring& source, std::wstring& output, int platform) {
-  if (source.empty()) {
-    output = source;
-    return kNoPlaceholder;
-  }
-  if (source.front() == L'{' && source.back() == L'}') return kNoPlaceholder;
+  size_t rest = 0;
+  const int id = qzpath::FindPlaceholder(source, output, rest);
+  if (id == kNoPlaceholder || id == kUnclosed) return id;
   if (platform == kCurrentPlatform) platform = m_currentPlatform;
-  if (source.front() != L'%') {
-    output = source;
-    return kNoPlaceholder;
-  }
-  size_t close = source.find(L'%', 1);
-  if (close == std::wstring::npos) {
-    output = source;
-    return kUnclosed;
-  }
-  const std::wstring name = Upper(source.substr(0, close + 1));
-  int id = kAlias;
-  for (const Placeholder& ph : kPlaceholders)
-    if (name == ph.name) {
-      id = ph.id;
-      break;
-    }
   bool produced = false;
   std::wstring value = ValueOf(id, platform, produced);
   if (!produced) return id;
   if (value.empty() || value.back() != L'\\') value += L'\\';
-  output = value + source.substr(close + 1);
+  output = value + source.substr(rest);
   return id;
 }

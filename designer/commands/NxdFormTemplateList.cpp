@@ -320,7 +320,7 @@ void NxdTemplateListEditor::CopyIntoTemplateFolder(LPCWSTR file, LPCWSTR title, 
   CString extension = ExtensionOf(file);
   CString copy = folder + title + (extension.IsEmpty() ? CString() : L"." + extension);
   Qz_Buffer bytes;
-  if (Qz_File::ReadFile(file, bytes) < 0 || !Qz_Dir::MakeDir(folder) || !NxdWriteFileWhole(copy, bytes, TRUE))
+  if (Qz_File::ReadFile(file, bytes) < 0 || !Qz_Dir::MakeDir(folder) || !QzWriteFileWhole(copy, bytes, TRUE))
     ui.PrintMessage(SaveErrorLine(copy));
 }
 

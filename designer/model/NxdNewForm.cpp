@@ -145,31 +145,6 @@ CString NxdCustomTemplatePath(LPCWSTR templateFolder, const NxdCustomTemplate& t
   return Qz_File::IsExist(path) ? path : CString();
 }
 
-BOOL NxdWriteFileWhole(LPCWSTR path, const Qz_Buffer& bytes, BOOL replace) {
-  CString folder = FolderOf(path);
-  if (!replace && Qz_File::IsExist(path)) {
-    ::SetLastError(ERROR_FILE_EXISTS);
-    return FALSE;
-  }
-  wchar_t temp[MAX_PATH + 1] = {};
-  if (!::GetTempFileNameW(folder.IsEmpty() ? L"." : (LPCWSTR)folder, L"nxd", 0, temp)) return FALSE;
-  HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  BOOL ok = file != INVALID_HANDLE_VALUE;
-  DWORD written = 0;
-  if (ok && bytes.GetLength() > 0)
-    ok = ::WriteFile(file, bytes.GetData(), (DWORD)bytes.GetLength(), &written, nullptr) &&
-         written == (DWORD)bytes.GetLength();
-  if (ok) ok = ::FlushFileBuffers(file);
-  if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
-  if (ok) ok = ::MoveFileExW(temp, path, MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0));
-  if (!ok) {
-    DWORD error = ::GetLastError();
-    ::DeleteFileW(temp);
-    ::SetLastError(error);
-  }
-  return ok;
-}
-
 int NxdEnsureBuiltInTemplate(LPCWSTR templateFolder, const NxdBuiltInTemplate& t, HMODULE module) {
   if (!t.file) return 0;
   CString path = NxdBuiltInTemplatePath(templateFolder, t);
@@ -180,7 +155,7 @@ int NxdEnsureBuiltInTemplate(LPCWSTR templateFolder, const NxdBuiltInTemplate& t
   if (!data) return 0;
   Qz_Buffer bytes(data, (int)::SizeofResource(module, found));
   if (!Qz_Dir::MakeDir(templateFolder)) return 0;
-  return NxdWriteFileWhole(path, bytes, FALSE) || Qz_File::IsExist(path) ? 1 : 0;
+  return QzWriteFileWhole(path, bytes, FALSE) || Qz_File::IsExist(path) ? 1 : 0;
 }
 
 void NxdBuildEmptyForm(Qz_XmlDOM& doc, UINT codePage, LPCWSTR charset, LPCWSTR formId, LPCWSTR title, BOOL workArea,
@@ -239,7 +214,7 @@ int NxdWriteNewForm(Qz_XmlDOM& doc, const NxdNewFormTarget& target, CString* err
         ::WideCharToMultiByte(target.codePage ? target.codePage : CP_ACP, 0, text.GetString(), text.GetLength(),
                               &encoded[0], length, nullptr, nullptr);
       bytes = Qz_Buffer(encoded.data(), (int)encoded.size());
-      if (!Qz_Dir::MakeDir(target.scriptFolder) || !NxdWriteFileWhole(scriptPath, bytes, FALSE)) {
+      if (!Qz_Dir::MakeDir(target.scriptFolder) || !QzWriteFileWhole(scriptPath, bytes, FALSE)) {
         why = LastError(L"Cannot write the script file", scriptPath);
         return 0;
       }
@@ -253,7 +228,7 @@ int NxdWriteNewForm(Qz_XmlDOM& doc, const NxdNewFormTarget& target, CString* err
     why = L"The form could not be serialised.";
     return 0;
   }
-  if (!Qz_Dir::MakeDir(FolderOf(target.formPath)) || !NxdWriteFileWhole(target.formPath, bytes, FALSE)) {
+  if (!Qz_Dir::MakeDir(FolderOf(target.formPath)) || !QzWriteFileWhole(target.formPath, bytes, FALSE)) {
     why = LastError(L"Cannot write the form file", target.formPath);
     return 0;
   }

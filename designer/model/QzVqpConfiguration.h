@@ -6,9 +6,10 @@
 
 #include <string>
 
-struct Qz_PlatformFolders {
-  std::wstring name, root, windows, system, programFiles, roamingData, localData, lowData, desktop, startMenu,
-      programs, personal;  // every folder ends in a backslash
+#include "QzPathPlaceholders.h"
+
+struct Qz_PlatformFolders : Qz_MachineFolders {
+  std::wstring name;
 };
 
 struct Qz_RuntimeRecord {
@@ -20,7 +21,7 @@ struct Qz_RuntimeRecord {
 class Qz_VqpConfiguration {
  public:
   enum { kLocal = 0, kDevice = 1, kCurrentPlatform = 99, kRuntimeCount = 31 };
-  enum { kNoPlaceholder = 0, kUnclosed = 0xFFFF, kAlias = 12298 };
+  enum { kNoPlaceholder = qzpath::kNoPlaceholder, kUnclosed = qzpath::kUnclosed, kAlias = qzpath::kAlias };
 
   // Fills the tables and scans this machine's folders (scan false keeps the defaults).
   explicit Qz_VqpConfiguration(bool scan = true);

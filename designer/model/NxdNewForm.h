@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "QzWholeFile.h"
+
 class Qz_Buffer;
 class Qz_XmlDOM;
 
@@ -57,10 +59,6 @@ CString NxdFreeFormName(LPCWSTR formFolder, LPCWSTR base);
 CString NxdBuiltInTemplatePath(LPCWSTR templateFolder, const NxdBuiltInTemplate& t);
 CString NxdCustomTemplatePath(LPCWSTR templateFolder, const NxdCustomTemplate& t);
 
-// Writes bytes to path through a temporary file of the same folder that is
-// renamed into place: a failure leaves neither a part of the file nor the
-// temporary one. An existing path is replaced only with replace set.
-BOOL NxdWriteFileWhole(LPCWSTR path, const Qz_Buffer& bytes, BOOL replace);
 // The built-in template's file, extracted whole from its resource when
 // missing; 1 when the file is there, 0 when not.
 int NxdEnsureBuiltInTemplate(LPCWSTR templateFolder, const NxdBuiltInTemplate& t, HMODULE module);

@@ -1,7 +1,7 @@
-// Dialog templates of the publishing dialogs, built in memory: the
-// publishing library carries no resource script of its own. Also the
-// plumbing those dialogs share: running on a template and the controls made
-// in place of a template's placeholder.
+// Dialog templates built in memory, for the dialogs of libraries that carry
+// no resource script of their own. Also the plumbing those dialogs share:
+// running on a template and the controls made in place of a template's
+// placeholder.
 #pragma once
 #include <mfclayer.h>
 
@@ -36,16 +36,23 @@ inline void Begin(std::vector<WORD>& t, DWORD style, short cx, short cy, LPCWSTR
   AddString(t, L"MS Shell Dlg");
 }
 
-inline void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls,
-                    LPCWSTR text) {
+// A child control of the given style (WS_VISIBLE only where style has it).
+inline void AddControl(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls,
+                       LPCWSTR text) {
   AlignDword(t);
-  DLGITEMTEMPLATE item = {style | WS_CHILD | WS_VISIBLE, 0, x, y, cx, cy, id};
+  DLGITEMTEMPLATE item = {style | WS_CHILD, 0, x, y, cx, cy, id};
   const WORD* w = reinterpret_cast<const WORD*>(&item);
   t.insert(t.end(), w, w + sizeof(item) / sizeof(WORD));
   t.push_back(0xFFFF);
   t.push_back(cls);
   AddString(t, text);
   t.push_back(0);
+}
+
+// A visible child control.
+inline void AddItem(std::vector<WORD>& t, DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls,
+                    LPCWSTR text) {
+  AddControl(t, style | WS_VISIBLE, x, y, cx, cy, id, cls, text);
 }
 
 // Runs the dialog modally on the template.

@@ -66,7 +66,7 @@ Qz_DOMElement* ChildNoCase(Qz_DOMElement* parent, LPCWSTR tag) { return parent ?
 
 BOOL WriteText(LPCWSTR path, const CString& text, UINT codePage) {
   Qz_AString bytes(Qz_WString((LPCWSTR)text), -1, codePage);
-  return NxdWriteFileWhole(path, Qz_Buffer(bytes.GetString(), bytes.GetLength()), TRUE);
+  return QzWriteFileWhole(path, Qz_Buffer(bytes.GetString(), bytes.GetLength()), TRUE);
 }
 
 CString ReadText(LPCWSTR path, UINT codePage) {
@@ -314,9 +314,9 @@ HTREEITEM NxdFrameFiles::SaveFormFileAs(HWND window, HTREEITEM item, LPCWSTR tit
     theApp.PrintMessage(L"File save error : %s", (LPCWSTR)scriptPath);
     return nullptr;
   }
-  if (!NxdWriteFileWhole(path, bytes, TRUE)) {
+  if (!QzWriteFileWhole(path, bytes, TRUE)) {
     theApp.PrintMessage(L"File save error : %s", (LPCWSTR)path);
-    if (scriptWasThere && !NxdWriteFileWhole(scriptPath, oldScript, TRUE))
+    if (scriptWasThere && !QzWriteFileWhole(scriptPath, oldScript, TRUE))
       theApp.PrintMessage(L"File save error : the script %s could not be put back as it was.", (LPCWSTR)scriptPath);
     else if (!scriptPath.IsEmpty() && !scriptWasThere)
       Qz_File::Delete(scriptPath);
@@ -383,7 +383,7 @@ HTREEITEM NxdFrameFiles::SaveScriptFileAs(HWND window, HTREEITEM item, LPCWSTR t
     return item;
   }
   if (RefuseOpenElsewhere(path, window)) return nullptr;
-  if (!NxdWriteFileWhole(path, bytes, TRUE)) {
+  if (!QzWriteFileWhole(path, bytes, TRUE)) {
     theApp.PrintMessage(L"File save error : %s", (LPCWSTR)path);
     return nullptr;
   }
