@@ -71,7 +71,7 @@ def foreign_sources(root):
         with open(path, encoding="utf-8", errors="replace") as f:
             text = strip_comments(f.read())
         variables = {"CMAKE_SOURCE_DIR": root, "CMAKE_CURRENT_SOURCE_DIR": folder,
-                     "PROJECT_SOURCE_DIR": root}
+                     "CMAKE_CURRENT_LIST_DIR": folder, "PROJECT_SOURCE_DIR": root}
         for name, value in SET_VAR.findall(text):
             variables.setdefault(name, VAR.sub(lambda m: variables.get(m.group(1), m.group(0)), value))
         own = module_of(root, folder)

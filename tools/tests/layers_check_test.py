@@ -80,6 +80,11 @@ class Verdict(unittest.TestCase):
              lambda d: write(d, "designer/explorer/CMakeLists.txt",
                              "vq_module(nxdexplorer STATIC SOURCES Bar.cpp ${CMAKE_SOURCE_DIR}/designer/model/NxdProject.cpp)\n"),
              "designer/explorer/CMakeLists.txt compiles designer/model/NxdProject.cpp, a source of designer/model"),
+            ("a folder compiling another folder's source named from its own list's folder",
+             lambda d: write(d, "designer/explorer/CMakeLists.txt",
+                             "vq_module(nxdexplorer STATIC SOURCES Bar.cpp)\n"
+                             "target_sources(nxdexplorer PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../model/NxdProject.cpp)\n"),
+             "designer/explorer/CMakeLists.txt compiles designer/model/NxdProject.cpp, a source of designer/model"),
             ("a test folder compiling another module's test source",
              lambda d: write(d, "designer/explorer/tests/CMakeLists.txt",
                              "vq_test(t SOURCES ../../model/tests/model_test.cpp)\n"),
