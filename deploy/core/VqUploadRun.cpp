@@ -32,7 +32,9 @@ BOOL VqTargetFolder(const CString& currentFolder, const CString& url, CString& t
   CString folder = url;
   folder.Trim();
   folder.Replace(L'\\', L'/');
-  if (QzRemoteFolderLeaves(currentFolder)) return FALSE;
+  // The current folder is taken as it stands (not trimmed): a line break
+  // anywhere in it would end the command that names the folder.
+  if (currentFolder.FindOneOf(L"\r\n") >= 0 || QzRemoteFolderLeaves(currentFolder)) return FALSE;
   return QzRemoteFolder(currentFolder, folder, target);
 }
 

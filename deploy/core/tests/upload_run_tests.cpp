@@ -73,6 +73,13 @@ TEST(UploadTargets, FoldersOfTheUrls) {
     EXPECT_FALSE(VqTargetFolder(L"/www", url, target)) << CStringA(url).GetString();
     EXPECT_TRUE(target.IsEmpty());
   }
+  // A current folder that leads out of the server's tree refuses every URL.
+  const wchar_t* outside[] = {L"/www/../", L"..", L"C:/www/", L"//host/www/", L"/www\r\n"};
+  for (const wchar_t* current : outside) {
+    CString target = L"x";
+    EXPECT_FALSE(VqTargetFolder(current, L"app/", target)) << CStringA(current).GetString();
+    EXPECT_TRUE(target.IsEmpty());
+  }
 }
 
 struct Project {
