@@ -1,6 +1,7 @@
 // Window-test helpers; see VqTestSupport.h.
 #include "VqTestSupport.h"
 #include <zlib.h>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -607,6 +608,91 @@ ScreenImage GrabScreen(const RECT& r)
         img.height = r.bottom - r.top;
     }
     return img;
+}
+
+namespace {
+
+// What the window drew inside r (client coordinates), read from its own
+// surface rather than from the screen; 0x00RRGGBB values like GrabScreen's.
+bool GrabOwnPixels(HWND w, const RECT& r, std::vector<unsigned>& out)
+{
+    const int cx = r.right - r.left, cy = r.bottom - r.top;
+    if (cx <= 0 || cy <= 0)
+        return false;
+    HDC own = GetDC(w);
+    if (!own)
+        return false;
+    HDC mem = CreateCompatibleDC(own);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = -cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(own, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = bmp != nullptr;
+    if (ok) {
+        HGDIOBJ old = SelectObject(mem, bmp);
+        ok = BitBlt(mem, 0, 0, cx, cy, own, r.left, r.top, SRCCOPY) != 0;
+        GdiFlush();
+        const unsigned* px = (const unsigned*)bits;
+        out.assign(px, px + (size_t)cx * cy);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+    }
+    DeleteDC(mem);
+    ReleaseDC(w, own);
+    return ok;
+}
+
+bool ShownAt(HWND w, POINT screen, int reach)
+{
+    if (WindowFromPoint(screen) != w)
+        return false;
+    RECT client;
+    GetClientRect(w, &client);
+    POINT at = screen;
+    ScreenToClient(w, &at);
+    RECT r = {at.x - reach, at.y - reach, at.x + reach + 1, at.y + reach + 1};
+    if (!IntersectRect(&r, &r, &client))
+        return false;
+    std::vector<unsigned> drawn;
+    if (!GrabOwnPixels(w, r, drawn))
+        return false;
+    POINT corner = {r.left, r.top};
+    ClientToScreen(w, &corner);
+    const RECT onScreen = {corner.x, corner.y, corner.x + (r.right - r.left), corner.y + (r.bottom - r.top)};
+    const ScreenImage shown = GrabScreen(onScreen);
+    if (shown.pixels.size() != drawn.size())
+        return false;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        if ((drawn[i] & 0xFFFFFF) != (shown.pixels[i] & 0xFFFFFF))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool WaitUntilShownAt(HWND w, POINT screen, DWORD timeoutMs)
+{
+    return PumpUntil([&] { return ShownAt(w, screen, 8); }, timeoutMs);
+}
+
+std::wstring DescribeWindowAt(POINT screen)
+{
+    HWND at = WindowFromPoint(screen);
+    wchar_t cls[128] = {}, title[128] = {};
+    GetClassNameW(at, cls, 128);
+    HWND top = at ? GetAncestor(at, GA_ROOT) : nullptr;
+    GetWindowTextW(top, title, 128);
+    RECT r = {};
+    GetWindowRect(top, &r);
+    wchar_t text[512];
+    swprintf(text, 512, L"at (%ld, %ld): %p of class '%ls' in the top window %p '%ls' (%ld, %ld)-(%ld, %ld)", screen.x,
+             screen.y, (void*)at, cls, (void*)top, title, r.left, r.top, r.right, r.bottom);
+    return text;
 }
 
 static std::wstring FolderOf(const std::wstring& path)

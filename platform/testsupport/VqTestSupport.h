@@ -141,6 +141,14 @@ struct ScreenImage {
 // The screen's pixels inside r (screen coordinates); empty when it fails.
 ScreenImage GrabScreen(const RECT& r);
 
+// Pumps until the window is the one found at the screen point and the
+// screen around it shows what the window drew there: input sent to the
+// point then reaches the window, as a user would see it. False after the
+// time-out.
+bool WaitUntilShownAt(HWND w, POINT screen, DWORD timeoutMs = 5000);
+// The window found at a screen point and its top window, for a message.
+std::wstring DescribeWindowAt(POINT screen);
+
 // Writes an image of the window (its whole area) to a PNG file, for a person
 // to look at. Answers whether the file was written. The program folder holds
 // programs only: a test program (one in the program folder's tests\) that

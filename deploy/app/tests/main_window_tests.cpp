@@ -914,7 +914,8 @@ TEST(MainWindow, TheFolderComboKeepsToTheListedFolder) {
 }
 
 // A double click of the mouse on the row of name, once the window has the
-// activation (a click that activates it may not count as the first one).
+// activation (a click that activates it may not count as the first one) and
+// the row is on the screen where the clicks go.
 void DoubleClickRow(HWND window, HWND list, const wchar_t* name) {
   ::SetForegroundWindow(window);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return ::GetForegroundWindow() == window; }, 3000));
@@ -922,7 +923,10 @@ void DoubleClickRow(HWND window, HWND list, const wchar_t* name) {
   const int row = RowOf(list, name);
   RECT r = {};
   ASSERT_TRUE(row >= 0 && ListView_GetItemRect(list, row, &r, LVIR_LABEL)) << CStringA(name).GetString();
-  vqtest::SendDoubleClick(vqtest::ClientToScreenPt(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  const POINT pt = vqtest::ClientToScreenPt(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  ASSERT_TRUE(vqtest::WaitUntilShownAt(list, pt)) << "the row is not on the screen: the window "
+                                                  << CStringA(vqtest::DescribeWindowAt(pt).c_str()).GetString();
+  vqtest::SendDoubleClick(pt);
 }
 
 // A folder with a Korean name is shown under its name, entered with a
@@ -955,7 +959,10 @@ TEST(MainWindowNames, AKoreanFolderIsListedAndEntered) {
     EXPECT_TRUE(vqtest::CaptureWindowPng(d.m_hWnd, L"vqdeploy_korean_inside.png"));
     // A project file chosen with a click and sent with "->" goes into it.
     auto clickAt = [&](HWND w, const RECT& r) {
-      vqtest::SendClick(vqtest::ClientToScreenPt(w, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+      const POINT pt = vqtest::ClientToScreenPt(w, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      ASSERT_TRUE(vqtest::WaitUntilShownAt(w, pt)) << "not on the screen: the window "
+                                                   << CStringA(vqtest::DescribeWindowAt(pt).c_str()).GetString();
+      vqtest::SendClick(pt);
     };
     HWND tree = d.GetDlgItem(kIdProjectTree)->m_hWnd;
     for (size_t i = 0; i < d.Contents().Items().size(); ++i)

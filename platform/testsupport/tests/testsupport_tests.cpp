@@ -230,6 +230,24 @@ TEST_F(HostWindow, PostedAndRealInputReachTheControls)
     EXPECT_TRUE(PumpUntil([&] { return WindowText(edit) == L"abcde"; }, 2000));
 }
 
+TEST_F(HostWindow, AControlIsShownAtAPointOnlyWhenTheScreenShowsItThere)
+{
+    RECT r;
+    GetWindowRect(button, &r);
+    const POINT middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    EXPECT_TRUE(WaitUntilShownAt(button, middle, 3000));
+    // A window of its own over the point takes what is sent there.
+    HWND cover = CreateWindowExW(WS_EX_TOPMOST, L"Button", L"Over", WS_POPUP | WS_VISIBLE, middle.x - 20, middle.y - 20,
+                                 40, 40, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    PumpFor(100);
+    EXPECT_FALSE(WaitUntilShownAt(button, middle, 200));
+    EXPECT_NE(DescribeWindowAt(middle).find(L"'Over'"), std::wstring::npos) << DescribeWindowAt(middle).size();
+    DestroyWindow(cover);
+    EXPECT_TRUE(WaitUntilShownAt(button, middle, 3000)) << "shown again once uncovered";
+    ShowWindow(host, SW_HIDE);
+    EXPECT_FALSE(WaitUntilShownAt(button, middle, 200));
+}
+
 TEST_F(HostWindow, CapturesAWindowAsPng)
 {
     wchar_t dir[MAX_PATH];
