@@ -383,7 +383,7 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   bool copied = false;
   for (int attempt = 0; attempt < 5 && !copied; ++attempt) {
     vqtest::PumpFor(500);
-    ClickIn(columns, 30, 20 + 10 + 20);  // the second data row: "name"
+    ASSERT_TRUE(ClickToFocus(columns, 30, 20 + 10 + 20));  // the second data row: "name"
     Command(32819);  // Select
     copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); }, 1500);
   }
@@ -1299,7 +1299,7 @@ TEST_F(SqlHelperProgram, ADb2EntryFiltersAndPicksItsSchemaAndTheSqlPageSplitsAnd
   bool copied = false;
   for (int attempt = 0; attempt < 5 && !copied; ++attempt) {
     vqtest::PumpFor(500);
-    ClickIn(columns, 30, 20 + 10 + 20);  // the second data row: "name"
+    ASSERT_TRUE(ClickToFocus(columns, 30, 20 + 10 + 20));  // the second data row: "name"
     Command(32819);  // Select
     copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); }, 1500);
   }

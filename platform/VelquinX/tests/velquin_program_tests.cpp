@@ -443,9 +443,10 @@ TEST_F(RuntimeProgram, ResizingTheFrameRunsTheFormsOnSize) {
   ASSERT_NE(-1, max.x) << "no maximise button";
   vqtest::SendClick(max);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return IsZoomed(frame) != FALSE; }, 5000));
-  const std::wstring want = sized(2);
-  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(label) == want; }, 5000))
-      << CStringA(vqtest::WindowText(label).c_str()).GetString() << " instead of " << CStringA(want.c_str()).GetString();
+  // The zoomed frame's client size may still be the old one for a moment:
+  // the size wanted is read again on each look.
+  EXPECT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(label) == sized(2); }, 5000))
+      << CStringA(vqtest::WindowText(label).c_str()).GetString() << " instead of " << CStringA(sized(2).c_str()).GetString();
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(0, program.Ended());
   std::error_code ec;
