@@ -77,13 +77,25 @@ NxdDeployProfile Profile(const wchar_t* user, const wchar_t* setDir) {
 }
 
 // Runs the window modally; check runs once inside its loop and must end it.
+// The modal loop shows its dialog once its queue is first empty; on a busy
+// machine that may come after the first timer. The check runs once the
+// dialog is on the screen (its clicks find nothing there before), from the
+// modal loop's own turn, not from a pump of its own that would keep the
+// dialog hidden.
 void RunWindow(CDlgFtpUpload& dialog, std::function<void(CDlgFtpUpload&)> check) {
   bool ran = false;
-  vqtest::CallLater(300, [&] {
+  vqtest::WaitClock clock;
+  std::function<void()> whenShown = [&] {
+    if (::IsWindow(dialog.m_hWnd) && !::IsWindowVisible(dialog.m_hWnd) && clock.Tick() < 10000) {
+      vqtest::CallLater(50, whenShown);
+      return;
+    }
     ran = true;
+    EXPECT_TRUE(::IsWindowVisible(dialog.m_hWnd)) << "the dialog was not shown";
     check(dialog);
     if (::IsWindow(dialog.m_hWnd)) dialog.EndDialog(1);
-  });
+  };
+  vqtest::CallLater(300, whenShown);
   dialog.DoModal();
   EXPECT_TRUE(ran);
 }
@@ -717,9 +729,14 @@ TEST(MainWindow, ADeleteThatStopsNamesWhatWasNotDeleted) {
     SelectOnly(list, RowOf(list, L"locked"));
     vqtest::MessageBoxAnswerer answer(IDYES);
     ::SetForegroundWindow(d.m_hWnd);
+    ASSERT_TRUE(vqtest::PumpUntil([&] { return ::GetForegroundWindow() == d.m_hWnd; }, 3000));
+    HWND del = d.GetDlgItem(kIdDelete)->m_hWnd;
     RECT button;
-    ::GetWindowRect(d.GetDlgItem(kIdDelete)->m_hWnd, &button);
-    vqtest::SendClick(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    ::GetWindowRect(del, &button);
+    const POINT pt = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    ASSERT_TRUE(vqtest::WaitUntilShownAt(del, pt)) << "Delete is not on the screen: the window "
+                                                   << CStringA(vqtest::DescribeWindowAt(pt).c_str()).GetString();
+    vqtest::SendClick(pt);
     EXPECT_TRUE(answer.WaitForCount(2, 10000)) << "the question, then what stayed";
     boxes = answer.Answered();
   });
