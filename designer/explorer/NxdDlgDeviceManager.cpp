@@ -1,5 +1,6 @@
 // The Device Manager dialog (see NxdDlgDeviceManager.h).
 #include "NxdDlgDeviceManager.h"
+#include "NxdDialogTemplate.h"
 
 #include <qz/QzFile.h>
 #include <commctrl.h>
@@ -19,16 +20,7 @@ const struct {
                {IDC_DM_STATUS, L"status"}, {IDC_DM_OS, L"os"},         {IDC_DM_PROVIDER, L"provider"},
                {IDC_DM_INFOURL, L"info_url"}};
 
-CString Field(HWND dialog, int id) {
-  HWND w = ::GetDlgItem(dialog, id);
-  int n = w ? ::GetWindowTextLengthW(w) : 0;
-  CString s;
-  if (n > 0) {
-    ::GetWindowTextW(w, s.GetBuffer(n + 1), n + 1);
-    s.ReleaseBuffer();
-  }
-  return s;
-}
+using nxddlg::ItemText;
 
 }  // namespace
 
@@ -118,13 +110,13 @@ void CDlgDeviceManager::ShowDevice(int item) {
 void CDlgDeviceManager::StoreDevice(int item) {
   Qz_DOMElement* d = ElementOf(item);
   if (!d) return;
-  CString name = Field(m_hWnd, IDC_DM_NAME);
+  CString name = ItemText(m_hWnd, IDC_DM_NAME);
   ListView_SetItemText(List(), item, 0, const_cast<LPWSTR>((LPCWSTR)name));
   for (const auto& f : kFields) {
     if (f.id == IDC_DM_FIXED)
       d->AddAttrStr(f.attr, ::IsDlgButtonChecked(m_hWnd, f.id) == BST_CHECKED ? L"1" : L"0");
     else
-      d->AddAttrStr(f.attr, Field(m_hWnd, f.id));
+      d->AddAttrStr(f.attr, ItemText(m_hWnd, f.id));
   }
 }
 
@@ -134,7 +126,7 @@ BOOL CDlgDeviceManager::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     NMLISTVIEW* change = (NMLISTVIEW*)lParam;
     BOOL selects = (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED);
     if (hdr->code == LVN_ITEMCHANGING && !m_bStarting && selects && change->iItem != m_nCurrent) {
-      BOOL refuse = Field(m_hWnd, IDC_DM_NAME).IsEmpty();
+      BOOL refuse = ItemText(m_hWnd, IDC_DM_NAME).IsEmpty();
       if (refuse) {
         // The box comes on every second refusal (a click both deselects and selects).
         if (!m_bMessageShown) ::MessageBoxW(m_hWnd, kNoName, nullptr, MB_OK | MB_ICONERROR);
@@ -199,7 +191,7 @@ void CDlgDeviceManager::OnDeleteDevice() {
 }
 
 void CDlgDeviceManager::OnOK() {
-  if (Field(m_hWnd, IDC_DM_NAME).IsEmpty()) {
+  if (ItemText(m_hWnd, IDC_DM_NAME).IsEmpty()) {
     ::MessageBoxW(m_hWnd, kNoName, nullptr, MB_OK | MB_ICONERROR);
     ::SetFocus(::GetDlgItem(m_hWnd, IDC_DM_NAME));
     return;

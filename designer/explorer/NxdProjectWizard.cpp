@@ -1,5 +1,6 @@
 // The Project Wizard's sheet and pages (see NxdProjectWizard.h).
 #include "NxdProjectWizard.h"
+#include "NxdDialogTemplate.h"
 
 #include <mossglen/Helpers.h>
 #include <qz/QzFile.h>
@@ -14,16 +15,7 @@ namespace {
 
 const wchar_t kCaption[] = L"Nxd320";
 
-CString Text(HWND page, int id) {
-  HWND w = ::GetDlgItem(page, id);
-  int n = w ? ::GetWindowTextLengthW(w) : 0;
-  CString s;
-  if (n > 0) {
-    ::GetWindowTextW(w, s.GetBuffer(n + 1), n + 1);
-    s.ReleaseBuffer();
-  }
-  return s;
-}
+using nxddlg::ItemText;
 void SetText(HWND page, int id, LPCWSTR text) { ::SetDlgItemTextW(page, id, text); }
 BOOL Checked(HWND page, int id) { return ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
 void Check(HWND page, int id, BOOL on) { ::CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -199,16 +191,16 @@ BOOL CPageWizProject1::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CPageWizProject1::OnNameChange() {
-  CString shown = NxdFolderFollowingName(Text(m_hWnd, IDC_WP1_FOLDER), Wizard()->Host().GetDefaultFolder(),
-                                         Text(m_hWnd, IDC_WP1_NAME));
-  if (shown != Text(m_hWnd, IDC_WP1_FOLDER)) SetText(m_hWnd, IDC_WP1_FOLDER, shown);
+  CString shown = NxdFolderFollowingName(ItemText(m_hWnd, IDC_WP1_FOLDER), Wizard()->Host().GetDefaultFolder(),
+                                         ItemText(m_hWnd, IDC_WP1_NAME));
+  if (shown != ItemText(m_hWnd, IDC_WP1_FOLDER)) SetText(m_hWnd, IDC_WP1_FOLDER, shown);
 }
 
 void CPageWizProject1::OnBrowseFolder() {
-  CString folder = Text(m_hWnd, IDC_WP1_FOLDER);
+  CString folder = ItemText(m_hWnd, IDC_WP1_FOLDER);
   if (!GetFolder(m_hWnd, L"Select folder\nProject working folder", folder)) return;
   folder = NxdFolderWithBackslash(folder);
-  CString name = Text(m_hWnd, IDC_WP1_NAME);
+  CString name = ItemText(m_hWnd, IDC_WP1_NAME);
   SetText(m_hWnd, IDC_WP1_FOLDER, folder + name);
 }
 
@@ -247,7 +239,7 @@ LRESULT CPageWizProject1::Refuse(int focusId, LPCWSTR text, UINT icon) {
 LRESULT CPageWizProject1::OnWizardNext() {
   CPageWizProject* w = Wizard();
   QzProjectList* list = w->Host().GetProjectList();
-  CString name = Text(m_hWnd, IDC_WP1_NAME), folder = Text(m_hWnd, IDC_WP1_FOLDER), line;
+  CString name = ItemText(m_hWnd, IDC_WP1_NAME), folder = ItemText(m_hWnd, IDC_WP1_FOLDER), line;
   if (name.IsEmpty()) return Refuse(IDC_WP1_NAME, nullptr, 0);
   if (list && list->FindByName(name) >= 0) {
     line.Format(L"The project [%s] is already exist. Enter diferrent one.", (LPCWSTR)name);
@@ -264,7 +256,7 @@ LRESULT CPageWizProject1::OnWizardNext() {
     return Refuse(IDC_WP1_FOLDER, line, MB_ICONWARNING);
   }
   HWND combo = ::GetDlgItem(m_hWnd, IDC_WP1_CHARSET);
-  CString typed = Text(m_hWnd, IDC_WP1_CHARSET);
+  CString typed = ItemText(m_hWnd, IDC_WP1_CHARSET);
   std::vector<CString> names = ComboTexts(combo);
   int entry = NxdFindCharsetEntry(names, typed);
   if (qz_findcodepageW(typed) == 1200) {
@@ -380,7 +372,7 @@ BOOL CPageWizProject2::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CPageWizProject2::OnDeviceManager() {
   HWND combo = ::GetDlgItem(m_hWnd, IDC_WP2_DEVICE);
   int selected = (int)::SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  CString text = Text(m_hWnd, IDC_WP2_DEVICE), name;
+  CString text = ItemText(m_hWnd, IDC_WP2_DEVICE), name;
   if (const Qz_DOMElement* d = SelectedDevice()) name = d->GetAttrItemNN(L"name").GetString();
   const int boxes[] = {IDC_WP2_CAPTION, IDC_WP2_MENU, IDC_WP2_STATUS};
   BOOL states[3];
@@ -397,7 +389,7 @@ void CPageWizProject2::OnDeviceManager() {
 }
 
 LRESULT CPageWizProject2::OnWizardNext() {
-  CString width = Text(m_hWnd, IDC_WP2_WIDTH), height = Text(m_hWnd, IDC_WP2_HEIGHT);
+  CString width = ItemText(m_hWnd, IDC_WP2_WIDTH), height = ItemText(m_hWnd, IDC_WP2_HEIGHT);
   if (width.IsEmpty() || _wtoi(width) < 0) {
     Focus(m_hWnd, IDC_WP2_WIDTH);
     return -1;
@@ -446,7 +438,7 @@ BOOL CPageWizProject3::OnSetActive() {
 LRESULT CPageWizProject3::OnWizardNext() {
   Qz_DOMElement* root = ConnectGroup(Wizard()->m_record);
   Qz_DOMElement* container = root ? root->GetChildElement(L"Container") : nullptr;
-  if (container) container->AddAttrStr(L"Url", NxdComponentUrlText(Text(m_hWnd, IDC_WP3_URL)));
+  if (container) container->AddAttrStr(L"Url", NxdComponentUrlText(ItemText(m_hWnd, IDC_WP3_URL)));
   return CPropertyPage::OnWizardNext();
 }
 
@@ -470,7 +462,7 @@ BOOL CPageWizProject4::OnSetActive() {
   Show(m_hWnd, IDC_WP4_PREFIX_LABEL, !w->m_bCopy);
   Show(m_hWnd, IDC_WP4_PREFIX, !w->m_bCopy);
   ProjectRecord& r = w->m_record;
-  NxdProposedPaths p = NxdProposePaths(r.m_strFolder, r.m_strName, Text(m_hWnd, IDC_WP4_PREFIX),
+  NxdProposedPaths p = NxdProposePaths(r.m_strFolder, r.m_strName, ItemText(m_hWnd, IDC_WP4_PREFIX),
                                        NxdDeviceWord(r.m_strDevice));
   SetText(m_hWnd, IDC_WP4_STARTXML, p.startXml);
   UpdateDefaultUrls();
@@ -481,7 +473,7 @@ void CPageWizProject4::UpdateDefaultUrls() {
   CPageWizProject* w = Wizard();
   ProjectRecord& r = w->m_record;
   BOOL copy = w->m_bCopy;
-  NxdProposedPaths p = NxdProposePaths(r.m_strFolder, r.m_strName, Text(m_hWnd, IDC_WP4_PREFIX),
+  NxdProposedPaths p = NxdProposePaths(r.m_strFolder, r.m_strName, ItemText(m_hWnd, IDC_WP4_PREFIX),
                                        NxdDeviceWord(r.m_strDevice));
   SetText(m_hWnd, IDC_WP4_BASEURL, copy ? L"" : (LPCWSTR)p.baseUrl);
   SetText(m_hWnd, IDC_WP4_SCRIPTURL, copy ? L"" : (LPCWSTR)p.scriptUrl);
@@ -505,7 +497,7 @@ CString CPageWizProject4::ProjectWithStartXml(LPCWSTR path) const {
 }
 
 void CPageWizProject4::OnBrowseStartXml() {
-  Qz_WString path((LPCWSTR)Text(m_hWnd, IDC_WP4_STARTXML));
+  Qz_WString path((LPCWSTR)ItemText(m_hWnd, IDC_WP4_STARTXML));
   if (!GetFilePath(L"Set Start Xml Path", L"Xml File (*.XML)\0*.xml\0All Files (*.*)\0*.*\0", path, path, 0, 0)) return;
   CString chosen = NxdStartXmlWithExtension(path.GetString());
   CString other = ProjectWithStartXml(chosen);
@@ -520,8 +512,8 @@ void CPageWizProject4::OnBrowseStartXml() {
 
 BOOL CPageWizProject4::OnWizardFinish() {
   CPageWizProject* w = Wizard();
-  CString startXml = Text(m_hWnd, IDC_WP4_STARTXML), prefix = Text(m_hWnd, IDC_WP4_PREFIX);
-  CString base = Text(m_hWnd, IDC_WP4_BASEURL);
+  CString startXml = ItemText(m_hWnd, IDC_WP4_STARTXML), prefix = ItemText(m_hWnd, IDC_WP4_PREFIX);
+  CString base = ItemText(m_hWnd, IDC_WP4_BASEURL);
   if (startXml.IsEmpty()) {
     Focus(m_hWnd, IDC_WP4_STARTXML);
     return FALSE;
@@ -545,7 +537,7 @@ BOOL CPageWizProject4::OnWizardFinish() {
   w->m_record.m_strStartXml = startXml;
   if (!w->m_bCopy) {
     w->m_strBaseUrl = base;
-    w->m_strScriptUrl = Text(m_hWnd, IDC_WP4_SCRIPTURL);
+    w->m_strScriptUrl = ItemText(m_hWnd, IDC_WP4_SCRIPTURL);
   }
   w->m_strPrefix = prefix;
   w->CreateProject();
@@ -596,7 +588,7 @@ BOOL CPageWizDataGroup1::OnSetActive() {
 }
 
 void CPageWizDataGroup1::OnTypeChange() {
-  BOOL local = Text(m_hWnd, IDC_WD1_TYPE).CompareNoCase(L"Local DB") == 0;
+  BOOL local = ItemText(m_hWnd, IDC_WD1_TYPE).CompareNoCase(L"Local DB") == 0;
   for (int id : {IDC_WD1_PROTOCOL, IDC_WD1_PROTOCOLEDITOR, IDC_WD1_APPGROUP, IDC_WD1_APPGROUPEDITOR})
     Enable(m_hWnd, id, local);
 }
@@ -612,7 +604,7 @@ BOOL CPageWizDataGroup1::OnCommand(WPARAM wParam, LPARAM lParam) {
 // The chosen protocol stays chosen when the list still holds it.
 void CPageWizDataGroup1::FillProtocolList() {
   HWND list = ::GetDlgItem(m_hWnd, IDC_WD1_PROTOCOL);
-  CString chosen = Text(m_hWnd, IDC_WD1_PROTOCOL);
+  CString chosen = ItemText(m_hWnd, IDC_WD1_PROTOCOL);
   ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
   ProjectRecord* project = m_host.GetProject();
   for (const CString& id : NxdLocalDbProtocols(project ? project->GetStartXml() : nullptr))
@@ -638,7 +630,7 @@ void CPageWizDataGroup1::OnProtocolEditor() {
 
 void CPageWizDataGroup1::FillAppGroupList() {
   HWND list = ::GetDlgItem(m_hWnd, IDC_WD1_APPGROUP);
-  CString chosen = Text(m_hWnd, IDC_WD1_APPGROUP);
+  CString chosen = ItemText(m_hWnd, IDC_WD1_APPGROUP);
   ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
   for (const CString& group : m_host.GetApplicationGroups())
     ::SendMessageW(list, CB_ADDSTRING, 0, (LPARAM)(LPCWSTR)group);
@@ -661,7 +653,7 @@ void CPageWizDataGroup1::OnAppGroupEditor() {
 }
 
 LRESULT CPageWizDataGroup1::OnWizardNext() {
-  CString prefix = Text(m_hWnd, IDC_WD1_PREFIX);
+  CString prefix = ItemText(m_hWnd, IDC_WD1_PREFIX);
   ProjectRecord* project = m_host.GetProject();
   if (prefix.IsEmpty() || !project) {
     Focus(m_hWnd, IDC_WD1_PREFIX);
@@ -674,11 +666,11 @@ LRESULT CPageWizDataGroup1::OnWizardNext() {
     Focus(m_hWnd, IDC_WD1_PREFIX);
     return -1;
   }
-  CString shown = Text(m_hWnd, IDC_WD1_TYPE);
+  CString shown = ItemText(m_hWnd, IDC_WD1_TYPE);
   m_strPrefix = prefix;
   m_strType = NxdDataGroupType(shown);
   if (m_strType == L"LDB") {
-    CString protocol = Text(m_hWnd, IDC_WD1_PROTOCOL), group = Text(m_hWnd, IDC_WD1_APPGROUP);
+    CString protocol = ItemText(m_hWnd, IDC_WD1_PROTOCOL), group = ItemText(m_hWnd, IDC_WD1_APPGROUP);
     if (protocol.IsEmpty()) {
       Focus(m_hWnd, IDC_WD1_PROTOCOL);
       return -1;
@@ -706,15 +698,15 @@ BOOL CPageWizDataGroup2::OnSetActive() {
 }
 
 BOOL CPageWizDataGroup2::OnWizardFinish() {
-  CString cache = Text(m_hWnd, IDC_WD2_CACHE);
+  CString cache = ItemText(m_hWnd, IDC_WD2_CACHE);
   if (cache.IsEmpty()) {
     Focus(m_hWnd, IDC_WD2_CACHE);
     return FALSE;
   }
   ProjectRecord* project = m_host.GetProject();
   Qz_DOMElement* element =
-      project ? NxdAppendDataGroup(project->GetStartXml(), m_step1.m_strPrefix, Text(m_hWnd, IDC_WD2_BASEURL),
-                                   m_step1.m_strType, cache, Text(m_hWnd, IDC_WD2_EXT))
+      project ? NxdAppendDataGroup(project->GetStartXml(), m_step1.m_strPrefix, ItemText(m_hWnd, IDC_WD2_BASEURL),
+                                   m_step1.m_strType, cache, ItemText(m_hWnd, IDC_WD2_EXT))
               : nullptr;
   if (!element) {
     ::MessageBoxW(m_hWnd, L"The project's start xml has no AppGroups element.", kCaption, MB_OK | MB_ICONWARNING);

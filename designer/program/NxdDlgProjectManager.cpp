@@ -1,5 +1,6 @@
 // The Project Manager dialog (see NxdDlgProjectManager.h).
 #include "NxdDlgProjectManager.h"
+#include "NxdDialogTemplate.h"
 
 #include "NxdProjectShortCutDlg.h"
 
@@ -21,16 +22,7 @@
 
 namespace {
 
-CString ItemText(HWND page, int id) {
-  HWND w = ::GetDlgItem(page, id);
-  int n = w ? ::GetWindowTextLengthW(w) : 0;
-  CString s;
-  if (n > 0) {
-    ::GetWindowTextW(w, s.GetBuffer(n + 1), n + 1);
-    s.ReleaseBuffer();
-  }
-  return s;
-}
+using nxddlg::ItemText;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // NxdDlgProjectManager.h); their rules are NxdComponentsModel's and
 // NxdApplyAttributes'.
 #include <algorithm>
+#include "NxdDialogTemplate.h"
 #include <commctrl.h>
 #include <qz/QzScriptLib.h>
 #include <qz/QzXml.h>
@@ -21,16 +22,7 @@
 
 namespace {
 
-CString ItemText(HWND page, int id) {
-  HWND w = ::GetDlgItem(page, id);
-  int n = w ? ::GetWindowTextLengthW(w) : 0;
-  CString s;
-  if (n > 0) {
-    ::GetWindowTextW(w, s.GetBuffer(n + 1), n + 1);
-    s.ReleaseBuffer();
-  }
-  return s;
-}
+using nxddlg::ItemText;
 
 void Charsets(std::vector<CString>& names, std::vector<UINT>& pages) {
   int n = 0;

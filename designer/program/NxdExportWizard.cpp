@@ -1,5 +1,6 @@
 // The export-item wizard (see NxdExportWizard.h).
 #include "NxdExportWizard.h"
+#include "NxdDialogTemplate.h"
 
 #include <commctrl.h>
 #include <mossglen/Helpers.h>
@@ -14,16 +15,7 @@ namespace {
 BOOL Checked(HWND page, int id) { return ::SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void Check(HWND page, int id, BOOL on) { ::SendDlgItemMessageW(page, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
 
-CString Text(HWND page, int id) {
-  HWND w = ::GetDlgItem(page, id);
-  int n = w ? ::GetWindowTextLengthW(w) : 0;
-  CString s;
-  if (n > 0) {
-    ::GetWindowTextW(w, s.GetBuffer(n + 1), n + 1);
-    s.ReleaseBuffer();
-  }
-  return s;
-}
+using nxddlg::ItemText;
 
 const struct {
   int id;
@@ -111,7 +103,7 @@ class CPageWizExpItem1 : public CPropertyPage {
     int id = LOWORD(wParam);
     if (HIWORD(wParam) == BN_CLICKED) {
       if (id == 1055) {
-        CString folder = Text(m_hWnd, kExportFolder);
+        CString folder = ItemText(m_hWnd, kExportFolder);
         if (GetFolder(m_hWnd, L"Select folder\nProject working folder", folder)) {
           if (folder.Right(1) != L"\\") folder += L"\\";
           ::SetDlgItemTextW(m_hWnd, kExportFolder, folder);
@@ -143,7 +135,7 @@ class CPageWizExpItem1 : public CPropertyPage {
   void ReadPage() {
     BOOL enabled = m_page.folderEnabled;
     for (const auto& b : kBoxes) m_page.*b.flag = Checked(m_hWnd, b.id);
-    m_page.folder = Text(m_hWnd, kExportFolder);
+    m_page.folder = ItemText(m_hWnd, kExportFolder);
     m_page.folderEnabled = enabled;
   }
   void ShowFolderState() {

@@ -9,6 +9,20 @@
 
 namespace nxddlg {
 
+// The text of control id of a dialog or page; empty when it has none or
+// is not there.
+inline CString ItemText(HWND dialog, int id)
+{
+    HWND w = ::GetDlgItem(dialog, id);
+    int n = w ? ::GetWindowTextLengthW(w) : 0;
+    CString s;
+    if (n > 0) {
+        ::GetWindowTextW(w, s.GetBuffer(n + 1), n + 1);
+        s.ReleaseBuffer();
+    }
+    return s;
+}
+
 // Window classes of the template's controls, by their atoms.
 enum : WORD { kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082, kListBox = 0x0083, kCombo = 0x0085 };
 
