@@ -6,7 +6,6 @@
 #include "MainFrm.h"
 #include "NxdDlgDeviceManager.h"
 #include "NxdDlgProjectManager.h"
-#include "NxdExportWizard.h"
 #include "NxdProjectWizard.h"
 #include "NxdProjectItems.h"
 #include "NxdProtocolEditor.h"
@@ -120,15 +119,4 @@ void CNxd320App::OnProjectManager() {
 void CNxd320App::OnDeviceManager() {
   CDlgDeviceManager dialog(m_deviceXml, NxdProgramFile(L"nxd_device.xml"), g_pMainFrame);
   dialog.DoModal();
-}
-
-void CNxd320App::OnExportItemList() {
-  // The choices stay while the designer runs: the next export starts from them.
-  static NxdExportChoices choices;
-  ProjectRecord* project = g_pMainFrame ? g_pMainFrame->GetProjectBar().GetCurrentProject() : nullptr;
-  NxdRunExportWizard(choices, project ? (LPCWSTR)project->m_strFolder : L"", g_pMainFrame);
-}
-
-void CNxd320App::OnUpdateExportItemList(CCmdUI* cmd) {
-  cmd->Enable(g_pMainFrame && g_pMainFrame->GetProjectBar().CanExportItemList());
 }

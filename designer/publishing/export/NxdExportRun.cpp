@@ -8,9 +8,6 @@
 
 #include <map>
 
-#include "MainFrm.h"
-#include "NxdApp.h"
-#include "NxdBarProject.h"
 #include "NxdProject.h"
 #include "NxdProjectDescriptions.h"
 #include "NxdProjectItems.h"
@@ -86,29 +83,28 @@ CString Described(int found, const CString& text) { return found ? text : CStrin
 
 }  // namespace
 
-CExportOptionTree* NxdExportOptionTree() {
+CExportOptionTree* NxdExportOptionTree(LPCWSTR programFolder) {
   static std::unique_ptr<CExportOptionTree> tree;
-  if (!tree) tree.reset(new CExportOptionTree(CString(theApp.m_programFolder.c_str()) + L"\\nxd_export_option.xml"));
+  if (!tree) tree.reset(new CExportOptionTree(CString(programFolder) + L"\\nxd_export_option.xml"));
   return tree.get();
 }
 
-BOOL NxdBuildExportProject(CMainFrame* frame, NxdExportProject& p) {
-  CBarProject& bar = frame->GetProjectBar();
-  ProjectRecord* record = bar.GetCurrentProject();
+BOOL NxdBuildExportProject(INxdExportHost& host, NxdExportProject& p) {
+  ProjectRecord* record = host.GetCurrentProject();
   if (!record || !record->GetStartXml()) return FALSE;
   p.name = record->m_strName;
   p.startXmlPath = record->m_strStartXml;
   p.codePage = record->GetCodePage();
-  p.showFormTitles = theApp.m_options.showtreetitle != 0;
+  p.showFormTitles = host.ShowsFormTitles() != 0;
   p.startXml = *record->GetStartXml();
   Qz_PlatformGlobal* global = record->m_pGlobal;
   if (global && global->GetResourceInfo()) p.resourceUrl = global->GetResourceInfo()->GetURL(global).GetString();
-  CNxdTreeView* apps = bar.GetApplicationsTree();
+  CNxdTreeView* apps = host.GetApplicationsTree();
   p.hasApplicationsTree = apps != nullptr && apps->GetRootItem() != nullptr;
   for (HTREEITEM g = apps ? apps->GetRootItem() : nullptr; g; g = apps->GetSiblingItem(g, FALSE)) {
     auto* groupItem = static_cast<ProjectGroupItem*>(apps->GetItemObject(g));
     if (!groupItem) continue;
-    if (!apps->GetChildItem(g) || apps->GetItemText(apps->GetChildItem(g)).IsEmpty()) bar.LoadAppGroupItems(g, FALSE, FALSE);
+    if (!apps->GetChildItem(g) || apps->GetItemText(apps->GetChildItem(g)).IsEmpty()) host.LoadAppGroupItems(g);
     NxdExportGroup group;
     group.name = groupItem->m_strName;
     group.kind = CNxdScmAdapter::BaseKind(apps->GetItemKind(g));
@@ -139,8 +135,7 @@ BOOL NxdBuildExportProject(CMainFrame* frame, NxdExportProject& p) {
       e.text = apps->GetItemText(c);
       if (e.kind == kExportKindForm || e.kind == kExportKindForm2) {
         auto* form = static_cast<ProjectFormItem*>(object);
-        if (p.showFormTitles && form->m_strTitle.IsEmpty() && bar.LoadFormItem(form, c, FALSE))
-          bar.UpdateFormItem(groupItem, c, form, FALSE);
+        if (p.showFormTitles && form->m_strTitle.IsEmpty()) host.LoadFormTitle(groupItem, c, form);
         e.path = form->m_strPath;
         e.formName = form->m_strName;
         e.title = form->m_strTitle;
@@ -161,11 +156,11 @@ BOOL NxdBuildExportProject(CMainFrame* frame, NxdExportProject& p) {
     p.groups.push_back(group);
   }
   p.applicationEvents = EventNames(global);
-  auto scratch = std::make_shared<ScratchEvents>(global, frame->GetSafeHwnd());
+  auto scratch = std::make_shared<ScratchEvents>(global, host.GetMainWindow());
   p.formEvents = scratch->FormEvents();
   p.findComponent = [global](LPCWSTR tag) { return global ? global->FindComponentElement(tag) : nullptr; };
   p.componentEvents = [scratch](LPCWSTR tag) { return scratch->Of(tag); };
-  CProjectDescriptions* store = &frame->GetDescriptions();
+  CProjectDescriptions* store = &host.GetDescriptions();
   p.description = [store](int kind, LPCWSTR a, LPCWSTR b, LPCWSTR c) {
     CString text;
     switch (kind) {
@@ -184,13 +179,13 @@ BOOL NxdBuildExportProject(CMainFrame* frame, NxdExportProject& p) {
 
 // --- The wizard's exporter ---------------------------------------------------------
 
-NxdDesignerExporter::NxdDesignerExporter(CExportOptionTree* tree, CMainFrame* frame, HWND progressText,
+NxdDesignerExporter::NxdDesignerExporter(CExportOptionTree* tree, INxdExportHost* host, HWND progressText,
                                          HWND progressBar)
-    : m_tree(tree), m_frame(frame), m_text(progressText), m_bar(progressBar) {}
+    : m_tree(tree), m_host(host), m_text(progressText), m_bar(progressBar) {}
 
 BOOL NxdDesignerExporter::Prepare() {
   if (m_export) return TRUE;
-  if (!m_frame || !m_tree || !NxdBuildExportProject(m_frame, m_project)) {
+  if (!m_host || !m_tree || !NxdBuildExportProject(*m_host, m_project)) {
     m_error = L"No project is open.";
     return FALSE;
   }
@@ -198,7 +193,7 @@ BOOL NxdDesignerExporter::Prepare() {
   m_export->progressText = m_text;
   m_export->progressBar = m_bar;
   m_export->codePage = GetShellServices()->GetDefaultCodePage();
-  HWND owner = m_text ? ::GetParent(m_text) : m_frame->GetSafeHwnd();
+  HWND owner = m_text ? ::GetParent(m_text) : m_host->GetMainWindow();
   m_export->confirmReplace = [owner](const std::vector<CString>& existing) {
     CString text = L"These files are already in the folder:\n";
     for (size_t i = 0; i < existing.size() && i < 12; ++i) text += L"\n" + existing[i];

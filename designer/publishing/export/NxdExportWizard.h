@@ -10,5 +10,8 @@
 
 #include "NxdExportItems.h"
 
-// Runs the wizard on the designer's export choices (kept while it runs).
-void NxdRunExportWizard(NxdExportChoices& choices, LPCWSTR projectFolder, CWnd* parent);
+class INxdExportHost;
+
+// Runs the wizard on the designer's export choices (kept while it runs),
+// with the open project, the options and the Debug pane of host.
+void NxdRunExportWizard(NxdExportChoices& choices, LPCWSTR projectFolder, INxdExportHost& host, CWnd* parent);

@@ -5,9 +5,6 @@
 #include <commctrl.h>
 #include <mossglen/Helpers.h>
 
-#include "MainFrm.h"
-#include "NxdApp.h"
-#include "NxdDlgOptionsRules.h"
 #include "NxdExportRun.h"
 
 namespace {
@@ -27,8 +24,8 @@ const struct {
 
 class CDlgExpProgress : public CDialog {
  public:
-  CDlgExpProgress(const NxdExportChoices& choices, CExportOptionTree* tree)
-      : CDialog(155), m_choices(choices), m_tree(tree) {}
+  CDlgExpProgress(const NxdExportChoices& choices, CExportOptionTree* tree, INxdExportHost& host)
+      : CDialog(155), m_choices(choices), m_tree(tree), m_host(host) {}
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
     ::SetDlgItemTextW(m_hWnd, 1075, L"");
@@ -67,11 +64,11 @@ class CDlgExpProgress : public CDialog {
 
  private:
   void RunExport() {
-    NxdDesignerExporter exporter(m_tree, g_pMainFrame, ::GetDlgItem(m_hWnd, 1075), ::GetDlgItem(m_hWnd, 1074));
+    NxdDesignerExporter exporter(m_tree, &m_host, ::GetDlgItem(m_hWnd, 1075), ::GetDlgItem(m_hWnd, 1074));
     CString debug;
     if (!m_tree || !NxdRunItemExport(m_choices, exporter, debug)) {
       if (debug.IsEmpty()) debug = L"Fail to Export Item\r\n";
-      theApp.PrintDebug(L"%s", (LPCWSTR)debug);
+      m_host.PrintDebug(debug);
       EndDialog(IDCANCEL);
       return;
     }
@@ -79,6 +76,7 @@ class CDlgExpProgress : public CDialog {
   }
   NxdExportChoices m_choices;
   CExportOptionTree* m_tree;
+  INxdExportHost& m_host;
   BOOL m_running = FALSE;
   DWORD m_ranUntil = 0;  // when the export ended
 };
@@ -153,8 +151,8 @@ class CPageWizExpItem1 : public CPropertyPage {
 // check does not change).
 class CPageWizExpItem2 : public CPropertyPage {
  public:
-  CPageWizExpItem2(NxdExportChoices& choices, CExportOptionTree* tree)
-      : CPropertyPage(150), m_choices(choices), m_tree(tree) {}
+  CPageWizExpItem2(NxdExportChoices& choices, CExportOptionTree* tree, INxdExportHost& host)
+      : CPropertyPage(150), m_choices(choices), m_tree(tree), m_host(host) {}
   BOOL OnInitDialog() override {
     CPropertyPage::OnInitDialog();
     HWND list = ::GetDlgItem(m_hWnd, kItemList);
@@ -162,7 +160,7 @@ class CPageWizExpItem2 : public CPropertyPage {
     LVCOLUMNW column = {LVCF_WIDTH, 0, 160};
     ListView_InsertColumn(list, 0, &column);
     // The form titles are not shown in the tree: the table has none either.
-    if (!theApp.m_options.showtreetitle && m_tree)
+    if (!m_host.ShowsFormTitles() && m_tree)
       for (int i = 0; i < m_tree->GetCategoryCount(); ++i)
         for (ExportCategory& c : m_tree->GetCategory(i)->subCategories)
           if (c.name.CompareNoCase(L"General File Information") == 0) CExportOptionTree::SetItemFlag(&c, L"Title", 0);
@@ -190,7 +188,7 @@ class CPageWizExpItem2 : public CPropertyPage {
       m_tree->allInOnePage = m_choices.allInOne;
       m_tree->outputFolder = m_choices.folder;
     }
-    CDlgExpProgress progress(m_choices, m_tree);
+    CDlgExpProgress progress(m_choices, m_tree, m_host);
     progress.DoModal();
     return CPropertyPage::OnWizardFinish();
   }
@@ -260,7 +258,7 @@ class CPageWizExpItem2 : public CPropertyPage {
     m_shown = CategoryOf(item);
     for (size_t i = 0; m_shown && i < m_shown->items.size(); ++i) {
       const ExportItem& it = m_shown->items[i];
-      if (!theApp.m_options.showtreetitle && it.name.CompareNoCase(L"Title") == 0 &&
+      if (!m_host.ShowsFormTitles() && it.name.CompareNoCase(L"Title") == 0 &&
           m_shown->name.CompareNoCase(L"General File Information") == 0)
         continue;
       LVITEMW lv = {LVIF_TEXT | LVIF_PARAM};
@@ -295,17 +293,18 @@ class CPageWizExpItem2 : public CPropertyPage {
   }
   NxdExportChoices& m_choices;
   CExportOptionTree* m_tree;
+  INxdExportHost& m_host;
   ExportCategory* m_shown = nullptr;
   BOOL m_filling = FALSE;
 };
 
 }  // namespace
 
-void NxdRunExportWizard(NxdExportChoices& choices, LPCWSTR projectFolder, CWnd* parent) {
-  CExportOptionTree* tree = NxdExportOptionTree();
+void NxdRunExportWizard(NxdExportChoices& choices, LPCWSTR projectFolder, INxdExportHost& host, CWnd* parent) {
+  CExportOptionTree* tree = NxdExportOptionTree(host.GetProgramFolder());
   CPropertySheet sheet(L"Export Option", parent);
   CPageWizExpItem1 one(choices, projectFolder);
-  CPageWizExpItem2 two(choices, tree);
+  CPageWizExpItem2 two(choices, tree, host);
   sheet.AddPage(&one);
   sheet.AddPage(&two);
   sheet.SetWizardMode();
