@@ -1,7 +1,7 @@
 // The export-item wizard's rules without windows: the choices
 // of step 1 (output kind, folder, contents) as the export option tree keeps
 // them, and the run of an export through an exporter (the designer's is
-// NxdDesignerExporter, designer/program/NxdExportRun.h, on the documentation
+// NxdDesignerExporter, designer/publishing/export/NxdExportRun.h, on the documentation
 // export of the publishing subsystem). NxdUnavailableExporter answers every
 // export with failure and says it is not available; it never answers success.
 #pragma once
