@@ -9,8 +9,13 @@ Two rules:
   and demo folders). Third-party sources are compiled where they are used.
 - In designer/ the floors are the project model (designer/model), the rooms
   (every other folder) and the program (designer/program): no include, and no
-  link of a library, runs from a lower floor to a higher one. Tests,
-  benchmarks and demos stand on top of everything and are not looked at.
+  link of a library, runs from a lower floor to a higher one. Above them
+  stand the test helpers several folders' tests share (designer/testsupport)
+  and then the tests, floor by floor as their libraries: the model's tests,
+  the rooms' tests, the program's tests. No library includes a test helper,
+  the shared helpers include nothing of a tests folder, and no tests folder
+  reaches into the tests of a higher floor. Benchmarks and demos stand on top
+  of everything and are not looked at.
 
 Each breach is printed with its place; the exit status is 1 when there is
 any.
@@ -22,6 +27,7 @@ import re
 import sys
 
 OWN_PARTS = ("tests", "bench", "demo")
+TOP_PARTS = ("bench", "demo")
 SOURCE = re.compile(r"[\w${}./+-]+\.(?:cpp|cc|cxx|c)\b")
 SET_VAR = re.compile(r"^\s*set\(\s*(\w+)\s+([^\s)]+)\s*\)", re.M)
 VAR = re.compile(r"\$\{(\w+)\}")
@@ -29,8 +35,10 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 TARGET = re.compile(r"\b(?:vq_module|add_library|add_executable)\(\s*([\w.-]+)")
 LINK = re.compile(r"\btarget_link_libraries\(\s*([\w.-]+)([^)]*)\)", re.S)
 MODULE_LIBS = re.compile(r"\bvq_module\(\s*([\w.-]+)[^)]*?\bLIBS\b([^)]*)\)", re.S)
-FLOORS = {"designer/model": 0, "designer/program": 2}
-FLOOR_NAMES = {0: "the project model", 1: "a room", 2: "the program"}
+FLOORS = {"designer/model": 0, "designer/program": 2, "designer/testsupport": 3}
+TESTS_FLOOR = 4
+FLOOR_NAMES = {0: "the project model", 1: "a room", 2: "the program", 3: "the shared test helpers",
+               4: "the model's tests", 5: "a room's tests", 6: "the program's tests"}
 
 
 def walk(root):
@@ -94,9 +102,12 @@ def foreign_sources(root):
 def floor_of(rel):
     """The designer floor of a path relative to the checkout, None outside designer/ or on top."""
     parts = rel.replace(os.sep, "/").split("/")
-    if parts[0] != "designer" or len(parts) < 3 or any(p in OWN_PARTS for p in parts):
+    if parts[0] != "designer" or len(parts) < 3 or any(p in TOP_PARTS for p in parts):
         return None
-    return FLOORS.get("/".join(parts[:2]), 1)
+    floor = FLOORS.get("/".join(parts[:2]), 1)
+    if "tests" in parts[:-1]:
+        return None if floor == FLOORS["designer/testsupport"] else TESTS_FLOOR + floor
+    return floor
 
 
 def designer_files(root):

@@ -1,6 +1,7 @@
 // The Project Wizard as the application runs it: the designer's project
 // list, start files and options, then the new project opened in the
-// explorer.
+// explorer. The Project Manager and the Device Manager (the explorer's
+// dialogs) run over the same list and start files.
 #include "NxdApp.h"
 
 #include "MainFrm.h"
@@ -75,6 +76,39 @@ class AppDataGroupHost : public INxdDataGroupHost {
   }
 };
 
+// The Project Manager's side of the running designer.
+class AppProjectManagerHost : public INxdProjectManagerHost {
+ public:
+  std::string& DeviceListXml() override { return theApp.m_deviceXml; }
+  const std::string& StartXmlTemplateText() override { return theApp.m_ciMainXml; }
+  CString GetComponentFolder() override { return theApp.m_componentFolder.c_str(); }
+  ProjectRecord* GetCurrentProject() override {
+    return g_pMainFrame ? g_pMainFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  }
+  ProjectRecord* RunProjectWizard(CWnd* parent) override {
+    int index = theApp.RunProjectWizard(FALSE, parent);
+    QzProjectList* app = g_pMainFrame ? g_pMainFrame->GetBarHost().GetProjectList() : nullptr;
+    return app && index >= 0 ? app->GetAt(index) : nullptr;
+  }
+  void ApplyFormFonts() override {
+    if (g_pMainFrame) g_pMainFrame->ApplyFormFonts();
+  }
+  void ReloadProjectComponents(const Qz_XmlDOM* startXml, LPCWSTR oldStartXml) override {
+    if (g_pMainFrame) g_pMainFrame->ReloadProjectComponents(startXml, oldStartXml);
+  }
+  void RefreshProjectImages() override {
+    if (g_pMainFrame) g_pMainFrame->GetProjectBar().FillImages();
+  }
+  void SetCurrentProject(LPCWSTR name, LPCWSTR startXml) override {
+    if (g_pMainFrame) g_pMainFrame->SetCurrentProject(name, startXml);
+  }
+  CString GetLastProject() override { return theApp.m_options.lastproject.c_str(); }
+  void SetLastProject(LPCWSTR name) override {
+    theApp.m_options.lastproject = name;
+    theApp.SaveOptions();
+  }
+};
+
 }  // namespace
 
 void CNxd320App::RunDataGroupWizard() {
@@ -112,7 +146,8 @@ int CNxd320App::RunProjectWizard(BOOL open, CWnd* parent) {
 void CNxd320App::OnProjectManager() {
   QzProjectList* list = g_pMainFrame ? g_pMainFrame->GetBarHost().GetProjectList() : nullptr;
   if (!list) return;
-  CDlgProjectManager dialog(*list, NxdProgramFile(NXD_PROJECT_LIST_FILE), g_pMainFrame);
+  AppProjectManagerHost host;
+  CDlgProjectManager dialog(*list, NxdProgramFile(NXD_PROJECT_LIST_FILE), host, g_pMainFrame);
   dialog.DoModal();
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layers check on small made-up checkouts: a clean one, and one with
 each kind of breach (a folder compiling another's source, an include and a
-link running upward in designer/)."""
+link running upward in designer/, among the libraries, the shared test
+helpers and the tests)."""
 import os
 import subprocess
 import sys
@@ -40,6 +41,13 @@ def clean_tree(root):
         """)
     write(root, "designer/program/MainFrm.h", '#include "Bar.h"\n')
     write(root, "designer/program/MainFrm.cpp", '#include "MainFrm.h"\n#include "NxdProject.h"\n')
+    write(root, "designer/program/tests/CMakeLists.txt", "vq_test(nxdshell_frame_tests SOURCES frame_test.cpp)\n")
+    write(root, "designer/program/tests/frame_test.cpp", '#include "frame_util.h"\n#include "bar_fixtures.h"\n')
+    write(root, "designer/program/tests/frame_util.h", '#include "shell_test_util.h"\n')
+    write(root, "designer/testsupport/shell_test_util.h", '#include "MainFrm.h"\n#include "NxdProject.h"\n')
+    write(root, "designer/explorer/tests/CMakeLists.txt", "vq_test(nxdexplorer_tests SOURCES bar_test.cpp)\n")
+    write(root, "designer/explorer/tests/bar_test.cpp", '#include "shell_test_util.h"\n#include "bar_fixtures.h"\n')
+    write(root, "designer/explorer/tests/bar_fixtures.h", '#include "Bar.h"\n')
     write(root, "third_party/x/x.cpp")
 
 
@@ -89,6 +97,22 @@ class Verdict(unittest.TestCase):
              lambda d: write(d, "designer/explorer/tests/CMakeLists.txt",
                              "vq_test(t SOURCES ../../model/tests/model_test.cpp)\n"),
              "designer/explorer/tests/CMakeLists.txt compiles designer/model/tests/model_test.cpp"),
+            ("a room including a shared test helper",
+             lambda d: write(d, "designer/explorer/Bar.cpp", '#include "shell_test_util.h"\n'),
+             "designer/explorer/Bar.cpp (a room) includes designer/testsupport/shell_test_util.h "
+             "(the shared test helpers)"),
+            ("a shared test helper including a tests folder's header",
+             lambda d: write(d, "designer/testsupport/shell_test_util.h", '#include "bar_fixtures.h"\n'),
+             "designer/testsupport/shell_test_util.h (the shared test helpers) includes "
+             "designer/explorer/tests/bar_fixtures.h (a room's tests)"),
+            ("a room's tests reaching into the program's tests",
+             lambda d: write(d, "designer/explorer/tests/bar_test.cpp", '#include "../../program/tests/frame_util.h"\n'),
+             "designer/explorer/tests/bar_test.cpp (a room's tests) includes designer/program/tests/frame_util.h "
+             "(the program's tests)"),
+            ("the model's tests reaching into a room's tests",
+             lambda d: write(d, "designer/model/tests/model_test.cpp", '#include "bar_fixtures.h"\n'),
+             "designer/model/tests/model_test.cpp (the model's tests) includes designer/explorer/tests/bar_fixtures.h "
+             "(a room's tests)"),
         ]
         for what, spoil, expected in cases:
             code, out = self.run_check(spoil)

@@ -21,8 +21,8 @@
 #include "NxdProjectItems.h"
 #include "NxdTreeView.h"
 #include "resource.h"
-#include "../../shell/tests/model_test_util.h"
-#include "../../shell/tests/shell_test_util.h"
+#include "../../testsupport/model_test_util.h"
+#include "../../testsupport/shell_test_util.h"
 
 namespace fwtest {
 

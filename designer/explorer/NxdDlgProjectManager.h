@@ -14,10 +14,45 @@
 #include <tk/resize.h>
 
 #include <memory>
+#include <string>
 
 class CPropertyGrid;
 class CXTPPropertyGridItem;
 class CDlgProjectManager;
+
+// What the Project Manager asks of the running designer, which implements it
+// and hands it to the dialog. Messages and the program folder come from the
+// designer's shell services (NxdShellServices.h).
+class INxdProjectManagerHost {
+ public:
+  virtual ~INxdProjectManagerHost() = default;
+  // The designer's device list (the text of "nxd_device.xml"); the Device
+  // Manager replaces it at OK.
+  virtual std::string& DeviceListXml() = 0;
+  // The Start XML template as read from the start file "nxd_ci_main.xml".
+  virtual const std::string& StartXmlTemplateText() = 0;
+  // The folder whose component modules the add-component dialog offers.
+  virtual CString GetComponentFolder() = 0;
+  // The project open in the explorer, or null.
+  virtual ProjectRecord* GetCurrentProject() = 0;
+  // New Project: the designer's Project Wizard over parent; the new
+  // project's record in the designer's project list, or null when none was made.
+  virtual ProjectRecord* RunProjectWizard(CWnd* parent) = 0;
+  // After a merged Start XML was applied to its runtime: every open form
+  // takes its fonts again.
+  virtual void ApplyFormFonts() = 0;
+  // The open project's components read anew from its merged Start XML
+  // (oldStartXml: the path its entry had before the merge).
+  virtual void ReloadProjectComponents(const Qz_XmlDOM* startXml, LPCWSTR oldStartXml) = 0;
+  // The explorer's Images of the open project filled again.
+  virtual void RefreshProjectImages() = 0;
+  // The open project's name and Start XML as the designer shows them.
+  virtual void SetCurrentProject(LPCWSTR name, LPCWSTR startXml) = 0;
+  // The option "lastproject", and setting it (the options saved at once; a
+  // failed save is told).
+  virtual CString GetLastProject() = 0;
+  virtual void SetLastProject(LPCWSTR name) = 0;
+};
 
 // The General page: the selected project's name, description, paths,
 // character set, ConnectGroup Title, Version and Initurl, and its Retry and
@@ -53,6 +88,8 @@ class CDlgProjectPage : public CDialog {
   BOOL IsLoaded() const { return m_bLoaded; }
   void OnOK() override {}
   void OnCancel() override {}
+  // The running designer, set by the manager before the page is made.
+  INxdProjectManagerHost* m_pHost = nullptr;
 
  protected:
   ProjectRecord* m_pShown = nullptr;
@@ -199,7 +236,8 @@ class CDlgProjectAttr : public CDlgProjectPage {
 
 class CDlgProjectManager : public CDialog {
  public:
-  CDlgProjectManager(QzProjectList& app, LPCWSTR listPath, CWnd* parent);
+  // app: the designer's project list and its file; host: the running designer.
+  CDlgProjectManager(QzProjectList& app, LPCWSTR listPath, INxdProjectManagerHost& host, CWnd* parent);
   BOOL OnInitDialog() override;
   void OnOK() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -238,6 +276,7 @@ class CDlgProjectManager : public CDialog {
   void ShowTab(int tab);
 
   NxdProjectManagerModel m_model;
+  INxdProjectManagerHost& m_host;
   CDlgProjectInfo m_general;
   CDlgProjectDevice m_device;
   CDlgProjectCompo m_compo;

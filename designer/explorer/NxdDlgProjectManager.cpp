@@ -10,8 +10,6 @@
 #include <qz/QzXml.h>
 #include <commctrl.h>
 
-#include "MainFrm.h"
-#include "NxdApp.h"
 #include "NxdComponentImages.h"
 #include "NxdDlgProjectManagerRes.h"
 #include "NxdDlgDeviceManager.h"
@@ -56,7 +54,7 @@ void CDlgProjectInfo::ShowProject(ProjectRecord* record) {
   CString message;
   NxdGeneralFields f = NxdShowGeneral(*record, message);
   m_bDocumentShown = f.documentShown;
-  if (!message.IsEmpty()) theApp.PrintMessage(L"%s", (LPCWSTR)message);
+  if (!message.IsEmpty()) GetShellServices()->PrintMessage(message);
   const struct {
     int id;
     const CString* text;
@@ -166,7 +164,7 @@ void CDlgProjectDevice::FillDeviceCombo() {
   ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   delete m_pDevices;
   m_pDevices = new Qz_XmlDOM(CP_UTF8);
-  const std::string& xml = theApp.m_deviceXml;
+  const std::string& xml = m_pHost->DeviceListXml();
   m_pDevices->LoadXML(xml.data(), (int)xml.size());
   Qz_DOMElement* list = m_pDevices->GetRootList().GetSafeItem(L"devicelist");
   for (int i = 0; list && list->GetChildElement(i); ++i) {
@@ -304,7 +302,7 @@ BOOL CDlgProjectDevice::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CDlgProjectDevice::OnDeviceManager() {
   CString width = ItemText(m_hWnd, 1071), height = ItemText(m_hWnd, 1015);
-  CDlgDeviceManager dialog(theApp.m_deviceXml, NxdProgramFile(L"nxd_device.xml"), this);
+  CDlgDeviceManager dialog(m_pHost->DeviceListXml(), NxdProgramFile(L"nxd_device.xml"), this);
   const Qz_DOMElement* before = Selected();
   CString name;
   if (before) {
@@ -415,8 +413,10 @@ void CDlgProjectDeviceList::OnOK() {
 // ---------------------------------------------------------------------------
 // The manager
 
-CDlgProjectManager::CDlgProjectManager(QzProjectList& app, LPCWSTR listPath, CWnd* parent)
-    : CDialog(IDD_PROJECT_MANAGER, parent), m_model(app, listPath, GetShellServices()->GetDefaultCodePage()) {}
+CDlgProjectManager::CDlgProjectManager(QzProjectList& app, LPCWSTR listPath, INxdProjectManagerHost& host,
+                                       CWnd* parent)
+    : CDialog(IDD_PROJECT_MANAGER, parent), m_model(app, listPath, GetShellServices()->GetDefaultCodePage()),
+      m_host(host) {}
 
 void CDlgProjectManager::Tell(LPCWSTR text, UINT type) { ::MessageBoxW(m_hWnd, text, L"Nxd320", type); }
 
@@ -437,11 +437,14 @@ BOOL CDlgProjectManager::OnInitDialog() {
   ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&area, 2);
   TabCtrl_AdjustRect(tabs, FALSE, &area);
   ::SetWindowPos(m_general.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
+  m_device.m_pHost = &m_host;
   m_device.Create(5022, this);
   ::SetWindowPos(m_device.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
   m_compo.m_pManager = this;
+  m_compo.m_pHost = &m_host;
   m_compo.Create(175, this);
   ::SetWindowPos(m_compo.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
+  m_attr.m_pHost = &m_host;
   m_attr.Create(5035, this);
   ::SetWindowPos(m_attr.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
   ShowTab(0);
@@ -511,7 +514,7 @@ int CDlgProjectManager::AddProjectItem(int index) {
       if (!m_model.ReloadStartXml(index)) {
         CString line;
         line.Format(L"Fail to load Project. Check Start XML contents: %s.", (LPCWSTR)record.m_strStartXml);
-        theApp.PrintMessage(L"%s", (LPCWSTR)line);
+        GetShellServices()->PrintMessage(line);
       }
     } else {
       m_model.KeepStartXmlTime(index);
@@ -657,7 +660,8 @@ void CDlgProjectManager::OnDeleteProject() {
 }
 
 void CDlgProjectManager::OnAddExist() {
-  CString folder = theApp.m_programFolder.c_str();
+  CString folder = GetShellServices()->GetProgramFolder();
+  folder.TrimRight(L'\\');
   Qz_WString path;
   if (!GetFilePath(L"Select exist project ...", L"Start XML (.xml)\0*.xml\0All files (*.*)\0*.*\0", folder, path, 1, 0))
     return;
@@ -674,14 +678,12 @@ void CDlgProjectManager::OnAddExist() {
     if (oneFile)
       Tell(m, MB_OK | MB_ICONWARNING);
     else
-      theApp.PrintMessage(L"%s", (LPCWSTR)m);
+      GetShellServices()->PrintMessage(m);
   }
 }
 
 void CDlgProjectManager::OnNewProject() {
-  int index = theApp.RunProjectWizard(FALSE, this);
-  QzProjectList* app = g_pMainFrame ? g_pMainFrame->GetBarHost().GetProjectList() : nullptr;
-  ProjectRecord* made = app && index >= 0 ? app->GetAt(index) : nullptr;
+  ProjectRecord* made = m_host.RunProjectWizard(this);
   if (!made) return;
   int copy = m_model.AddWorkingCopy(*made);
   if (copy >= 0) SelectRow(AddProjectItem(copy));
@@ -690,17 +692,20 @@ void CDlgProjectManager::OnNewProject() {
 void CDlgProjectManager::OnOK() {
   // The user icons (those the Components page added among them) are kept
   // whatever the pages answer.
-  const std::wstring icons = theApp.m_programFolder + L"\\nxd_user_icon.xml";
-  if (!GetComponentImages().SaveUserIcons(icons.c_str(), GetShellServices()->GetDefaultCodePage()))
-    theApp.PrintMessage(L"Fail to save the user icon file: %s", icons.c_str());
+  const CString icons = NxdProgramFile(L"nxd_user_icon.xml");
+  if (!GetComponentImages().SaveUserIcons(icons, GetShellServices()->GetDefaultCodePage())) {
+    CString line;
+    line.Format(L"Fail to save the user icon file: %s", (LPCWSTR)icons);
+    GetShellServices()->PrintMessage(line);
+  }
   if (!ApplyPages()) return;
-  ProjectRecord* current = g_pMainFrame ? g_pMainFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  ProjectRecord* current = m_host.GetCurrentProject();
   const CString currentName = current ? current->m_strName : CString();
   CString message;
   std::vector<CString> devices = m_device.EntryNames(), notices;
   std::vector<NxdReapplyProject> merged;
   BOOL committed = m_model.Commit(message, &devices, &notices, &merged);
-  for (const CString& line : notices) theApp.PrintMessage(L"%s", (LPCWSTR)line);
+  for (const CString& line : notices) GetShellServices()->PrintMessage(line);
   // What was merged is merged: the open projects follow it even when a
   // later write failed.
   ReapplyOpenProjects(merged, currentName);
@@ -722,36 +727,36 @@ void CDlgProjectManager::HandOverResourceUrl(ProjectRecord* record, BOOL current
   if (!global || url.IsEmpty() || url.CompareNoCase(global->GetResourceInfo()->GetURL().GetString()) == 0) return;
   global->GetResourceInfo()->SetURL(url);
   global->ResetResourceInfo(L"", L"1000", url, 3, L"res");
-  if (current) g_pMainFrame->GetProjectBar().FillImages();
+  if (current) m_host.RefreshProjectImages();
 }
 
 void CDlgProjectManager::ReapplyOpenProjects(const std::vector<NxdReapplyProject>& merged, const CString& currentName) {
-  if (!g_pMainFrame) return;
-  ProjectRecord* current = g_pMainFrame->GetProjectBar().GetCurrentProject();
+  ProjectRecord* current = m_host.GetCurrentProject();
   for (const NxdReapplyProject& open : merged) {
     ProjectRecord* record = open.record;
     if (!record->GetStartXml()) continue;
     record->ApplyStartXml();
-    g_pMainFrame->ApplyFormFonts();
-    if (record == current) g_pMainFrame->ReloadProjectComponents(record->GetStartXml(), open.oldStartXml);
+    m_host.ApplyFormFonts();
+    if (record == current) m_host.ReloadProjectComponents(record->GetStartXml(), open.oldStartXml);
     HandOverResourceUrl(record, record == current);
   }
   if (!current || currentName.IsEmpty()) return;
   // The title and the last project follow a rename.
-  g_pMainFrame->SetCurrentProject((LPCWSTR)current->m_strName, (LPCWSTR)current->m_strStartXml);
-  if (currentName.CompareNoCase(theApp.m_options.lastproject.c_str()) != 0) return;
-  theApp.m_options.lastproject = (LPCWSTR)current->m_strName;
-  theApp.SaveOptions();
+  m_host.SetCurrentProject(current->m_strName, current->m_strStartXml);
+  if (currentName.CompareNoCase(m_host.GetLastProject()) != 0) return;
+  m_host.SetLastProject(current->m_strName);
 }
 
 void CDlgProjectManager::CheckDevice(ProjectRecord& record) {
   std::vector<int> candidates;
   if (NxdFindDeviceCandidates(m_device.EntryNames(), record.m_strDevice, candidates)) return;
   if (candidates.empty()) {
-    theApp.PrintMessage(L"\"%s\" has been set as the device of project \"%s\", and not in device list.\nAny similar "
-                        L"device was not founded. Set \"Win32 (800x600)\" as the default. To change this, check and "
-                        L"select a proper device in list.",
-                        (LPCWSTR)record.m_strDevice, (LPCWSTR)record.m_strName);
+    CString line;
+    line.Format(L"\"%s\" has been set as the device of project \"%s\", and not in device list.\nAny similar "
+                L"device was not founded. Set \"Win32 (800x600)\" as the default. To change this, check and "
+                L"select a proper device in list.",
+                (LPCWSTR)record.m_strDevice, (LPCWSTR)record.m_strName);
+    GetShellServices()->PrintMessage(line);
     record.m_strDevice = L"Win32 (800x600)";
     return;
   }

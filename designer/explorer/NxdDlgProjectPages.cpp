@@ -9,14 +9,12 @@
 #include <tk/propgrid.h>
 
 #include "CDlgComponentAdd.h"
-#include "NxdApp.h"
 #include "NxdComponentImages.h"
 #include "NxdDlgOptionsRules.h"
 #include "NxdDlgProjectManager.h"
 #include "NxdDlgProjectManagerRes.h"
 #include "NxdShellServices.h"
 #include "NxdShellUtil.h"
-#include "MainFrm.h"
 #include <qz/QzProject.h>
 #include "propgrid/PropertyGrid.h"
 
@@ -81,7 +79,8 @@ BOOL CDlgProjectCompo::OnInitDialog() {
   m_grid.SetImageList(&m_images);
   // The built-in components: those of the designer's Start XML template.
   Qz_XmlDOM tmpl(CP_UTF8);
-  if (tmpl.LoadXML(theApp.m_ciMainXml.data(), (int)theApp.m_ciMainXml.size())) m_model.FillTemplate(tmpl);
+  const std::string& text = m_pHost->StartXmlTemplateText();
+  if (tmpl.LoadXML(text.data(), (int)text.size())) m_model.FillTemplate(tmpl);
   FillGrid();
   m_grid.AutoSizeColumns();
   if (!m_model.Rows().empty()) m_grid.SetFocusCell(1, kPcUse);
@@ -224,7 +223,7 @@ int CDlgProjectCompo::ApplyPage() {
   if (url == m_strShownUrl && SameRows(m_model.Rows(), m_shownRows)) return 1;
   std::vector<CString> printed;
   int done = m_model.Apply(m_pShown->GetStartXml(), url, printed);
-  for (const CString& line : printed) theApp.PrintMessage(L"%s", (LPCWSTR)line);
+  for (const CString& line : printed) GetShellServices()->PrintMessage(line);
   if (done) {
     m_shownRows = m_model.Rows();
     m_strShownUrl = url;
@@ -285,7 +284,7 @@ BOOL CDlgProjectCompo::PreTranslateMessage(MSG* pMsg) {
 
 void CDlgProjectCompo::OnAddNew() {
   TakeCells();
-  CDlgComponentAdd dialog(this, theApp.m_componentFolder.c_str());
+  CDlgComponentAdd dialog(this, m_pHost->GetComponentFolder());
   if (dialog.DoModal() != IDOK) return;
   const int row = m_model.AddNew(dialog.m_result) + 1;
   FillGrid();
@@ -393,7 +392,7 @@ void CDlgProjectAttr::BuildGrid() {
   }
   // The events of the project open in the explorer, as its runtime knows
   // them; the built-in list without one.
-  ProjectRecord* open = g_pMainFrame ? g_pMainFrame->GetProjectBar().GetCurrentProject() : nullptr;
+  ProjectRecord* open = m_pHost->GetCurrentProject();
   Qz_PlatformGlobal* global = open ? open->m_pGlobal : nullptr;
   const int runtimeEvents = global ? global->GetObjEventMapCount() : 0;
   const _EXPR_OBJEVENT_INFO* table = runtimeEvents > 0 ? global->GetObjEventMap() : nullptr;
@@ -432,11 +431,14 @@ LRESULT CDlgProjectAttr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     int at = NxdFindCharset(item->GetValue());
     int n = 0;
     const NxdCharsetEntry* table = NxdCharsetTable(&n);
-    if (at >= 0 && !::IsValidCodePage(table[at].codePage))
-      theApp.PrintMessage(L"Charset \"%s\" (%d) is not installed in this system. To use it, Open Regional and "
-                          L"Language Options in Control Panel, and Select a proper Language & Codepage on the "
-                          L"Advanced tab.\n",
-                          table[at].name, (int)table[at].codePage);
+    if (at >= 0 && !::IsValidCodePage(table[at].codePage)) {
+      CString line;
+      line.Format(L"Charset \"%s\" (%d) is not installed in this system. To use it, Open Regional and "
+                  L"Language Options in Control Panel, and Select a proper Language & Codepage on the "
+                  L"Advanced tab.\n",
+                  table[at].name, (int)table[at].codePage);
+      GetShellServices()->PrintMessage(line);
+    }
   }
   if (caption == L"Id" && !item->GetValue().IsEmpty() &&
       !ValidateNameText(item->GetValue(), 0, L"part of ID", kNameNoDigitFirst | kNameNoSpecial | kNameNoDoubleByte | kNameMessageBox)) {

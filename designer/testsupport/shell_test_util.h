@@ -1,4 +1,4 @@
-// Helpers of the designer shell's tests.
+// Helpers of the designer's tests (the model's, the rooms' and the program's).
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
