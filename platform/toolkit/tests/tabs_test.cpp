@@ -283,10 +283,12 @@ TEST(TabsInDialog, CtrlTabFromAPageAndEnterOnTheDefaultButton) {
                      },
                      "a page change on Ctrl+Tab");
   });
-  vqtest::CallLater(6000, [&] {
-    if (dlg.GetSafeHwnd()) dlg.EndDialog(IDABORT);  // never hang the run
+  auto running = std::make_shared<bool>(true);
+  vqtest::CallLater(6000, [&dlg, running] {
+    if (*running && dlg.GetSafeHwnd()) dlg.EndDialog(IDABORT);  // never hang the run
   });
   EXPECT_EQ(IDOK, dlg.DoModal());
+  *running = false;
   EXPECT_EQ(1, selAfterCtrlTab);
   EXPECT_EQ(1, dlg.tabs.selChanges);
   EXPECT_NE(nullptr, focusAfterCtrlTab);

@@ -117,12 +117,17 @@ TEST(DialogModal, PreTranslateRunsInsideTheLoopAndTheOwnerIsDisabledMeanwhile) {
 TEST(DialogModal, EnterWithoutThePreTranslationPressesTheDefaultButton) {
   OwnerWindow owner;
   CDialog dlg(IDD_FIND, &owner);
+  // The safety ends only this test's dialog: a later test may show one of that caption.
+  auto running = std::make_shared<bool>(true);
   vqtest::CallWhenShown([&] { return dlg.m_hWnd; }, [&](HWND) {
     HWND box = FindTestDialog();
     vqtest::PostKey(::GetDlgItem(box, IDOK), VK_RETURN);
-    vqtest::CallLater(3000, [] { ::PostMessageW(FindTestDialog(), WM_COMMAND, IDCANCEL, 0); });  // safety
+    vqtest::CallLater(3000, [running] {
+      if (*running) ::PostMessageW(FindTestDialog(), WM_COMMAND, IDCANCEL, 0);  // safety
+    });
   });
   EXPECT_EQ(IDOK, dlg.DoModal());
+  *running = false;
 }
 
 TEST(DialogModal, TimerEndsTheDialogWithItsResult) {
