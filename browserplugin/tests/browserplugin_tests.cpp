@@ -1178,8 +1178,7 @@ TEST_F(PluginTest, DialogRequestsGoToThePageFirstThenToWindowsOfTheirOwn) {
   // Modal: the nested loop ends with the window; "Session=false" answers "True".
   request.options.Set(L"closeflag=0,Session=false");
   bool greyed = false;
-  vqtest::CallLater(300, [&] {
-    HWND w = FindPopup();
+  vqtest::CallWhenShown(FindPopup, [&](HWND w) {
     if (!w) return;
     greyed = (GetMenuState(GetSystemMenu(w, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0;
     PostMessageW(w, WM_CLOSE, 0, 0);
@@ -1567,8 +1566,7 @@ TEST_F(PluginTest, AlertTextsAreCutAt4096) {
   ASSERT_TRUE(g && g->GetEventHandler());
   for (size_t length : {(size_t)4096, (size_t)4097}) {
     std::wstring shown;
-    vqtest::CallLater(300, [&] {
-      HWND box = FindWindowW(L"#32770", nullptr);
+    vqtest::CallWhenShown([] { return FindWindowW(L"#32770", nullptr); }, [&](HWND box) {
       if (!box) return;
       for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         std::wstring text(GetWindowTextLengthW(c) + 1, L'\0');

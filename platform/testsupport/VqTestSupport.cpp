@@ -1,5 +1,6 @@
 // Window-test helpers; see VqTestSupport.h.
 #include "VqTestSupport.h"
+#include <gtest/gtest.h>
 #include <zlib.h>
 #include <cwchar>
 #include <map>
@@ -71,6 +72,70 @@ void CallLater(DWORD delayMs, std::function<void()> fn)
     UINT_PTR id = SetTimer(nullptr, 0, delayMs ? delayMs : 1, LaterProc);
     if (id)
         g_later[id] = std::move(fn);
+}
+
+namespace {
+
+struct PendingCall {
+    std::function<bool()> cond;
+    std::function<void()> fn;
+    std::function<std::string()> failure;
+    WaitClock clock;
+    DWORD timeout = 0;
+};
+
+std::string Narrow(const std::wstring& w)
+{
+    std::string out;
+    for (wchar_t c : w)
+        out += (c >= 32 && c < 127) ? (char)c : '?';
+    return out;
+}
+
+void LookAgain(const std::shared_ptr<PendingCall>& s)
+{
+    const bool held = s->cond();
+    if (!held && s->clock.Tick() < s->timeout) {
+        CallLater(50, [s] { LookAgain(s); });
+        return;
+    }
+    if (!held)
+        ADD_FAILURE() << s->failure() << " within " << s->timeout << " ms";
+    s->fn();
+}
+
+void CallOnce(std::function<bool()> cond, std::function<void()> fn, std::function<std::string()> failure,
+              DWORD timeoutMs)
+{
+    auto s = std::make_shared<PendingCall>();
+    s->cond = std::move(cond);
+    s->fn = std::move(fn);
+    s->failure = std::move(failure);
+    s->timeout = timeoutMs;
+    CallLater(50, [s] { LookAgain(s); });
+}
+
+} // namespace
+
+void CallWhen(std::function<bool()> cond, std::function<void()> fn, const std::string& what, DWORD timeoutMs)
+{
+    CallOnce(std::move(cond), std::move(fn), [what] { return "waited in vain for " + what; }, timeoutMs);
+}
+
+void CallWhenShown(std::function<HWND()> window, std::function<void(HWND)> check, DWORD timeoutMs)
+{
+    auto shown = [window] {
+        const HWND w = window();
+        return w && IsWindow(w) && IsWindowVisible(w);
+    };
+    auto call = [window, check] { check(window()); };
+    auto failure = [window]() -> std::string {
+        const HWND w = window();
+        if (!w || !IsWindow(w))
+            return "no window came";
+        return "the window '" + Narrow(WindowText(w)) + "' of class '" + Narrow(ClassOf(w)) + "' was not shown";
+    };
+    CallOnce(shown, call, failure, timeoutMs);
 }
 
 WaitClock::WaitClock() : last_(GetTickCount64()) {}

@@ -19,6 +19,22 @@ void PumpFor(DWORD ms);
 // Calls fn once, after delayMs, from this thread's message loop (modal loops included).
 void CallLater(DWORD delayMs, std::function<void()> fn);
 
+// Calls fn once, from this thread's running message loop, once cond()
+// holds: it looks every 50 ms, each time from the loop's own turn (a modal
+// loop of the code under test included, whose own handling, such as its
+// pre-translation, a pump inside a timer would bypass). When cond() did not
+// hold within timeoutMs (a WaitClock), the running test fails with a
+// message naming what was awaited, and fn runs anyway, so it can end the
+// loop.
+void CallWhen(std::function<bool()> cond, std::function<void()> fn, const std::string& what, DWORD timeoutMs = 10000);
+// Calls check once, as CallWhen does, once window() names a window that is
+// shown. A modal loop shows its dialog only once its queue is first empty,
+// which on a busy machine comes after a first timer, and a real click sent
+// before then finds the desktop; a pump of its own inside a timer would
+// keep the dialog hidden. After the time-out check runs with what window()
+// names then (maybe null).
+void CallWhenShown(std::function<HWND()> window, std::function<void(HWND)> check, DWORD timeoutMs = 10000);
+
 // The time a poll from this thread's message loop has spent waiting: each
 // Tick() counts the time since the last one, at most kMaxTickMs. A thread
 // that is busy elsewhere (a program it runs and waits for, a file it copies)

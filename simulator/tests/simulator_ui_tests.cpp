@@ -332,10 +332,8 @@ struct DialogRun {
 
 // Runs the chooser; act drives it once it is there.
 INT_PTR RunChooser(TestWindows& windows, DialogRun& run, const std::function<void(HWND dialog, HWND list)>& act) {
-  vqtest::CallLater(300, [&] {
-    vqtest::WindowQuery q;
-    q.caption = L"Windows";
-    HWND dialog = vqtest::FindWindowBy(q);
+  Qz_SelectWindowDialog chooser(nullptr, &windows);
+  vqtest::CallWhenShown([&] { return chooser.m_hWnd; }, [&](HWND dialog) {
     if (!dialog) return;
     HWND list = ::GetDlgItem(dialog, 1003);
     const int n = (int)::SendMessageW(list, LB_GETCOUNT, 0, 0);
@@ -347,8 +345,7 @@ INT_PTR RunChooser(TestWindows& windows, DialogRun& run, const std::function<voi
     run.selected = (int)::SendMessageW(list, LB_GETCURSEL, 0, 0);
     act(dialog, list);
   });
-  Qz_SelectWindowDialog dialog(nullptr, &windows);
-  return dialog.DoModal();
+  return chooser.DoModal();
 }
 
 TEST(SimulatorWindowListDialog, ListsTheChildrenAndAnswersTheChosenId) {

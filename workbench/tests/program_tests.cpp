@@ -468,17 +468,7 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
   vqtest::PumpFor(300);
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_dataset_tab.png"));
   RECT gr = ScreenRect(columns);
-  vqtest::SendClick({gr.left + 28 + 200 + 50, gr.top + 30});  // the Length cell of the first column
-  vqtest::PumpFor(300);
-  vqtest::SendText(L"abc");
-  vqtest::SendKey(VK_RETURN);
-  vqtest::PumpFor(300);
-  vqtest::SendText(L"20");
-  vqtest::SendKey(VK_RETURN);
-  vqtest::PumpFor(500);
-  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_dataset.png"));
-
-  // Enter and F2 open the focused cell's editor with the cell's text.
+  // The grid's open cell editor, null when none is open.
   auto cellEditor = [](HWND grid) -> HWND {
     HWND found = nullptr;
     ::EnumChildWindows(
@@ -491,6 +481,22 @@ TEST_F(WqbProgram, AGatewayServiceIsMadeFromATemplateEditedSavedOpenedAndClosedW
         (LPARAM)&found);
     return found;
   };
+  // Each text is waited for in the cell's editor, and its Enter for the editor to close.
+  auto typeIntoCell = [&](const wchar_t* typed) {
+    vqtest::SendText(typed);
+    HWND edit = nullptr;
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return (edit = cellEditor(columns)) && vqtest::WindowText(edit) == typed; }))
+        << "not in the cell's editor: " << std::string(typed, typed + wcslen(typed));
+    vqtest::SendKey(VK_RETURN);
+    EXPECT_TRUE(vqtest::PumpUntil([&] { return cellEditor(columns) == nullptr; }))
+        << "Enter left the editor open: " << std::string(typed, typed + wcslen(typed));
+  };
+  vqtest::SendClick({gr.left + 28 + 200 + 50, gr.top + 30});  // the Length cell of the first column
+  typeIntoCell(L"abc");
+  typeIntoCell(L"20");
+  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, program + L"\\tests\\wqb_service_dataset.png"));
+
+  // Enter and F2 open the focused cell's editor with the cell's text.
   vqtest::SendClick({gr.left + 28 + 50, gr.top + 30});  // the Name cell of the first column
   vqtest::PumpFor(300);
   for (WORD key : {(WORD)VK_RETURN, (WORD)VK_F2}) {

@@ -1052,11 +1052,30 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
   ASSERT_TRUE(vqtest::PumpUntil(editorOpen, 3000)) << "no editor for the caption";
   vqtest::SendKey(VK_RETURN);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !editorOpen(); }, 3000));
+  // "X" on its name, then Right and "Z": the input is taken in its order, so
+  // once "Z" is in an editor, "X" was taken; an editor "X" had opened would
+  // hold "XZ", Right moving only its caret.
+  auto editorText = [&] {
+    HWND edit = nullptr;
+    ::EnumChildWindows(
+        grid,
+        [](HWND w, LPARAM p) -> BOOL {
+          if (vqtest::ClassOf(w) != L"Edit" || !::IsWindowVisible(w)) return TRUE;
+          *(HWND*)p = w;
+          return FALSE;
+        },
+        (LPARAM)&edit);
+    return edit ? vqtest::WindowText(edit) : std::wstring();
+  };
   ClickIn(grid, 40, 30);  // its name
   vqtest::SendText(L"X");
-  vqtest::PumpFor(800);
-  EXPECT_FALSE(editorOpen()) << "an editor on the first column";
+  vqtest::SendKey(VK_RIGHT);
+  vqtest::SendText(L"Z");
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return editorText().find(L'Z') != std::wstring::npos; }, 5000))
+      << "no editor after the first column";
+  EXPECT_EQ(L"Z", editorText()) << "an editor on the first column";
   vqtest::SendKey(VK_ESCAPE);
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return !editorOpen(); }, 3000));
   EXPECT_EQ(rows, TextOf(text));
 
   // Saved with the service; opened again, the query shows the same text.

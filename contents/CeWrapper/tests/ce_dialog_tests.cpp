@@ -26,8 +26,8 @@ int RunDialog(OwnerWindow& owner, Qz_WString& xml, const wchar_t* typed, bool sa
 {
   Fakes f;
   f.parent = &owner;
-  vqtest::CallLater(300, [&] {
-    HWND dlg = EditorDialog();
+  auto dialog = [] { return vqtest::FindWindowBy({L"#32770", L"Dummy Contents", -1, nullptr, false}); };
+  vqtest::CallWhenShown(dialog, [&](HWND dlg) {
     if (!dlg) return;
     if (ownerSeen) *ownerSeen = ::GetWindow(dlg, GW_OWNER);
     if (shown) *shown = vqtest::WindowText(::GetDlgItem(dlg, IDC_DUMMY_XML));

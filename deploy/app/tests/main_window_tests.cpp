@@ -76,26 +76,15 @@ NxdDeployProfile Profile(const wchar_t* user, const wchar_t* setDir) {
   return p;
 }
 
-// Runs the window modally; check runs once inside its loop and must end it.
-// The modal loop shows its dialog once its queue is first empty; on a busy
-// machine that may come after the first timer. The check runs once the
-// dialog is on the screen (its clicks find nothing there before), from the
-// modal loop's own turn, not from a pump of its own that would keep the
-// dialog hidden.
+// Runs the window modally; check runs once inside its loop, once the dialog
+// is on the screen, and must end it.
 void RunWindow(CDlgFtpUpload& dialog, std::function<void(CDlgFtpUpload&)> check) {
   bool ran = false;
-  vqtest::WaitClock clock;
-  std::function<void()> whenShown = [&] {
-    if (::IsWindow(dialog.m_hWnd) && !::IsWindowVisible(dialog.m_hWnd) && clock.Tick() < 10000) {
-      vqtest::CallLater(50, whenShown);
-      return;
-    }
+  vqtest::CallWhenShown([&] { return dialog.m_hWnd; }, [&](HWND) {
     ran = true;
-    EXPECT_TRUE(::IsWindowVisible(dialog.m_hWnd)) << "the dialog was not shown";
     check(dialog);
     if (::IsWindow(dialog.m_hWnd)) dialog.EndDialog(1);
-  };
-  vqtest::CallLater(300, whenShown);
+  });
   dialog.DoModal();
   EXPECT_TRUE(ran);
 }
@@ -215,7 +204,7 @@ TEST(ShellList, KeysAndIcons) {
 TEST(MainWindow, ItsButtonsAreTheToolkits) {
   CDlgFtpUpload dialog(Settings(FixtureStartXml(), L"vqmain_buttons"));
   bool checked = false;
-  vqtest::CallLater(300, [&] {
+  vqtest::CallWhenShown([&] { return dialog.m_hWnd; }, [&](HWND) {
     for (UINT id : {kIdOpenProject, kIdShowHistory, kIdUpload, kIdMakeDirectory, kIdRename, kIdDelete, kIdRefresh,
                     kIdConnect, kIdDisconnect, kIdClose}) {
       CWnd* button = CWnd::FromHandlePermanent(dialog.GetDlgItem(id)->m_hWnd);

@@ -69,9 +69,10 @@ void SelectNth(HWND dialog, int n) {
   TreeView_SelectItem(tree, h);
 }
 
-// Runs the dialog; step runs inside its loop and must end it. Answers the result.
+// Runs the dialog; step runs inside its loop once the dialog is shown and
+// must end it. Answers the result.
 INT_PTR RunDialog(CDlgUrlManager& dialog, std::function<void(HWND)> step) {
-  vqtest::CallLater(300, [&] { step(dialog.m_hWnd); });
+  vqtest::CallWhenShown([&] { return dialog.m_hWnd; }, [&, step](HWND) { step(dialog.m_hWnd); });
   return dialog.DoModal();
 }
 

@@ -100,7 +100,8 @@ TEST(ProjectOpenDialog, ADoubleClickOrOkGivesTheRowsIndex) {
     CDlgProjectOpen dialog(list, nullptr);
     std::wstring headers[3], first[3];
     int rows = -1, selectedAtStart = -1;
-    vqtest::CallLater(300, [&] {
+    auto running = std::make_shared<bool>(true);
+    vqtest::CallWhenShown([&] { return dialog.m_hWnd; }, [&](HWND) {
       HWND grid = ListOf(dialog);
       rows = (int)::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0);
       selectedAtStart = (int)::SendMessageW(grid, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
@@ -120,11 +121,12 @@ TEST(ProjectOpenDialog, ADoubleClickOrOkGivesTheRowsIndex) {
       Select(grid, c.row);
       if (c.doubleClick) DoubleClick(dialog);
       else dialog.SendMessage(WM_COMMAND, IDOK, 0);
-    });
-    vqtest::CallLater(1500, [&] {
-      if (dialog.m_hWnd) dialog.EndDialog(IDABORT);  // the answer was not taken
+      vqtest::CallLater(1500, [&dialog, running] {
+        if (*running && dialog.m_hWnd) dialog.EndDialog(IDABORT);  // the answer was not taken
+      });
     });
     EXPECT_EQ(IDOK, dialog.DoModal());
+    *running = false;
     EXPECT_EQ(c.row, dialog.GetChosen());
     EXPECT_EQ(3, rows);
     EXPECT_EQ(0, selectedAtStart) << "the first project is chosen at the start";
@@ -146,16 +148,20 @@ TEST(ProjectOpenDialog, OkWithoutAChosenRowKeepsTheDialogOpen) {
     CDlgProjectOpen dialog(list, nullptr);
     bool open = false;
     int rows = -1;
-    vqtest::CallLater(300, [&] {
+    auto running = std::make_shared<bool>(true);
+    vqtest::CallWhenShown([&] { return dialog.m_hWnd; }, [&](HWND) {
       rows = (int)::SendMessageW(ListOf(dialog), LVM_GETITEMCOUNT, 0, 0);
       Select(ListOf(dialog), -1);
       dialog.SendMessage(WM_COMMAND, IDOK, 0);
-    });
-    vqtest::CallLater(600, [&] {
-      open = dialog.m_hWnd && ::IsWindowVisible(dialog.m_hWnd);
-      if (dialog.m_hWnd) dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+      // A turn of the loop later the dialog is still there.
+      vqtest::CallLater(300, [&dialog, &open, running] {
+        if (!*running) return;
+        open = dialog.m_hWnd && ::IsWindowVisible(dialog.m_hWnd);
+        if (dialog.m_hWnd) dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+      });
     });
     EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    *running = false;
     EXPECT_TRUE(open);
     EXPECT_EQ(empty ? 0 : 3, rows);
     EXPECT_EQ(-1, dialog.GetChosen());

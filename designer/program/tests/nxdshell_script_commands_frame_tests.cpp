@@ -213,14 +213,14 @@ TEST_F(ScriptCommandsTest, CtrlFAndCtrlRInTheContentsEditorUseItsOwnDialogs) {
   dialog.m_strText = L"<Contents><Row id=\"beta\"/></Contents>";
   CString ownText;
   BOOL ownShown = FALSE, frameShown = TRUE;
-  vqtest::CallLater(300, [&] {
-    CSciTE& editor = dialog.GetEditor();
-    editor.SetFocus();
-    editor.GotoPosition(PosOf(editor, L"beta") + 1);
-    vqtest::SendKey('F', false, true);
-  });
   BOOL ownReplace = FALSE, frameReplace = TRUE;
-  vqtest::CallLater(1200, [&] {
+  // Each step ends on its event or its time-out, the last one ends the dialog.
+  auto replaceStep = [&] {
+    ownReplace = Visible(dialog.GetEditor().GetReplaceDialog());
+    frameReplace = Visible(Script().GetReplaceDialog());
+    dialog.EndDialog(IDCANCEL);
+  };
+  auto findStep = [&] {
     CSciFindDlg* own = dialog.GetEditor().GetFindDialog();
     ownShown = Visible(own);
     if (own) ownText = WindowTextOf(own->m_cbFind);
@@ -228,14 +228,18 @@ TEST_F(ScriptCommandsTest, CtrlFAndCtrlRInTheContentsEditorUseItsOwnDialogs) {
     if (own) own->ShowWindow(SW_HIDE);
     dialog.GetEditor().SetFocus();
     vqtest::SendKey('R', false, true);
-  });
-  vqtest::CallLater(2000, [&] {
-    ownReplace = Visible(dialog.GetEditor().GetReplaceDialog());
-    frameReplace = Visible(Script().GetReplaceDialog());
-    dialog.EndDialog(IDCANCEL);
-  });
-  vqtest::CallLater(8000, [&] {
-    if (dialog.GetSafeHwnd()) dialog.EndDialog(IDCANCEL);  // a time-out
+    vqtest::CallWhen(
+        [&] { return Visible(dialog.GetEditor().GetReplaceDialog()) || Visible(Script().GetReplaceDialog()); },
+        replaceStep, "a Replace dialog on Ctrl+R");
+  };
+  // The keys go to the window that has the focus: the dialog must be on the screen.
+  vqtest::CallWhenShown([&] { return dialog.GetSafeHwnd(); }, [&](HWND) {
+    CSciTE& editor = dialog.GetEditor();
+    editor.SetFocus();
+    editor.GotoPosition(PosOf(editor, L"beta") + 1);
+    vqtest::SendKey('F', false, true);
+    vqtest::CallWhen([&] { return Visible(dialog.GetEditor().GetFindDialog()) || Visible(Script().GetFindDialog()); },
+                     findStep, "a Find dialog on Ctrl+F");
   });
   dialog.DoModal();
   EXPECT_TRUE(ownShown);

@@ -1,5 +1,6 @@
 // The window-test helpers against real windows, dialogs and message boxes.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 #include "VqTestSupport.h"
 #include <cstring>
 #include <memory>
@@ -276,6 +277,63 @@ TEST(TestSupport, PumpUntilGivesUpAfterItsTimeOut)
     bool called = false;
     CallLater(10, [&] { called = true; });
     EXPECT_TRUE(PumpUntil([&] { return called; }, 2000));
+}
+
+// The check waits for the window to be shown, as a dialog a busy modal loop
+// shows late; a window that never shows fails the test with a message and
+// still reaches the check, which can then end the loop.
+TEST_F(HostWindow, ACheckRunsOnceItsWindowIsShownOrFailsAfterItsTimeOut)
+{
+    ShowWindow(host, SW_HIDE);
+    bool ran = false, shownInCheck = false;
+    HWND seen = nullptr;
+    CallWhenShown([this] { return host; }, [&](HWND w) {
+        ran = true;
+        seen = w;
+        shownInCheck = IsWindowVisible(w) != 0;
+    });
+    CallLater(300, [this] { ShowWindow(host, SW_SHOWNA); });
+    EXPECT_TRUE(PumpUntil([&] { return ran; }, 5000));
+    EXPECT_TRUE(shownInCheck);
+    EXPECT_EQ(host, seen);
+
+    ShowWindow(host, SW_HIDE);
+    ran = false;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CallWhenShown([this] { return host; }, [&](HWND w) { ran = true, seen = w; }, 200);
+            PumpUntil([&] { return ran; }, 5000);
+        },
+        "'Test host' of class 'VqTestHost' was not shown within 200 ms");
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(host, seen);
+
+    ran = false;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CallWhenShown([] { return HWND(nullptr); }, [&](HWND w) { ran = true, seen = w; }, 200);
+            PumpUntil([&] { return ran; }, 5000);
+        },
+        "no window came within 200 ms");
+    EXPECT_EQ(nullptr, seen);
+}
+
+TEST(TestSupport, CallWhenWaitsForItsConditionOrFailsAfterItsTimeOut)
+{
+    bool flag = false, ran = false, flagInCall = false;
+    CallWhen([&] { return flag; }, [&] { ran = true, flagInCall = flag; }, "the flag");
+    CallLater(300, [&] { flag = true; });
+    EXPECT_TRUE(PumpUntil([&] { return ran; }, 5000));
+    EXPECT_TRUE(flagInCall);
+
+    ran = false;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CallWhen([] { return false; }, [&] { ran = true; }, "the flag", 200);
+            PumpUntil([&] { return ran; }, 5000);
+        },
+        "waited in vain for the flag within 200 ms");
+    EXPECT_TRUE(ran);
 }
 
 // A screenshot aimed at the program folder (the one above this test

@@ -271,19 +271,24 @@ TEST(TabsInDialog, CtrlTabFromAPageAndEnterOnTheDefaultButton) {
   ASSERT_TRUE(dlg.InitModalIndirect(t.Get()));
   int selAfterCtrlTab = -1;
   HWND focusAfterCtrlTab = nullptr;
-  vqtest::CallLater(300, [&] {
+  // The keys go to the window that has the focus: the dialog must be on the screen.
+  vqtest::CallWhenShown([&] { return dlg.m_hWnd; }, [&](HWND) {
     dlg.tabs.SetActiveView(0);  // the focus is in page 0
     InputKeys({VK_TAB}, true);
+    vqtest::CallWhen([&] { return dlg.tabs.selChanges > 0; },
+                     [&] {
+                       selAfterCtrlTab = dlg.tabs.GetCurSel();
+                       focusAfterCtrlTab = ::GetFocus();
+                       InputKeys({VK_RETURN}, false);
+                     },
+                     "a page change on Ctrl+Tab");
   });
-  vqtest::CallLater(700, [&] {
-    selAfterCtrlTab = dlg.tabs.GetCurSel();
-    focusAfterCtrlTab = ::GetFocus();
-    InputKeys({VK_RETURN}, false);
-  });
-  vqtest::CallLater(6000, [&] {
-    if (dlg.GetSafeHwnd()) dlg.EndDialog(IDABORT);  // never hang the run
+  auto running = std::make_shared<bool>(true);
+  vqtest::CallLater(6000, [&dlg, running] {
+    if (*running && dlg.GetSafeHwnd()) dlg.EndDialog(IDABORT);  // never hang the run
   });
   EXPECT_EQ(IDOK, dlg.DoModal());
+  *running = false;
   EXPECT_EQ(1, selAfterCtrlTab);
   EXPECT_EQ(1, dlg.tabs.selChanges);
   EXPECT_NE(nullptr, focusAfterCtrlTab);

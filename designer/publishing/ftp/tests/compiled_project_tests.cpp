@@ -442,18 +442,6 @@ HWND VisibleEditor(CDialog& dialog) {
   return edit && ::IsWindowVisible(edit) ? edit : nullptr;
 }
 
-// Runs fn from the dialog's modal loop once the dialog is shown, or after
-// 10 seconds whatever it shows. The loop shows the dialog when its queue is
-// first empty: on a busy machine a timer set before DoModal is due earlier.
-void WhenShown(CDialog& dialog, std::function<void()> fn, DWORD since = ::GetTickCount()) {
-  vqtest::CallLater(50, [&dialog, fn, since] {
-    if ((dialog.m_hWnd && ::IsWindowVisible(dialog.m_hWnd)) || ::GetTickCount() - since >= 10000)
-      fn();
-    else
-      WhenShown(dialog, fn, since);
-  });
-}
-
 }  // namespace
 
 // Driven by messages in its modal loop: a target and an address typed in
@@ -468,7 +456,7 @@ TEST(CompileXmlPathDialog, TheRowsEditedInPlaceBecomeTheLists) {
   bool stillOpenAfterKeys = false;
   int rows = 0;
   CString cell;
-  WhenShown(dialog, [&] {
+  vqtest::CallWhenShown([&] { return dialog.m_hWnd; }, [&](HWND) {
     rows = dialog.RowCount();
     cell = dialog.CellText(0, CDlgCompileXmlPath::kColumnItem);
     HWND grid = ::GetDlgItem(dialog.m_hWnd, CDlgCompileXmlPath::kIdGrid);
@@ -516,7 +504,7 @@ TEST(CompileXmlPathDialog, ItsPlacementIsKeptBetweenRuns) {
   RECT grown = {}, grid = {}, reopened = {};
   {
     CDlgCompileXmlPath dialog(p.model, targets, L"E:\\out");
-    vqtest::CallLater(300, [&] {
+    vqtest::CallWhenShown([&] { return dialog.m_hWnd; }, [&](HWND) {
       HWND g = ::GetDlgItem(dialog.m_hWnd, CDlgCompileXmlPath::kIdGrid);
       ::GetWindowRect(g, &grid);
       ::SetWindowPos(dialog.m_hWnd, nullptr, placed.left, placed.top, placed.right - placed.left,
@@ -530,7 +518,7 @@ TEST(CompileXmlPathDialog, ItsPlacementIsKeptBetweenRuns) {
   EXPECT_GT(grown.right - grown.left, grid.right - grid.left) << "the grid grows with the dialog";
   {
     CDlgCompileXmlPath dialog(p.model, targets, L"E:\\out");
-    vqtest::CallLater(300, [&] {
+    vqtest::CallWhenShown([&] { return dialog.m_hWnd; }, [&](HWND) {
       ::GetWindowRect(dialog.m_hWnd, &reopened);
       dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
     });

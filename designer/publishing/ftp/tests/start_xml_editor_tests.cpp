@@ -365,8 +365,9 @@ TEST(StartXmlEditorDialog, ACorrectionTypedInPlaceIsKeptAndSent) {
     // An upload list that does not read whole is never written over.
     const std::string broken = "<?xml version=\"1.0\"?>\r\n<Projects><Project Name=\"Fixture\"></Other></Projects>";
     Write(list, broken);
-    vqtest::CallLater(300, [] {
-      if (HWND box = vqtest::FindWindowBy({L"#32770", L"NxdStartXmlEditorTests"})) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    auto box = [] { return vqtest::FindWindowBy({L"#32770", L"NxdStartXmlEditorTests", -1, nullptr, false}); };
+    vqtest::CallWhenShown(box, [](HWND shown) {
+      if (shown) ::PostMessageW(shown, WM_COMMAND, IDOK, 0);
     });
     CDlgEditStartXml dialog(folder.c_str(), startXml.c_str());
     open(dialog);

@@ -85,17 +85,20 @@ TEST(DialogModal, PreTranslateRunsInsideTheLoopAndTheOwnerIsDisabledMeanwhile) {
   OwnerWindow owner;
   CFindDialog dlg(&owner);
   bool ownerDisabled = false, stayedAfterEnter = false, sawDialog = false;
-  vqtest::CallLater(300, [&] {
+  vqtest::CallWhenShown([&] { return dlg.m_hWnd; }, [&](HWND) {
     HWND box = FindTestDialog();
     sawDialog = box != nullptr;
     ownerDisabled = !::IsWindowEnabled(owner.m_hWnd);
     HWND combo = ::GetDlgItem(box, IDC_FIND_COMBO);
     HWND edit = ::GetWindow(combo, GW_CHILD);
     vqtest::PostKey(edit ? edit : combo, VK_RETURN);
-  });
-  vqtest::CallLater(700, [&] {
-    stayedAfterEnter = FindTestDialog() != nullptr;
-    ::PostMessageW(FindTestDialog(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    // The loop's own turn takes the key (a pump here would skip the pre-translation).
+    vqtest::CallWhen([&] { return dlg.enterInCombo > 0 || !::IsWindow(box); },
+                     [&] {
+                       stayedAfterEnter = FindTestDialog() != nullptr;
+                       ::PostMessageW(FindTestDialog(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                     },
+                     "Enter in the combo");
   });
   INT_PTR result = dlg.DoModal();
   EXPECT_EQ(IDCANCEL, result);
@@ -114,12 +117,17 @@ TEST(DialogModal, PreTranslateRunsInsideTheLoopAndTheOwnerIsDisabledMeanwhile) {
 TEST(DialogModal, EnterWithoutThePreTranslationPressesTheDefaultButton) {
   OwnerWindow owner;
   CDialog dlg(IDD_FIND, &owner);
-  vqtest::CallLater(300, [&] {
+  // The safety ends only this test's dialog: a later test may show one of that caption.
+  auto running = std::make_shared<bool>(true);
+  vqtest::CallWhenShown([&] { return dlg.m_hWnd; }, [&](HWND) {
     HWND box = FindTestDialog();
     vqtest::PostKey(::GetDlgItem(box, IDOK), VK_RETURN);
+    vqtest::CallLater(3000, [running] {
+      if (*running) ::PostMessageW(FindTestDialog(), WM_COMMAND, IDCANCEL, 0);  // safety
+    });
   });
-  vqtest::CallLater(3000, [&] { ::PostMessageW(FindTestDialog(), WM_COMMAND, IDCANCEL, 0); });  // safety
   EXPECT_EQ(IDOK, dlg.DoModal());
+  *running = false;
 }
 
 TEST(DialogModal, TimerEndsTheDialogWithItsResult) {
@@ -142,7 +150,7 @@ TEST(DialogModal, EndDialogDuringInitialisationNeverShowsTheWindow) {
 TEST(DialogModal, DestroyedWithoutEndDialogEndsTheLoop) {
   OwnerWindow owner;
   CFindDialog dlg(&owner);
-  vqtest::CallLater(200, [&] { dlg.DestroyWindow(); });
+  vqtest::CallWhenShown([&] { return dlg.m_hWnd; }, [&](HWND) { dlg.DestroyWindow(); });
   EXPECT_EQ(-1, dlg.DoModal());
   EXPECT_TRUE(dlg.shown);
   EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));

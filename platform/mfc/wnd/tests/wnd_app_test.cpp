@@ -175,15 +175,15 @@ TEST_F(WndApp, ProgramWindowsKeepTheirScopeWhileARegularDllPumps) {
 
   AFX_MODULE_STATE* scopeDuringDialog = nullptr;
   AFX_MODULE_STATE* scopeAfterSends = nullptr;
-  vqtest::CallLater(300, [&] {
+  vqtest::WindowQuery dialog{L"#32770", L"Dll modal dialog"};
+  dialog.visibleOnly = false;
+  vqtest::CallWhenShown([&] { return vqtest::FindWindowBy(dialog); }, [&](HWND box) {
     scopeDuringDialog = AfxGetModuleState();
     ::SendMessageW(probe.m_hWnd, WM_USER + 11, 0, 0);
     parent.SendMessageToDescendants(WM_USER + 11, 0, 0, TRUE, TRUE);
     ::PostMessageW(probe.m_hWnd, WM_USER + 11, 0, 0);
     scopeAfterSends = AfxGetModuleState();
-  });
-  vqtest::CallLater(600, [] {
-    ::PostMessageW(vqtest::FindWindowBy({L"#32770", L"Dll modal dialog"}), WM_COMMAND, IDCANCEL, 0);
+    ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);  // after the posted message
   });
   EXPECT_EQ(IDCANCEL, runModal());
   EXPECT_EQ(dllState(), scopeDuringDialog) << "the dialog runs in the DLL's scope";
