@@ -3,8 +3,8 @@
 #   vss_setup.sh WINE_RUN TEST_FOLDER STATE_FOLDER
 # regsvr32 of QzFakeVss320U.dll (ProgID "SourceSafe"); a SourceSafe program
 # folder with blanks in its name under STATE_FOLDER holding SSEXP.EXE and the
-# file that the registry value SCCServerPath names; the comparison program's
-# recorder in the program folder.
+# file that the registry value SCCServerPath names. (The test puts the
+# comparison program's recorder into its own view of the program folder.)
 set -eu
 wine_run=$1 tests=$(cd "$2" && pwd) state=$3
 mkdir -p "$state"
@@ -15,8 +15,6 @@ programs="$state/Source Safe/win32"
 mkdir -p "$programs"
 cp "$tests/SSEXP.exe" "$programs/SSEXP.EXE"
 printf 'stand-in\n' >"$programs/ssscc.dll"
-# The adaptor starts the comparison program of its own folder, the program folder.
-cp "$tests/WinMerge320U.exe" "$tests/../WinMerge320U.exe"
 
 "$wine_run" regsvr32 /s "$(winpath "$tests/QzFakeVss320U.dll")"
 "$wine_run" reg add 'HKLM\Software\Microsoft\SourceSafe' /v SCCServerPath /t REG_SZ \

@@ -29,6 +29,9 @@ void VssTest::SetUpTestSuite() {
   CreateDirectoryW(standinDir, nullptr);
   SetEnvironmentVariableW(L"QZ_STANDIN_DIR", standinDir);
   SetEnvironmentVariableW(L"QZ_FAKEVSS_DATE", nullptr);
+  // The adaptor starts the comparison program of its own folder: the
+  // recorder goes there in this test's own view of the program folder.
+  ASSERT_TRUE(CopyFileW(ProgramFolder() + L"tests\\WinMerge320U.exe", ProgramFolder() + L"WinMerge320U.exe", FALSE));
 }
 
 void VssTest::SetUp() {
