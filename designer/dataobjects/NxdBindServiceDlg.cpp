@@ -13,15 +13,8 @@ using nxddlg::AddItem;
 std::vector<WORD> BuildTemplate() {
   std::vector<WORD> t;
   const WORD count = 14;
-  DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, count, 0, 0,
-                      300, 214};
-  const WORD* w = reinterpret_cast<const WORD*>(&head);
-  t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
-  t.push_back(0);
-  t.push_back(0);
-  nxddlg::AddString(t, L"Bind Business Service");
-  t.push_back(8);
-  nxddlg::AddString(t, L"MS Shell Dlg");
+  nxddlg::Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 300, 214,
+                L"Bind Business Service", count);
   const DWORD list = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT;
   const DWORD check = WS_TABSTOP | BS_AUTOCHECKBOX;
   AddItem(t, SS_LEFT, 7, 7, 286, 10, kBindSvcTarget, kStaticClass, L"");

@@ -17,15 +17,7 @@ using nxddlg::AddItem;
 std::vector<WORD> BuildTemplate() {
   std::vector<WORD> t;
   const WORD count = 17;
-  DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0,
-                      count, 0, 0, 499, 449};
-  const WORD* w = reinterpret_cast<const WORD*>(&head);
-  t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
-  t.push_back(0);
-  t.push_back(0);
-  nxddlg::AddString(t, L"Edit Pivot Dataset");
-  t.push_back(8);
-  nxddlg::AddString(t, L"MS Shell Dlg");
+  nxddlg::Begin(t, nxddlg::kResizableStyle, 499, 449, L"Edit Pivot Dataset", count);
   const DWORD radio = WS_TABSTOP | BS_AUTORADIOBUTTON;
   AddItem(t, SS_LEFT, 7, 9, 58, 10, 0xFFFF, kStaticClass, L"Source Dataset :");
   AddItem(t, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 68, 7, 120, 120, kCtSource, kComboClass, L"");

@@ -48,15 +48,8 @@ std::vector<WORD> BuildTemplate() {
       {button, 363, 279, 50, 14, IDCANCEL, kButtonClass, L"Cancel"},
   };
   std::vector<WORD> t;
-  DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0,
-                      (WORD)(sizeof(items) / sizeof(items[0])), 0, 0, 420, 300};
-  const WORD* w = reinterpret_cast<const WORD*>(&head);
-  t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
-  t.push_back(0);
-  t.push_back(0);
-  nxddlg::AddString(t, L"Edit XPathMap");
-  t.push_back(8);
-  nxddlg::AddString(t, L"MS Shell Dlg");
+  nxddlg::Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 420, 300, L"Edit XPathMap",
+                (WORD)(sizeof(items) / sizeof(items[0])));
   for (const Item& i : items) AddItem(t, i.style, i.x, i.y, i.cx, i.cy, i.id, i.cls, i.text);
   return t;
 }

@@ -17,14 +17,7 @@ using nxddlg::AddItem;
 
 std::vector<WORD> BuildTemplate() {
   std::vector<WORD> t;
-  DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 9, 0, 0, 318, 224};
-  const WORD* w = reinterpret_cast<const WORD*>(&head);
-  t.insert(t.end(), w, w + sizeof(head) / sizeof(WORD));
-  t.push_back(0);
-  t.push_back(0);
-  nxddlg::AddString(t, L"XPath Tester");
-  t.push_back(8);
-  nxddlg::AddString(t, L"MS Shell Dlg");
+  nxddlg::Begin(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 318, 224, L"XPath Tester", 9);
   const DWORD multi = WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN;
   AddItem(t, SS_LEFT, 7, 9, 26, 10, 0xFFFF, kStaticClass, L"XPath : ");
   AddItem(t, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 34, 7, 220, 13, kXtXPath, kEditClass, L"");
