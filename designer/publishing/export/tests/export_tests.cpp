@@ -709,4 +709,117 @@ TEST(ExportRun, ProjectNamesCannotLeaveTheFolder) {
   EXPECT_EQ(FilesIn(folder).count(L".._.._x_AppGroup.csv"), 1u);
 }
 
+// The Korean fixture project (EUC-KR, CRLF, no Protocols section) copied
+// into a folder whose name has a blank and Hangul.
+CString KoreanCopy() {
+  CString folder = FreshFolder(L"\uC8FC\uBB38 \uD504\uB85C\uC81D\uD2B8");
+  ::SHCreateDirectoryExW(nullptr, folder + L"forms", nullptr);
+  wchar_t full[MAX_PATH];
+  ::GetFullPathNameW(L"tests\\fixture\\korean\\", MAX_PATH, full, nullptr);
+  const CString from = full;
+  ::CopyFileW(from + L"start.xml", folder + L"start.xml", FALSE);
+  ::CopyFileW(from + L"forms\\main.xml", folder + L"forms\\main.xml", FALSE);
+  return folder;
+}
+
+void LoadKoreanProject(NxdExportProject& p, const CString& folder) {
+  p.name = L"\uC8FC\uBB38";
+  p.startXmlPath = folder + L"start.xml";
+  p.codePage = 949;
+  Qz_Buffer bytes;
+  Qz_File::ReadFile(p.startXmlPath, bytes);
+  p.startXml.Clear();
+  p.startXml.LoadXML(bytes);
+  const Qz_DOMElement* groups = p.startXml.FindTagRecurs(L"AppGroups");
+  NxdExportGroup main;
+  main.name = L"Main";
+  main.element = *groups->GetChildElement(L"AppGroup", 0);
+  main.baseUrl = folder + L"forms\\";
+  NxdExportEntry e;
+  e.kind = kExportKindForm;
+  e.text = L"main";
+  e.formName = L"main";
+  e.path = folder + L"forms\\main.xml";
+  main.items.push_back(e);
+  p.groups = {main};
+  const Qz_DOMElement* container = p.startXml.FindTagRecurs(L"Container");
+  p.findComponent = [container](LPCWSTR tag) -> const Qz_DOMElement* {
+    for (int i = 0; container && i < container->GetChildElementCount(); ++i)
+      if (container->GetChildElement(i)->GetAttrStr(L"Id").CompareNoCase(tag) == 0) return container->GetChildElement(i);
+    return nullptr;
+  };
+  p.applicationEvents = {L"OnInit", L"OnLoad"};
+  p.formEvents = {L"OnLoad"};
+  p.componentEvents = [](LPCWSTR) { return std::vector<CString>{L"OnClick"}; };
+}
+
+// The Korean fixture project as its users keep it: EUC-KR files with CRLF,
+// Hangul texts, a folder name with a blank and Hangul, and no Protocols
+// section. While Protocol is selected (its ID and Name are fixed items) the
+// Start XML group fails: XML has written its first two files whole, CSV
+// none. With Protocol deselected both exports succeed in the Korean code
+// page, with the Hangul texts in the files.
+TEST(ExportRun, KoreanProjectWithoutProtocols) {
+  const CString folder = KoreanCopy();
+  const std::wstring xmlFiles[] = {L"_GeneralFileInformation.xml", L"_AppGroup.xml", L"_StartXML.xml",
+                                   L"_FormScript.xml", L"_EventList.xml", L"_FunctionList.xml"};
+  const std::wstring name = L"\uC8FC\uBB38";
+  for (int csv : {0, 1}) {
+    CExportOptionTree tree;
+    tree.LoadText(kNxdDefaultExportOption, (int)strlen(kNxdDefaultExportOption));
+    NxdExportProject p;
+    LoadKoreanProject(p, folder);
+    const CString out = FreshFolder(csv ? L"korean_csv" : L"korean_xml");
+    {
+      CProjectExport x(&tree, &p);
+      x.codePage = 949;
+      EXPECT_EQ(csv ? x.MakeCsv(out, 1, 1, 1, 0) : x.MakeXml(out, 1, 1, 1, 0), 0) << csv;
+      EXPECT_EQ(x.errorStage, 103000);
+      EXPECT_EQ(x.GetErrorText(), L"A error occurred during Export Data producing. (Start XML) ");
+    }
+    std::set<std::wstring> written;
+    if (!csv) written = {name + xmlFiles[0], name + xmlFiles[1]};
+    EXPECT_EQ(FilesIn(out), written) << csv;
+    for (const std::wstring& f : written) {
+      Qz_XmlDOM doc;
+      Qz_Buffer bytes;
+      ASSERT_GT(Qz_File::ReadFile(out + f.c_str(), bytes), 0);
+      EXPECT_EQ(doc.LoadXML(bytes), 1) << "a file left by the failed run is whole";
+    }
+
+    for (ExportCategory& c : tree.GetCategory(0)->subCategories)
+      for (ExportCategory& sub : c.subCategories)
+        if (c.name == L"Start XML" && sub.name == L"Protocol") CExportOptionTree::SetAllFlags(&sub, 0);
+    const CString again = FreshFolder(csv ? L"korean_csv_done" : L"korean_xml_done");
+    CProjectExport x(&tree, &p);
+    x.codePage = 949;
+    ASSERT_EQ(csv ? x.MakeCsv(again, 1, 1, 1, 0) : x.MakeXml(again, 1, 1, 1, 0), 1) << (LPCWSTR)x.GetErrorText();
+    std::set<std::wstring> all;
+    for (std::wstring suffix : xmlFiles) {
+      if (csv) suffix.replace(suffix.size() - 3, 3, L"csv");
+      all.insert(name + suffix);
+    }
+    EXPECT_EQ(FilesIn(again), all) << csv;
+    const CString start = again + name.c_str() + (csv ? L"_StartXML.csv" : L"_StartXML.xml");
+    if (csv) {
+      // The Start XML page: the application's title in EUC-KR.
+      EXPECT_NE(ReadBytes(start).find("\xC7\xD1\xB1\xDB \xC1\xD6\xB9\xAE"), std::string::npos);
+      continue;
+    }
+    Qz_XmlDOM doc;
+    Qz_Buffer bytes;
+    ASSERT_GT(Qz_File::ReadFile(start, bytes), 0);
+    ASSERT_EQ(doc.LoadXML(bytes), 1);
+    const Qz_DOMElement* base = doc.FindTagRecurs(L"StartXMLBase");
+    const Qz_DOMElement* components = doc.FindTagRecurs(L"Component");
+    ASSERT_TRUE(base && components);
+    Qz_Dataset table;
+    ASSERT_EQ(table.LoadDataXml(base), 1);
+    EXPECT_EQ(Cell(table, 0, L"Title"), L"\uD55C\uAE00 \uC8FC\uBB38");
+    ASSERT_EQ(table.LoadDataXml(components), 1);
+    EXPECT_EQ(table.GetRowCount(), 4) << "the Container element is found by the link's lower-case name";
+    EXPECT_EQ(Cell(table, 3, L"Title"), L"\uD45C");
+  }
+}
+
 }  // namespace
