@@ -113,6 +113,13 @@ class Verdict(unittest.TestCase):
              lambda d: write(d, "designer/model/tests/model_test.cpp", '#include "bar_fixtures.h"\n'),
              "designer/model/tests/model_test.cpp (the model's tests) includes designer/explorer/tests/bar_fixtures.h "
              "(a room's tests)"),
+            ("a room's test linking a library of the program's tests",
+             lambda d: (write(d, "designer/program/tests/CMakeLists.txt",
+                              "vq_test(nxdshell_frame_tests SOURCES frame_test.cpp)\n"
+                              "vq_module(frame_probe DLL SOURCES frame_test.cpp)\n"),
+                        write(d, "designer/explorer/tests/CMakeLists.txt",
+                              "vq_test(nxdexplorer_tests SOURCES bar_test.cpp LIBS nxdexplorer frame_probe)\n")),
+             "nxdexplorer_tests (a room's tests) links frame_probe (the program's tests)"),
         ]
         for what, spoil, expected in cases:
             code, out = self.run_check(spoil)

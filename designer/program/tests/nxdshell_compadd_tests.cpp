@@ -2,7 +2,8 @@
 // project: a wrapped module of the component folder ("AcmeChartU.dll") and
 // the project's own test control registered in the Wine prefix are added,
 // their entries written into the Start XML as the project manager writes
-// its rows, and the rebuilt component toolbar shows both with their icons.
+// its rows, and the rebuilt component toolbar shows both with their icons;
+// the Project Manager's OK on the open project reads its components again.
 #include <gtest/gtest.h>
 
 #include <VqTestSupport.h>
@@ -141,6 +142,68 @@ TEST_F(AddComponentDesigner, AddedComponentsShowOnTheToolbar) {
   std::string start = shelltest::ReadBytes(folder->path() / L"project" / L"start.xml");
   EXPECT_NE(std::string::npos, start.find("<Component Id=\"AcmeChart\" Name=\"AcmeChart\" Module=\"AcmeChart\""));
   EXPECT_NE(std::string::npos, start.find("Progid=\"MfcLayerTest.Control\""));
+}
+
+// A descendant window of parent with the control id, or null.
+HWND DescendantWithId(HWND parent, int id) {
+  struct Find {
+    int id;
+    HWND found;
+  } find{id, nullptr};
+  ::EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = (Find*)p;
+        if (::GetDlgCtrlID(w) != f->id) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      (LPARAM)&find);
+  return find.found;
+}
+
+// The Project Manager's OK on the open project: a component ticked on the
+// Components page is written into its Start XML, and the frame's component
+// registry (behind the toolbar and the Toolbox) is read again from it.
+TEST_F(AddComponentDesigner, TheProjectManagersOkReloadsTheOpenProjectsComponents) {
+  ASSERT_EQ(g_pMainFrame->GetProjectBar().GetCurrentProject(), record);
+  ASSERT_EQ(nullptr, g_pMainFrame->GetComponentRegistry().FindById(L"Spin"));
+  bool shown = false;
+  {
+    vqtest::WindowQuery manager;
+    manager.caption = L"Project Manager";
+    vqtest::DialogDriver driver(manager, [&](HWND w) {
+      HWND tabs = ::GetDlgItem(w, 1069), grid = DescendantWithId(w, 1028);
+      if (!tabs || !grid) {
+        ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      // The Components page, the third tab; the template's first row is
+      // Spin, which the fixture project does not use.
+      RECT tab = {};
+      TabCtrl_GetItemRect(tabs, 2, &tab);
+      vqtest::PostClick(tabs, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+      shown = vqtest::PumpUntil([&] { return ::IsWindowVisible(grid) != FALSE; }, 5000);
+      ::SetFocus(grid);
+      for (int i = 0; i < 40; ++i) vqtest::PostKey(grid, VK_UP);
+      for (UINT key : {VK_HOME, VK_SPACE}) vqtest::PostKey(grid, key);
+      vqtest::PumpFor(300);
+      HWND ok = ::GetDlgItem(w, IDOK);
+      RECT r = {};
+      ::GetClientRect(ok, &r);
+      vqtest::PostClick(ok, POINT{r.right / 2, r.bottom / 2});
+    }, 30000);
+    theApp.OnProjectManager();
+    EXPECT_TRUE(driver.Driven());
+    EXPECT_FALSE(driver.TimedOut());
+  }
+  EXPECT_TRUE(shown);
+  const std::string start = shelltest::ReadBytes(folder->path() / L"project" / L"start.xml");
+  const size_t container = start.find("<Container");
+  ASSERT_NE(std::string::npos, container);
+  ASSERT_NE(std::string::npos, start.find("<Component Id=\"Spin\"", container)) << start.substr(container, 900);
+  EXPECT_NE(nullptr, g_pMainFrame->GetComponentRegistry().FindById(L"Spin"));
+  EXPECT_EQ(g_pMainFrame->GetProjectBar().GetCurrentProject(), record);
 }
 
 }  // namespace
