@@ -79,6 +79,75 @@ std::wstring Canonical(const std::string& bytes) {
   return text.GetString();
 }
 
+// Reads of a tree or list of the designer that go through a buffer in its
+// memory.
+class RemoteBuffer {
+ public:
+  explicit RemoteBuffer(HANDLE process) : m_process(process) {
+    m_mem = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~RemoteBuffer() {
+    if (m_mem) ::VirtualFreeEx(m_process, m_mem, 0, MEM_RELEASE);
+  }
+  template <class T>
+  LRESULT Send(HWND w, UINT message, WPARAM wParam, T& data, size_t at = 0) {
+    SIZE_T done = 0;
+    char* remote = (char*)m_mem + at;
+    ::WriteProcessMemory(m_process, remote, &data, sizeof data, &done);
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(w, message, wParam, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &result);
+    ::ReadProcessMemory(m_process, remote, &data, sizeof data, &done);
+    return (LRESULT)result;
+  }
+  std::wstring Text(size_t at) {
+    wchar_t text[501] = {0};
+    SIZE_T done = 0;
+    ::ReadProcessMemory(m_process, (char*)m_mem + at, text, 500 * sizeof(wchar_t), &done);
+    return text;
+  }
+  LPWSTR RemoteText(size_t at) const { return (LPWSTR)((char*)m_mem + at); }
+
+ private:
+  HANDLE m_process;
+  void* m_mem;
+};
+
+// Each row of a check list view as "text:1" (checked) or "text:0", by spaces.
+std::wstring CheckListRows(HWND list, HANDLE process) {
+  RemoteBuffer buffer(process);
+  std::wstring rows;
+  const int count = (int)::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  for (int i = 0; i < count; ++i) {
+    LVITEMW item{};
+    item.iSubItem = 0;
+    item.pszText = buffer.RemoteText(1024);
+    item.cchTextMax = 500;
+    buffer.Send(list, LVM_GETITEMTEXTW, i, item);
+    const bool on = (::SendMessageW(list, LVM_GETITEMSTATE, i, LVIS_STATEIMAGEMASK) >> 12) == 2;
+    rows += (rows.empty() ? L"" : L" ") + buffer.Text(1024) + (on ? L":1" : L":0");
+  }
+  return rows;
+}
+
+// A real click on the state box of a tree item: the box is the state image
+// left of the item's text, as wide as a small icon.
+void ClickStateBox(HWND tree, HANDLE process, HTREEITEM item) {
+  ::SendMessageW(tree, TVM_ENSUREVISIBLE, 0, (LPARAM)item);
+  RemoteBuffer buffer(process);
+  RECT rc{};
+  *(HTREEITEM*)&rc = item;
+  ASSERT_TRUE(buffer.Send(tree, TVM_GETITEMRECT, TRUE, rc));
+  const int box = ::GetSystemMetrics(SM_CXSMICON);
+  POINT at{rc.left - box / 2, (rc.top + rc.bottom) / 2};
+  TVHITTESTINFO hit{};
+  hit.pt = at;
+  buffer.Send(tree, TVM_HITTEST, 0, hit);
+  ASSERT_EQ(hit.hItem, item);
+  ASSERT_TRUE(hit.flags & TVHT_ONITEMSTATEICON) << hit.flags;
+  ::ClientToScreen(tree, &at);
+  vqtest::SendClick(at);
+}
+
 class WizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -860,7 +929,9 @@ TEST_F(WizardTest, AddExistTakesAKoreanTitleWithBlanksAsTheProjectName) {
 // "Export Item List" (32159, the explorer's pop-up): step 1's boxes, Next
 // refused without an output kind, the folder stored with "\" and shown by
 // the next run; step 2 shows the option file's categories and the items of
-// the selected one; Finish exports the project as XML files into the
+// the selected one (at first the first one below the top), and a click on a
+// category's box selects it and sets it, its items and the categories below
+// it to the box's new state; Finish exports the project as XML files into the
 // folder, the progress dialog showing its steps up to "Complete". A second
 // export into the same folder asks before it replaces the files (No keeps
 // them; the dialog closes and the Debug pane says why); Excel without the
@@ -924,10 +995,54 @@ TEST_F(WizardTest, TheExportWizardExportsTheProject) {
   };
   EXPECT_TRUE(checkedItem(all));
   EXPECT_TRUE(checkedItem(first));
-  ::SendMessageW(categories, TVM_SELECTITEM, TVGN_CARET, (LPARAM)first);
-  vqtest::PumpFor(100);
+  // At opening the first category below "ALL Category" is selected and lists its options.
+  auto selected = [&] { return (HTREEITEM)::SendMessageW(categories, TVM_GETNEXTITEM, TVGN_CARET, 0); };
+  RemoteTree tree(categories, nxd.Process());
+  EXPECT_EQ(tree.Text(first), L"General File Information");
+  EXPECT_EQ(selected(), first);
   EXPECT_GE(::SendMessageW(items, LVM_GETITEMCOUNT, 0, 0), 9);  // "Title" only when titles are shown
+  EXPECT_EQ(CheckListRows(items, nxd.Process()).rfind(L"App. Group:1 File Name:1 ", 0), 0u)
+      << CheckListRows(items, nxd.Process());
   Shot(sheet, L"export_wizard_step2.png");
+  // A click on a category's box selects it and gives it, its options and
+  // the categories below it the opposite state; a second click gives it back.
+  HTREEITEM group = tree.Find(all, L"App. Group"), start = tree.Find(all, L"Start XML");
+  ASSERT_TRUE(group && start);
+  ASSERT_EQ(tree.Dump(start, 1), L"Base Protocol Data Group Resource Component Global Variable DataSet Menu Frame");
+  const std::wstring groupOptions[] = {L"Prefix", L"Type", L"Base URL", L"Script URL", L"Cache Level",
+                                       L"CodePage", L"Language", L"Ext", L"Version", L"Description"};
+  auto groupRows = [&](const wchar_t* flag) {
+    std::wstring rows;
+    for (const std::wstring& name : groupOptions) rows += (rows.empty() ? L"" : L" ") + name + flag;
+    return rows;
+  };
+  auto subtreeChecked = [&](HTREEITEM item) {
+    int on = 0, count = 0;
+    for (HTREEITEM c = tree.Child(item); c; c = tree.Next(c, TVGN_NEXT), ++count) on += checkedItem(c);
+    return on == count ? 1 : on == 0 ? 0 : -1;
+  };
+  ::SetForegroundWindow(sheet);
+  vqtest::PumpFor(200);
+  const struct {
+    HTREEITEM item;
+    bool on;
+  } steps[] = {{group, false}, {start, false}, {group, true}, {start, true}};
+  bool groupOn = true, startOn = true;
+  for (const auto& step : steps) {
+    (step.item == group ? groupOn : startOn) = step.on;
+    SCOPED_TRACE(tree.Text(step.item) + (step.on ? L" on" : L" off"));
+    ASSERT_NO_FATAL_FAILURE(ClickStateBox(categories, nxd.Process(), step.item));
+    const std::wstring rows = step.item == group ? groupRows(step.on ? L":1" : L":0") : L"";
+    EXPECT_TRUE(vqtest::PumpUntil(
+        [&] { return selected() == step.item && CheckListRows(items, nxd.Process()) == rows; }, 5000))
+        << CheckListRows(items, nxd.Process());
+    EXPECT_EQ(selected(), step.item);
+    EXPECT_EQ(checkedItem(group), groupOn);
+    EXPECT_EQ(checkedItem(start), startOn);
+    EXPECT_EQ(subtreeChecked(start), startOn ? 1 : 0);
+    EXPECT_TRUE(checkedItem(all) && checkedItem(first));
+    if (step.item == group && !step.on) Shot(sheet, L"export_wizard_step2_unchecked.png");
+  }
   ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
   HWND progress = nxd.WaitTop(L"Nxd - Exportting", 10000);
   ASSERT_NE(progress, nullptr);

@@ -171,6 +171,9 @@ class CPageWizExpItem2 : public CPropertyPage {
     ::SetWindowLongPtrW(tree, GWL_STYLE, style & ~TVS_CHECKBOXES);
     ::SetWindowLongPtrW(tree, GWL_STYLE, style | TVS_CHECKBOXES);
     for (int i = 0; m_tree && i < m_tree->GetCategoryCount(); ++i) AddCategory(m_tree->GetCategory(i), TVI_ROOT);
+    // The first category below the first top-level one is shown at first.
+    HTREEITEM first = TreeView_GetChild(tree, TreeView_GetRoot(tree));
+    if (first) TreeView_SelectItem(tree, first);
     return TRUE;
   }
   BOOL OnSetActive() override {
@@ -245,8 +248,11 @@ class CPageWizExpItem2 : public CPropertyPage {
       RefreshChecks(TreeView_GetChild(tree, item));
     }
   }
+  // A click on a category's box selects it and gives every item of it and
+  // of the categories below it the box's new state.
   void CategoryChecked(HTREEITEM item) {
     HWND tree = ::GetDlgItem(m_hWnd, kCategoryTree);
+    TreeView_SelectItem(tree, item);
     CExportOptionTree::SetAllFlags(CategoryOf(item), TreeView_GetCheckState(tree, item) == 1);
     RefreshChecks(TreeView_GetRoot(tree));
     ShowItems(TreeView_GetSelection(tree));
