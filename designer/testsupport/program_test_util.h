@@ -92,6 +92,48 @@ class Designer {
     return ended;
   }
   HWND Frame() const { return m_frame; }
+  // The frame's active document window (its MDI child), or null.
+  HWND ActiveDocument() const {
+    HWND mdi = m_frame ? ::FindWindowExW(m_frame, nullptr, L"MDIClient", nullptr) : nullptr;
+    DWORD_PTR active = 0;
+    if (mdi) ::SendMessageTimeoutW(mdi, WM_MDIGETACTIVE, 0, 0, SMTO_ABORTIFHUNG, 5000, &active);
+    return (HWND)active;
+  }
+  // Whether the active document's caption marks unsaved changes (" *").
+  bool ActiveDocumentChanged() const {
+    HWND document = ActiveDocument();
+    const std::wstring caption = document ? vqtest::WindowText(document) : std::wstring();
+    return caption.size() >= 2 && caption.compare(caption.size() - 2, 2, L" *") == 0;
+  }
+  // The active document's caption in UTF-8, for a failure's message.
+  std::string ActiveDocumentCaption() const {
+    HWND document = ActiveDocument();
+    const std::wstring caption = document ? vqtest::WindowText(document) : std::wstring(L"<no document>");
+    std::string text(caption.size() * 3 + 1, '\0');
+    text.resize(::WideCharToMultiByte(CP_UTF8, 0, caption.c_str(), (int)caption.size(), &text[0],
+                                      (int)text.size(), nullptr, nullptr));
+    return text;
+  }
+  // File > Save of the active document, once its caption marks changes: the
+  // designer enables Save only then and drops a Save posted before, as a
+  // click on a greyed command does nothing. Answers true once the caption no
+  // longer marks changes (the file is written); each wait failing adds a
+  // failure that says which.
+  bool SaveWhenChanged(DWORD timeoutMs) {
+    const UINT kSaveCommand = 32069;
+    if (!vqtest::PumpUntil([&] { return ActiveDocumentChanged(); }, timeoutMs)) {
+      ADD_FAILURE() << "the active document never showed changes to save; its caption: \""
+                    << ActiveDocumentCaption() << "\"";
+      return false;
+    }
+    ::PostMessageW(m_frame, WM_COMMAND, kSaveCommand, 0);
+    if (!vqtest::PumpUntil([&] { return !ActiveDocumentChanged(); }, timeoutMs)) {
+      ADD_FAILURE() << "the save did not end: the caption still marks changes: \""
+                    << ActiveDocumentCaption() << "\"";
+      return false;
+    }
+    return true;
+  }
   DWORD Pid() const { return m_process.dwProcessId; }
   HANDLE Process() const { return m_process.hProcess; }
   // A shown top-level window of the process with this caption, waited for.

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const UINT kOpenItem = 32095, kSave = 32069;
+const UINT kOpenItem = 32095;
 const UINT kComponentCommandFirst = 55001;
 const int kCanvasMargin = 8;
 const char kEntry[] =
@@ -135,15 +135,8 @@ TEST(DesignerReport, PlacedFromTheToolboxShowsTheViewerAndIsSaved) {
   vqtest::CaptureWindowPng(nxd.Frame(), bin + L"\\reportcomponent_designer.png");
 
   // Saved: the old file with the component's line.
-  std::string placed;
-  for (int attempt = 0; attempt < 10 && ReportLine(placed).empty(); ++attempt) {
-    ::PostMessageW(nxd.Frame(), WM_COMMAND, kSave, 0);
-    vqtest::PumpUntil([&] { return !ReportLine(placed = ReadBytes(formFile.wstring())).empty(); }, 1000);
-  }
-  // Read once more when the save is done: a read that met the file being
-  // replaced may hold a part of it.
-  vqtest::PumpFor(500);
-  placed = ReadBytes(formFile.wstring());
+  EXPECT_TRUE(nxd.SaveWhenChanged(kStartTimeoutMs));
+  const std::string placed = ReadBytes(formFile.wstring());
   const std::string line = ReportLine(placed);
   ASSERT_FALSE(line.empty()) << "the component in the saved form; " << Narrow(nxd.PaneText(1004));
   for (const char* attr : {"Width=\"300\"", "Height=\"180\""}) EXPECT_NE(line.find(attr), std::string::npos) << line;

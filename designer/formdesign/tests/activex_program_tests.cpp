@@ -10,7 +10,6 @@
 #include <qz/QzXml.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "program_test_util.h"
@@ -114,14 +113,11 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
                                 kStartTimeoutMs));
   vqtest::PumpFor(500);
 
-  // Saves until the file shows what the edits before made of it: an edit
-  // the designer takes a moment to apply under load is saved by a later try.
-  auto saveUntil = [&](const std::function<bool(const std::string&)>& done, std::string& text) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      ::PostMessageW(nxd.Frame(), WM_COMMAND, kSave, 0);
-      if (vqtest::PumpUntil([&] { return done(text = ReadBytes(formFile.wstring())); }, 1000)) return true;
-    }
-    return false;
+  // Saves once the form's caption shows the edits before, and reads the file.
+  auto save = [&](std::string& text) {
+    const bool saved = nxd.SaveWhenChanged(kStartTimeoutMs);
+    text = ReadBytes(formFile.wstring());
+    return saved;
   };
   // Placed: the Clock's tool, a click on the form; saved, the file is the
   // old one with the control's line.
@@ -134,7 +130,7 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
   vqtest::PostMouse(canvas, WM_LBUTTONUP, at, 0);
   vqtest::PumpFor(800);
   std::string placed;
-  EXPECT_TRUE(saveUntil([&](const std::string& t) { return !ClockLine(t).empty(); }, placed));
+  EXPECT_TRUE(save(placed));
   vqtest::CaptureWindowPng(nxd.Frame(), bin + L"\\activex_program_placed.png");
   ASSERT_FALSE(ClockLine(placed).empty()) << "the Clock in the saved form; " << Narrow(nxd.PaneText(1004));
   EXPECT_NE(std::string::npos, ClockLine(placed).find("PersistData=\"")) << ClockLine(placed);
@@ -170,6 +166,7 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
   // Cancel: nothing changed, the save writes the same file.
   throughThePages(L"Porch", IDCANCEL, nullptr);
   if (HasFatalFailure()) return;
+  EXPECT_FALSE(nxd.ActiveDocumentChanged()) << nxd.ActiveDocumentCaption();
   ::PostMessageW(nxd.Frame(), WM_COMMAND, kSave, 0);
   vqtest::PumpFor(800);
   EXPECT_EQ(placed, ReadBytes(formFile.wstring()));
@@ -177,9 +174,8 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
   throughThePages(L"Hall", IDOK, L"activex_program_pages.png");
   if (HasFatalFailure()) return;
   std::string edited;
-  EXPECT_TRUE(saveUntil([&](const std::string& t) { return ClockLine(t).find("Caption=\"Hall\"") != std::string::npos; },
-                        edited))
-      << ClockLine(edited);
+  EXPECT_TRUE(save(edited));
+  EXPECT_NE(std::string::npos, ClockLine(edited).find("Caption=\"Hall\"")) << ClockLine(edited);
   EXPECT_NE(ClockLine(placed), ClockLine(edited));
 
   // Undo gives the placed control back; saved, the file is the first one again.
@@ -192,7 +188,8 @@ TEST(DesignerActiveX, PlacedEditedThroughItsPagesUndoneAndSaved) {
   ::PostMessageW(nxd.Frame(), WM_COMMAND, kEditUndo, 0);
   vqtest::PumpFor(500);
   std::string undone;
-  EXPECT_TRUE(saveUntil([&](const std::string& t) { return t == placed; }, undone)) << ClockLine(undone);
+  EXPECT_TRUE(save(undone));
+  EXPECT_EQ(placed, undone) << ClockLine(undone);
 
   // Closing asks nothing: everything is saved.
   EXPECT_TRUE(nxd.Close());

@@ -33,17 +33,24 @@ CString HostSvn(const CString& arguments, LPCWSTR user, LPCWSTR password) {
   options.inputLength = (int)input.size();
   CString line = ScmQuoteArg(SvnExePath()) + L" " + arguments +
                  L" --non-interactive --no-auth-cache --username " + user + L" --password-from-stdin";
-  // A query that did not end well is asked again: on a loaded machine the
-  // host's svn now and then ends without an answer. Commands that change the
-  // repository run once.
+  ScmRunResult result;
+  CString output;
+  ScmRunCommand(line, nullptr, &output, nullptr, 0, options, &result);
+  if (result.ended && result.exitCode == 0) return output;
+  // A run that did not end well says what it answered. A query is what a
+  // check reads, so one without an answer fails the test here rather than
+  // passing as an empty listing; a command that changes the repository
+  // (an unlock of a file no longer locked, say) may fail on purpose.
   CString verb = arguments.SpanExcluding(L" ");
   const BOOL query = verb == L"info" || verb == L"list" || verb == L"log" || verb == L"status";
-  CString output;
-  for (int attempt = 0; attempt < (query ? 3 : 1); ++attempt) {
-    ScmRunResult result;
-    ScmRunCommand(line, nullptr, &output, nullptr, 0, options, &result);
-    if (result.ended && result.exitCode == 0 && !output.IsEmpty()) break;
-  }
+  CStringA said;
+  said.Format("host svn %s: started %d, ended %d, timed out %d, cancelled %d, exit code %lu, %llu bytes: %s",
+              (LPCSTR)CStringA(arguments), result.started, result.ended, result.timedOut, result.cancelled,
+              (unsigned long)result.exitCode, result.bytes, (LPCSTR)CStringA(output));
+  if (query)
+    ADD_FAILURE() << (LPCSTR)said;
+  else
+    printf("%s\n", (LPCSTR)said);
   return output;
 }
 

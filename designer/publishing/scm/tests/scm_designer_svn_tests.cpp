@@ -282,14 +282,10 @@ TEST_F(DesignerSvnTest, AnEditOfTheCheckedInFormChecksItOutFirst) {
   vqtest::PumpFor(500);
   vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\nxd_svn_checkout_on_edit.png");
   EXPECT_EQ(before, ReadBytes(mainForm.wstring())) << "nothing written before the save";
-  // File > Save, again until the file changes: an edit applied a moment
-  // after the check-out is saved by a later try.
-  bool saved = false;
-  for (int attempt = 0; attempt < 10 && !saved; ++attempt) {
-    ::PostMessageW(nxd.Frame(), WM_COMMAND, 32069, 0);
-    saved = vqtest::PumpUntil([&] { return ReadBytes(mainForm.wstring()) != before; }, 1000);
-  }
-  EXPECT_TRUE(saved);
+  // File > Save once the edit, made after the check-out ended, shows in the
+  // form's caption.
+  EXPECT_TRUE(nxd.SaveWhenChanged(30000));
+  EXPECT_NE(before, ReadBytes(mainForm.wstring())) << "the save wrote the form";
   const std::string after = ReadBytes(mainForm.wstring());
   auto count = [](const std::string& text, const char* what) {
     size_t n = 0;
