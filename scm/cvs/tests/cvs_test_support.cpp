@@ -1,5 +1,8 @@
 // Shared pieces of the CVS adaptor's tests.
 #include "cvs_test_support.h"
+
+#include <cstdio>
+
 #include "ScmCommandLine.h"
 #include "ScmPaths.h"
 
@@ -24,7 +27,14 @@ CString RunHostCvs(const CString& arguments, LPCWSTR folder, const CString& root
   CString line = ScmQuoteArg(CvsExePath()) + L" -d " + ScmQuoteArgIfNeeded(root) + L" " + arguments;
   ScmRunOptions options;
   options.outputEncoding = SCM_TEXT_UTF8_OR_ANSI;  // the host's cvs speaks UTF-8
-  ScmRunCommand(line, folder, &output, nullptr, 0, options, nullptr);
+  ScmRunResult result;
+  ScmRunCommand(line, folder, &output, nullptr, 0, options, &result);
+  // What a run that did not end well, or answered nothing, came back with:
+  // the check that reads its answer then fails with this beside it.
+  if (!result.ended || result.exitCode != 0 || output.IsEmpty())
+    printf("host cvs %s: started %d, ended %d, timed out %d, cancelled %d, exit code %lu, %llu bytes: %s\n",
+           (LPCSTR)CStringA(arguments), result.started, result.ended, result.timedOut, result.cancelled,
+           (unsigned long)result.exitCode, result.bytes, (LPCSTR)CStringA(output));
   return output;
 }
 
