@@ -986,15 +986,13 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
   const RECT mr = ScreenRect(members);
   const POINT firstLevel{mr.left + 20, mr.top + 30};
   const std::wstring columns = L"SELECT NON EMPTY { \n\t[0CALYEAR].[LEVEL01].MEMBERS \n} ON COLUMNS\nFROM [0SALES] \n";
-  bool dropped = false;
-  // On a loaded machine a drag may end before the program's loop saw it: it is tried again.
-  for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
-    vqtest::SendClick(firstLevel);
-    // The press of the drag must not make a double click of the two.
-    vqtest::PumpFor(::GetDoubleClickTime() + 300);
-    DragSlowly(firstLevel, Center(grid));
-    dropped = vqtest::PumpUntil([&] { return !TextOf(text).empty(); }, 5000);
-  }
+  // The row is chosen by a click the program has taken (the focus came),
+  // then dragged from a spot beside the click's, so the drag's press does
+  // not make a double click of the two.
+  const std::string clickedRow = ClickIntoFocus(members, firstLevel.x - mr.left, firstLevel.y - mr.top);
+  ASSERT_EQ("", clickedRow) << "the click on the member list";
+  DragSlowly(POINT{firstLevel.x + 8, firstLevel.y}, Center(grid));
+  bool dropped = vqtest::PumpUntil([&] { return !TextOf(text).empty(); }, 10000);
   if (!dropped) vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sap_query_nodrop.png");
   ASSERT_TRUE(dropped) << "the level row did not arrive";
   EXPECT_EQ(columns, TextOf(text));
@@ -1004,11 +1002,9 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
   chooseSection(1);
   const std::wstring rows = L"SELECT NON EMPTY { \n\t[0CALYEAR].[LEVEL01].MEMBERS \n} ON COLUMNS, \nNON EMPTY \n"
                             L"\t{ [0CALYEAR].MEMBERS } \nON ROWS\nFROM [0SALES] \n";
-  dropped = false;
-  for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
-    DragSlowly(row(1), Center(grid));
-    dropped = vqtest::PumpUntil([&] { return TextOf(text) != columns; }, 5000);
-  }
+  ASSERT_TRUE(vqtest::WaitUntilShownWithin(tree, row(1), 10000)) << wqbtest::Narrow(vqtest::DescribeWindowAt(row(1)));
+  DragSlowly(row(1), Center(grid));
+  dropped = vqtest::PumpUntil([&] { return TextOf(text) != columns; }, 10000);
   ASSERT_TRUE(dropped) << "the dimension did not arrive";
   EXPECT_EQ(rows, TextOf(text));
   vqtest::PumpFor(500);
