@@ -745,6 +745,24 @@ bool WaitUntilShownAt(HWND w, POINT screen, DWORD timeoutMs)
     return PumpUntil([&] { return ShownAt(w, screen, 8); }, timeoutMs);
 }
 
+HWND WaitUntilShownWithin(HWND w, POINT screen, DWORD timeoutMs)
+{
+    HWND at = nullptr;
+    const bool shown = PumpUntil(
+        [&] {
+            at = WindowFromPoint(screen);
+            if (!at || (at != w && !IsChild(w, at)))
+                return false;
+            // A window of another process draws where this one cannot read
+            // it back: there the window at the point is what counts.
+            DWORD pid = 0;
+            GetWindowThreadProcessId(at, &pid);
+            return pid != GetCurrentProcessId() || ShownAt(at, screen, 8);
+        },
+        timeoutMs);
+    return shown ? at : nullptr;
+}
+
 std::wstring DescribeWindowAt(POINT screen)
 {
     HWND at = WindowFromPoint(screen);

@@ -162,6 +162,12 @@ ScreenImage GrabScreen(const RECT& r);
 // point then reaches the window, as a user would see it. False after the
 // time-out.
 bool WaitUntilShownAt(HWND w, POINT screen, DWORD timeoutMs = 5000);
+// As WaitUntilShownAt for the window found at the point, when it is w or
+// one of w's descendants (a control drawn by children of its own): that
+// window, null after the time-out. For a window of another process, whose
+// drawing this process cannot read back, the window found at the point
+// is what is waited for.
+HWND WaitUntilShownWithin(HWND w, POINT screen, DWORD timeoutMs = 5000);
 // The window found at a screen point and its top window, for a message.
 std::wstring DescribeWindowAt(POINT screen);
 

@@ -590,19 +590,45 @@ HMENU BarMenuOf(HWND frame) {
   return (HMENU)menu;
 }
 
-// A click while the last menu is still closing may be taken by it: the
-// click is tried again.
+// The program's window thread runs a menu's loop.
+bool InMenuLoop(HWND frame) {
+  GUITHREADINFO gui{sizeof gui};
+  return GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &gui) &&
+         (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
+}
+
+// A click while the last menu's loop still runs is taken by that loop: the
+// bar is clicked once that loop has ended, the frame is in front and the
+// bar is the window at the point. Null, with the test failed, when one of
+// them or the popup did not come.
 HWND OpenRunMenu(HWND frame, DWORD pid) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    vqtest::PumpFor(500);
-    SetForegroundWindow(frame);
-    vqtest::PumpFor(200);
-    vqtest::SendClick(FirstMenuEntry(frame));
-    if (HWND popup = WaitTop(pid, L"", L"#32768", 3000)) return popup;
-    vqtest::SendKey(VK_ESCAPE);
-    vqtest::SendKey(VK_ESCAPE);
+  if (!vqtest::PumpUntil([&] { return !InMenuLoop(frame) && !TopWindowOf(pid, L"", L"#32768"); }, 10000)) {
+    ADD_FAILURE() << "the last menu did not close";
+    return nullptr;
   }
-  return nullptr;
+  SetForegroundWindow(frame);
+  if (!vqtest::PumpUntil([&] { return GetAncestor(GetForegroundWindow(), GA_ROOTOWNER) == frame; }, 10000)) {
+    ADD_FAILURE() << "the frame did not come to the front";
+    return nullptr;
+  }
+  // Two clicks on one spot soon after another make a double click, which
+  // opens nothing: each click lands a few pixels beside the last one.
+  static int side = 0;
+  side = 1 - side;
+  POINT at = FirstMenuEntry(frame);
+  at.x += side ? 0 : 8;
+  if (!vqtest::WaitUntilShownWithin(MenuBarOf(frame), at, 10000)) {
+    const std::wstring where = vqtest::DescribeWindowAt(at);
+    ADD_FAILURE() << "the menu bar is not the window at its first entry: " << std::string(where.begin(), where.end());
+    return nullptr;
+  }
+  vqtest::SendClick(at);
+  HWND popup = WaitTop(pid, L"", L"#32768", 10000);
+  if (!popup) ADD_FAILURE() << "the click on the menu bar opened no popup";
+  // The keys that follow go to the popup's loop once it runs.
+  else if (!vqtest::PumpUntil([&] { return InMenuLoop(frame); }, 10000))
+    ADD_FAILURE() << "the popup shows, but its menu loop did not start";
+  return popup;
 }
 
 }  // namespace

@@ -63,21 +63,26 @@ std::string Post(const wchar_t* path, const std::string& body) {
   return std::string(answer.GetData(), answer.GetLength());
 }
 
+// The clipboard is opened only once no window holds it open: a program
+// whose own open fails while the test reads would drop what it copies.
 std::wstring ClipboardText() {
   std::wstring text;
-  // The program may hold the clipboard for a moment while it writes it.
   bool open = false;
-  for (int attempt = 0; attempt < 50 && !open; ++attempt) {
-    open = ::OpenClipboard(nullptr) != FALSE;
-    if (!open) ::Sleep(20);
-  }
-  if (!open) return L"<no clipboard>";
+  vqtest::PumpUntil([&] { return ::GetOpenClipboardWindow() == nullptr && (open = ::OpenClipboard(nullptr) != FALSE); });
+  if (!open) return L"<the clipboard stayed open>";
   if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT)) {
     if (const wchar_t* p = (const wchar_t*)::GlobalLock(h)) text = p;
     ::GlobalUnlock(h);
   }
   ::CloseClipboard();
   return text;
+}
+
+// Waits, without opening the clipboard, until it was written after it had
+// the sequence number since and is closed again.
+bool ClipboardWrittenSince(DWORD since) {
+  return vqtest::PumpUntil(
+      [&] { return ::GetClipboardSequenceNumber() != since && ::GetOpenClipboardWindow() == nullptr; }, 10000);
 }
 
 void ClearClipboard() {
@@ -275,6 +280,26 @@ class SqlHelperProgram : public ::testing::Test {
     }, 5000);
   }
 
+  bool FocusIn(HWND w) {
+    GUITHREADINFO gui = {sizeof(gui)};
+    return ::GetGUIThreadInfo(::GetWindowThreadProcessId(w, nullptr), &gui) && gui.hwndFocus &&
+           (gui.hwndFocus == w || ::IsChild(w, gui.hwndFocus));
+  }
+  // Clicks into w, which has not the focus yet, once it is the window at
+  // the point, and waits until the program's focus is in it: the click has
+  // then been taken, and a command posted after it comes after it. Answers
+  // what did not come, empty when all did.
+  std::string ClickIntoFocus(HWND w, int x, int y) {
+    const RECT r = ScreenRect(w);
+    const POINT at{r.left + x, r.top + y};
+    if (FocusIn(w)) return "the focus was in the window before the click";
+    if (!vqtest::WaitUntilShownWithin(w, at, 10000))
+      return "the window is not shown at the point: " + wqbtest::Narrow(vqtest::DescribeWindowAt(at));
+    vqtest::SendClick(at);
+    if (!vqtest::PumpUntil([&] { return FocusIn(w); }, 10000)) return "the click did not bring the focus into the window";
+    return "";
+  }
+
   std::wstring folder_;
   PROCESS_INFORMATION pi_{};
   HWND frame_ = nullptr;
@@ -377,25 +402,19 @@ TEST_F(SqlHelperProgram, RunsAndPlansOnPostgresListsTablesAndPutsTheGeneratedTex
   ASSERT_TRUE(MessageHas(L"------------------ Get index list - wb_items -------------------"));
   HWND columns = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (columns = ChildOf(frame_, 116, L"Ashcrell.GridWnd")) != nullptr; }));
-  // The column grid already shows (empty) since the table list: a click
-  // selects "name" once the columns are in; Select is enabled by it.
+  // The column grid already shows (empty) since the table list and is
+  // filled by the handler that wrote the message: a click selects "name";
+  // Select is enabled by it.
   ClearClipboard();
-  bool copied = false;
-  for (int attempt = 0; attempt < 5 && !copied; ++attempt) {
-    vqtest::PumpFor(500);
-    ASSERT_TRUE(ClickToFocus(columns, 30, 20 + 10 + 20));  // the second data row: "name"
-    Command(32819);  // Select
-    copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); }, 1500);
-  }
-  ASSERT_TRUE(copied);
+  const std::string clicked = ClickIntoFocus(columns, 30, 20 + 10 + 20);  // the second data row: "name"
+  ASSERT_EQ("", clicked) << "the click on the column grid";
+  DWORD since = ::GetClipboardSequenceNumber();
+  Command(32819);  // Select
+  ASSERT_TRUE(ClipboardWrittenSince(since)) << "Select put nothing on the clipboard";
   EXPECT_EQ(L"SELECT \r\n\tname\r\n\tFROM wb_items\r\n", ClipboardText());
-  // Delete, asked again while a busy program has not yet taken it.
-  bool deleted = false;
-  for (int attempt = 0; attempt < 4 && !deleted; ++attempt) {
-    Command(32822);  // Delete
-    deleted = vqtest::PumpUntil([&] { return ClipboardText().find(L"DELETE") == 0; }, 3000);
-  }
-  ASSERT_TRUE(deleted);
+  since = ::GetClipboardSequenceNumber();
+  Command(32822);  // Delete
+  ASSERT_TRUE(ClipboardWrittenSince(since)) << "Delete put nothing on the clipboard";
   EXPECT_EQ(L"DELETE FROM wb_items\r\n\tWHERE ", ClipboardText());
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sql_tables.png"));
   // A double click on the second table shows its columns and indexes.
@@ -491,25 +510,23 @@ TEST_F(SqlHelperProgram, TheSapExplorerBrowsesTheCatalogToLevels) {
 
   // Ctrl+C in the tree copies the selected item's caption, not its name.
   ClearClipboard();
+  DWORD since = ::GetClipboardSequenceNumber();
   vqtest::SendKey('C', false, true);
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return !ClipboardText().empty(); }));
+  ASSERT_TRUE(ClipboardWrittenSince(since)) << "Ctrl+C put nothing on the clipboard";
   EXPECT_EQ(L"Year hierarchy", ClipboardText());
 
   // The first level row copied to the clipboard (Copy Columns to
   // Clipboard) and pasted back into the query's Rows: its exact MDX text.
   HWND members = ChildOf(frame_, 1241, L"Ashcrell.GridWnd");
   ASSERT_TRUE(members);
-  // On a loaded machine the click may reach the grid only after the
-  // command: the row is chosen and copied again until the copy arrives.
-  bool copied = false;
-  for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
-    ClearClipboard();
-    ClickIn(members, 20, 20 + 10);  // the first data row's first cell
-    vqtest::PumpFor(200);
-    Command(32913);
-    copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); });
-  }
-  ASSERT_TRUE(copied);
+  // The command is posted once the click has brought the focus into the
+  // grid: it would be taken before the click's input otherwise.
+  ClearClipboard();
+  const std::string clicked = ClickIntoFocus(members, 20, 20 + 10);  // the first data row's first cell
+  ASSERT_EQ("", clicked) << "the click on the member list";
+  since = ::GetClipboardSequenceNumber();
+  Command(32913);
+  ASSERT_TRUE(ClipboardWrittenSince(since)) << "Copy Columns to Clipboard put nothing on the clipboard";
   Qz_Dataset pasted(65001);
   ASSERT_GE(PasteDatasetFromClipboard(nullptr, pasted), 0) << std::string(ClipboardText().begin(), ClipboardText().end());
   EXPECT_STREQ(L"clipboard", pasted.GetId().GetString());
@@ -969,15 +986,13 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
   const RECT mr = ScreenRect(members);
   const POINT firstLevel{mr.left + 20, mr.top + 30};
   const std::wstring columns = L"SELECT NON EMPTY { \n\t[0CALYEAR].[LEVEL01].MEMBERS \n} ON COLUMNS\nFROM [0SALES] \n";
-  bool dropped = false;
-  // On a loaded machine a drag may end before the program's loop saw it: it is tried again.
-  for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
-    vqtest::SendClick(firstLevel);
-    // The press of the drag must not make a double click of the two.
-    vqtest::PumpFor(::GetDoubleClickTime() + 300);
-    DragSlowly(firstLevel, Center(grid));
-    dropped = vqtest::PumpUntil([&] { return !TextOf(text).empty(); }, 5000);
-  }
+  // The row is chosen by a click the program has taken (the focus came),
+  // then dragged from a spot beside the click's, so the drag's press does
+  // not make a double click of the two.
+  const std::string clickedRow = ClickIntoFocus(members, firstLevel.x - mr.left, firstLevel.y - mr.top);
+  ASSERT_EQ("", clickedRow) << "the click on the member list";
+  DragSlowly(POINT{firstLevel.x + 8, firstLevel.y}, Center(grid));
+  bool dropped = vqtest::PumpUntil([&] { return !TextOf(text).empty(); }, 10000);
   if (!dropped) vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sap_query_nodrop.png");
   ASSERT_TRUE(dropped) << "the level row did not arrive";
   EXPECT_EQ(columns, TextOf(text));
@@ -987,11 +1002,9 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
   chooseSection(1);
   const std::wstring rows = L"SELECT NON EMPTY { \n\t[0CALYEAR].[LEVEL01].MEMBERS \n} ON COLUMNS, \nNON EMPTY \n"
                             L"\t{ [0CALYEAR].MEMBERS } \nON ROWS\nFROM [0SALES] \n";
-  dropped = false;
-  for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
-    DragSlowly(row(1), Center(grid));
-    dropped = vqtest::PumpUntil([&] { return TextOf(text) != columns; }, 5000);
-  }
+  ASSERT_TRUE(vqtest::WaitUntilShownWithin(tree, row(1), 10000)) << wqbtest::Narrow(vqtest::DescribeWindowAt(row(1)));
+  DragSlowly(row(1), Center(grid));
+  dropped = vqtest::PumpUntil([&] { return TextOf(text) != columns; }, 10000);
   ASSERT_TRUE(dropped) << "the dimension did not arrive";
   EXPECT_EQ(rows, TextOf(text));
   vqtest::PumpFor(500);
@@ -1008,15 +1021,12 @@ TEST_F(SqlHelperProgram, TheQueryTabTakesDragsFromTheBwExplorerIntoItsSections) 
 
   // The level row copied (no ".MEMBERS") and pasted into Where.
   chooseSection(2);
-  bool copied = false;
-  for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
-    ClearClipboard();
-    vqtest::SendClick(firstLevel);
-    vqtest::PumpFor(200);
-    Command(32913);
-    copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); });
-  }
-  ASSERT_TRUE(copied);
+  ClearClipboard();
+  const std::string clicked = ClickIntoFocus(members, firstLevel.x - mr.left, firstLevel.y - mr.top);
+  ASSERT_EQ("", clicked) << "the click on the member list";
+  const DWORD since = ::GetClipboardSequenceNumber();
+  Command(32913);
+  ASSERT_TRUE(ClipboardWrittenSince(since)) << "Copy Columns to Clipboard put nothing on the clipboard";
   ::SetForegroundWindow(frame_);
   ASSERT_TRUE(ClickToFocus(grid, 20, 30)) << "the grid did not take the focus";  // the command is offered while the grid has it
   Command(32903);  // Paste from Clipboard
@@ -1315,38 +1325,32 @@ TEST_F(SqlHelperProgram, ADb2EntryFiltersAndPicksItsSchemaAndTheSqlPageSplitsAnd
   HWND columns = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (columns = ChildOf(frame_, 116, L"Ashcrell.GridWnd")) != nullptr; }));
   ClearClipboard();
-  bool copied = false;
-  for (int attempt = 0; attempt < 5 && !copied; ++attempt) {
-    vqtest::PumpFor(500);
-    ASSERT_TRUE(ClickToFocus(columns, 30, 20 + 10 + 20));  // the second data row: "name"
-    Command(32819);  // Select
-    copied = vqtest::PumpUntil([&] { return !ClipboardText().empty(); }, 1500);
-  }
-  ASSERT_TRUE(copied);
+  const std::string clicked = ClickIntoFocus(columns, 30, 20 + 10 + 20);  // the second data row: "name"
+  ASSERT_EQ("", clicked) << "the click on the column grid";
+  const DWORD since = ::GetClipboardSequenceNumber();
+  Command(32819);  // Select
+  ASSERT_TRUE(ClipboardWrittenSince(since)) << "Select put nothing on the clipboard";
   EXPECT_EQ(L"SELECT \r\n\tname\r\n\tFROM public.wb_items\r\n", ClipboardText());
   EXPECT_TRUE(vqtest::CaptureWindowPng(frame_, ProgramFolder() + L"\\tests\\wqb_sql_db2_schemas.png"));
   // The generators' menu on the Column page's tab: its first entry is Select.
   HWND tableTabs = ChildOf(frame_, 1012, WC_TABCONTROLW);
   ASSERT_TRUE(tableTabs);
   ClearClipboard();
-  RECT tt = ScreenRect(tableTabs);
-  // On a busy machine the keys can reach the menu before it takes them: the
-  // menu is opened and its first entry chosen again, three times at most.
-  const auto selectCopied = [&] { return ClipboardText() == L"SELECT \r\n\tname\r\n\tFROM public.wb_items\r\n"; };
-  bool chosen = false;
-  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
-    if (attempt > 0) {
-      vqtest::SendKey(VK_ESCAPE);
-      vqtest::PumpFor(500);
-    }
-    vqtest::SendClick({tt.left + 20, tt.top + 10}, true);
-    ASSERT_TRUE(WaitTop(L"#32768", nullptr)) << "no menu on the column page's tab";
-    vqtest::PumpFor(300);
-    vqtest::SendKey(VK_DOWN);
-    vqtest::SendKey(VK_RETURN);
-    chosen = vqtest::PumpUntil(selectCopied);
-  }
-  EXPECT_TRUE(chosen);
+  const RECT tt = ScreenRect(tableTabs);
+  const POINT tab{tt.left + 20, tt.top + 10};
+  ASSERT_TRUE(vqtest::WaitUntilShownWithin(tableTabs, tab, 10000)) << wqbtest::Narrow(vqtest::DescribeWindowAt(tab));
+  vqtest::SendClick(tab, true);
+  HWND generators = WaitTop(L"#32768", nullptr);
+  ASSERT_TRUE(generators) << "no menu on the column page's tab";
+  // Its first entry chosen with the mouse once the menu is the window
+  // under the point: the menu has the capture, so the click is its own.
+  const RECT mr = ScreenRect(generators);
+  const POINT first{mr.left + 20, mr.top + 10};
+  ASSERT_TRUE(vqtest::WaitUntilShownWithin(generators, first, 10000)) << wqbtest::Narrow(vqtest::DescribeWindowAt(first));
+  const DWORD chosen = ::GetClipboardSequenceNumber();
+  vqtest::SendClick(first);
+  ASSERT_TRUE(ClipboardWrittenSince(chosen)) << "the menu's first entry put nothing on the clipboard";
+  EXPECT_EQ(L"SELECT \r\n\tname\r\n\tFROM public.wb_items\r\n", ClipboardText());
   ::SendMessageW(editor, 2004, 0, 0);  // SCI_CLEARALL: nothing to ask about at the end
   EXPECT_TRUE(Close());
   Post(L"/__sqlite", "");
