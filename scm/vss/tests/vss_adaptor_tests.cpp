@@ -471,6 +471,10 @@ TEST_F(VssAdaptorTest, DifferencesAndTheClient) {
   CString ssexp = ScmFolderPart(ServerPathValue()) + L"\\SSEXP.EXE";
   CString message;
   EXPECT_EQ(1, adaptor->RunClient(L"C:\\no\\client.exe", &message));
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return FileBytes(StandinFolder() + L"\\ssexp.log") != "<missing>"; }, 10000));
+  // The stand-in makes its log and then writes the line: wait for the whole line.
+  ASSERT_TRUE(vqtest::PumpUntil([&] {
+    std::string log = FileBytes(StandinFolder() + L"\\ssexp.log");
+    return log != "<missing>" && !log.empty() && log.back() == '\n';
+  }, 10000));
   EXPECT_EQ("\"" + std::string(CStringA(ssexp)) + "\"\n", FileBytes(StandinFolder() + L"\\ssexp.log"));
 }
