@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace scmtest {
@@ -41,8 +42,21 @@ void Poll(std::shared_ptr<PendingWindow> pending) {
   vqtest::CallLater(50, [pending] { Poll(pending); });
 }
 
+// The first static text of a dialog: what it asked.
+BOOL CALLBACK FirstStaticText(HWND child, LPARAM found) {
+  if (vqtest::ClassOf(child) != L"Static" || vqtest::WindowText(child).empty()) return TRUE;
+  *(std::wstring*)found = vqtest::WindowText(child);
+  return FALSE;
+}
+
 BOOL CALLBACK EndOne(HWND window, LPARAM) {
-  if (IsWindowVisible(window)) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  if (!IsWindowVisible(window)) return TRUE;
+  // Said in the test's output, so that a failure shows what nobody answered.
+  std::wstring text;
+  EnumChildWindows(window, FirstStaticText, (LPARAM)&text);
+  printf("DialogWatchdog: ends \"%s\" (%s): %s\n", (LPCSTR)CStringA(vqtest::WindowText(window).c_str()),
+         (LPCSTR)CStringA(vqtest::ClassOf(window).c_str()), (LPCSTR)CStringA(text.c_str()));
+  PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
   return TRUE;
 }
 

@@ -243,7 +243,7 @@ TEST_F(SvnAdaptorTest, CheckOutLocksCheckInCommitsOrUnlocksAndUndoBringsTheLates
 
   // Check out: the latest version, locked for alice.
   AnswerFileList(L"Check Out", &rows, L"taking it");
-  EXPECT_EQ(1, a->CheckOut(&One(paths, file), &message, 0, 1));
+  EXPECT_EQ(1, a->CheckOut(&One(paths, file), &message, 0, 1)) << message.GetString();
   EXPECT_EQ(std::wstring(file) + L"|", rows);
   EXPECT_STREQ(L"alice", InfoField(file, L"잠금 생성자: "));
   EXPECT_EQ(1, paths.GetSize()) << "the given list is not changed";
@@ -255,7 +255,7 @@ TEST_F(SvnAdaptorTest, CheckOutLocksCheckInCommitsOrUnlocksAndUndoBringsTheLates
   paths.Add(file);
   AnswerFileList(L"Check In", &rows, L"two lines\r\n한글 둘째 줄");
   message.Empty();
-  EXPECT_EQ(1, a->CheckIn(&paths, &message, 0, 1));
+  EXPECT_EQ(1, a->CheckIn(&paths, &message, 0, 1)) << message.GetString();
   EXPECT_EQ(std::wstring(file) + L"|", rows);
   EXPECT_STREQ(L"", InfoField(file, L"잠금 생성자: "));
   CString log = HostSvn(L"log -l 1 " + ScmQuoteArg(file));
@@ -266,27 +266,27 @@ TEST_F(SvnAdaptorTest, CheckOutLocksCheckInCommitsOrUnlocksAndUndoBringsTheLates
   // Check out and in without a change: nothing to commit, so the lock is given back.
   CString revision = InfoField(file, L"리비전: ");
   AnswerFileList(L"Check Out", nullptr);
-  EXPECT_EQ(1, a->CheckOut(&One(paths, file), &message, 0, 1));
+  EXPECT_EQ(1, a->CheckOut(&One(paths, file), &message, 0, 1)) << message.GetString();
   AnswerFileList(L"Check In", nullptr);
-  EXPECT_EQ(1, a->CheckIn(&One(paths, file), &message, 0, 1));
+  EXPECT_EQ(1, a->CheckIn(&One(paths, file), &message, 0, 1)) << message.GetString();
   EXPECT_STREQ(L"", InfoField(file, L"잠금 생성자: "));
   EXPECT_STREQ(revision, InfoField(file, L"리비전: "));
 
   // Undo: the change is given up for the latest version and the lock released.
   AnswerFileList(L"Check Out", nullptr);
-  EXPECT_EQ(1, a->CheckOut(&One(paths, file), &message, 0, 1));
+  EXPECT_EQ(1, a->CheckOut(&One(paths, file), &message, 0, 1)) << message.GetString();
   WriteFileText(file, "abandoned\n");
   AnswerFileList(L"Undo CheckOut", &rows);
-  EXPECT_EQ(1, a->UndoCheckOut(&One(paths, file), &message, 0, 1));
+  EXPECT_EQ(1, a->UndoCheckOut(&One(paths, file), &message, 0, 1)) << message.GetString();
   EXPECT_EQ("second\n", FileBytes(file));
   EXPECT_STREQ(L"", InfoField(file, L"잠금 생성자: "));
   EXPECT_FALSE(ScmFileExists(file + L"_0")) << "no aside copy is left";
 
   // Nothing ticked: Undo is done, Check In is not.
   AnswerFileList(L"Check Out", nullptr);
-  EXPECT_EQ(1, a->CheckOut(&One(paths, file), &message, 0, 1));
+  EXPECT_EQ(1, a->CheckOut(&One(paths, file), &message, 0, 1)) << message.GetString();
   AnswerFileList(L"Undo CheckOut", nullptr, L"", true);
-  EXPECT_EQ(1, a->UndoCheckOut(&One(paths, file), &message, 0, 1));
+  EXPECT_EQ(1, a->UndoCheckOut(&One(paths, file), &message, 0, 1)) << message.GetString();
   AnswerFileList(L"Check In", nullptr, L"", true);
   EXPECT_EQ(2, a->CheckIn(&One(paths, file), &message, 0, 1));
   EXPECT_STREQ(L"alice", InfoField(file, L"잠금 생성자: "));
