@@ -269,21 +269,17 @@ class SqlHelperProgram : public ::testing::Test {
     vqtest::SendClick({r.left + x, r.top + y});
     vqtest::PumpFor(300);
   }
-  // Clicks into w and waits until the program's focus is in it: a command
-  // posted after the click is taken before the click's input otherwise.
-  bool ClickToFocus(HWND w, int x, int y) {
-    ClickIn(w, x, y);
-    return vqtest::PumpUntil([&] {
-      GUITHREADINFO gui = {sizeof(gui)};
-      return ::GetGUIThreadInfo(::GetWindowThreadProcessId(w, nullptr), &gui) && gui.hwndFocus &&
-             (gui.hwndFocus == w || ::IsChild(w, gui.hwndFocus));
-    }, 5000);
-  }
-
+  // The program's focus is in w or one of its children.
   bool FocusIn(HWND w) {
     GUITHREADINFO gui = {sizeof(gui)};
     return ::GetGUIThreadInfo(::GetWindowThreadProcessId(w, nullptr), &gui) && gui.hwndFocus &&
            (gui.hwndFocus == w || ::IsChild(w, gui.hwndFocus));
+  }
+  // Clicks into w and waits until the program's focus is in it: a command
+  // posted after the click is taken before the click's input otherwise.
+  bool ClickToFocus(HWND w, int x, int y) {
+    ClickIn(w, x, y);
+    return vqtest::PumpUntil([&] { return FocusIn(w); }, 5000);
   }
   // Clicks into w, which has not the focus yet, once it is the window at
   // the point, and waits until the program's focus is in it: the click has

@@ -133,12 +133,8 @@ struct DialogAnswer {
   bool done = false;
 };
 
-void Answer(DialogAnswer* a, int tries = 100) {
-  HWND dlg = vqtest::FindWindowBy({L"#32770", L""});
-  if (!dlg) {
-    if (tries > 0) vqtest::CallLater(50, [a, tries] { Answer(a, tries - 1); });
-    return;
-  }
+void Answer(DialogAnswer* a, HWND dlg) {
+  if (!dlg) return;
   const int red = 706, green = 707, blue = 708;  // the dialog's boxes
   a->owner = ::GetWindow(dlg, GW_OWNER);
   a->full = ::IsWindowVisible(::GetDlgItem(dlg, red)) != FALSE;
@@ -152,6 +148,12 @@ void Answer(DialogAnswer* a, int tries = 100) {
   int button = a->ok ? IDOK : IDCANCEL;
   ::PostMessageW(dlg, WM_COMMAND, button, (LPARAM)::GetDlgItem(dlg, button));
   a->done = true;
+}
+
+// Answers the colour dialog from its own loop once it is shown; the test
+// fails with a message when none came.
+void Answer(DialogAnswer* a) {
+  vqtest::CallWhenShown([] { return vqtest::FindWindowBy({L"#32770", L""}); }, [a](HWND dlg) { Answer(a, dlg); }, 5000);
 }
 
 std::wstring SelText(CComboBox& combo) {
@@ -194,7 +196,7 @@ TEST(ColorPickerCombo, CustomTakesTheDialogsColourAndCancelKeepsTheChoice) {
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "step " << (&s - steps));
     DialogAnswer answer{s.ok, s.typed};
-    vqtest::CallLater(100, [&answer] { Answer(&answer); });
+    Answer(&answer);
     size_t heard = host.changes.size();
     Choose(combo, custom);
     ASSERT_TRUE(vqtest::PumpUntil([&] { return answer.done && !vqtest::FindWindowBy({L"#32770", L""}); }, 5000));

@@ -747,22 +747,21 @@ TEST_F(Canvas, ScreenshotsOfASelectionAndOfTheRubberBand)
   int dark = 0;
   vqtest::PostMouse(Hwnd(), WM_LBUTTONDOWN, from, MK_LBUTTON);
   vqtest::PostMouse(Hwnd(), WM_MOUSEMOVE, to, MK_LBUTTON);
-  // The band's top edge is on the screen: a dotted line (looked for again
-  // while a busy machine has not drawn it yet).
-  int tries = 0;
-  std::function<void()> look = [&] {
-    POINT a = vqtest::ClientToScreenPt(Hwnd(), {from.x + 10, from.y});
-    vqtest::ScreenImage row = vqtest::GrabScreen(RECT{a.x, a.y, a.x + 200, a.y + 1});
-    dark = 0;
-    for (int x = 0; x < row.width; x++) dark += (row.At(x, 0) & 0xFF) < 0x80;
-    if (dark <= 60 && ++tries < 20) {
-      vqtest::CallLater(150, look);
-      return;
-    }
-    shot = vqtest::CaptureWindowPng(window, L"..\\canvas_rubberband.png");
-    vqtest::PostMouse(Hwnd(), WM_LBUTTONUP, to);
-  };
-  vqtest::CallLater(300, look);
+  // The band's top edge is on the screen: a dotted line (looked for from
+  // the loop's turn until a busy machine has drawn it).
+  vqtest::CallWhen(
+      [&] {
+        POINT a = vqtest::ClientToScreenPt(Hwnd(), {from.x + 10, from.y});
+        vqtest::ScreenImage row = vqtest::GrabScreen(RECT{a.x, a.y, a.x + 200, a.y + 1});
+        dark = 0;
+        for (int x = 0; x < row.width; x++) dark += (row.At(x, 0) & 0xFF) < 0x80;
+        return dark > 60;
+      },
+      [&] {
+        shot = vqtest::CaptureWindowPng(window, L"..\\canvas_rubberband.png");
+        vqtest::PostMouse(Hwnd(), WM_LBUTTONUP, to);
+      },
+      "the band's dotted top edge on the screen", 5000);
   vqtest::PumpUntil([&] { return shot; }, 8000);
   vqtest::PumpFor(100);
   EXPECT_TRUE(shot);

@@ -13,7 +13,6 @@
 #include <VqTestSupport.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "MainFrm.h"
@@ -381,25 +380,19 @@ TEST_F(FormFileTest, FormsThatAreNotWholeAreRefusedWithTheirPlace) {
     ClearMessagePane();
     std::wstring boxText;
     if (wcscmp(c.name, L"truncated") == 0) {
-      // The box over the designer, in a screenshot, then answered (looked
-      // for again until it shows, at most ten seconds).
+      // The box over the designer, in a screenshot, then answered, once it
+      // shows (the test fails with a message when it does not).
       bool finished = false;
-      std::function<void(int)> shoot = [&](int tries) {
-        HWND box = OwnBox();
-        if (!box) {
-          if (tries > 0) vqtest::CallLater(200, [&shoot, tries] { shoot(tries - 1); });
-          else finished = true;
-          return;
-        }
+      vqtest::CallWhenShown(OwnBox, [&](HWND box) {
+        finished = true;
+        if (!box) return;
         ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         wchar_t text[1024] = {0};
         ::GetDlgItemTextW(box, 0xFFFF, text, 1024);
         boxText = text;
         vqtest::CaptureWindowPng(g_pMainFrame->m_hWnd, (fs::current_path() / L"formfile_refused.png").wstring());
         ::SendMessageW(box, WM_COMMAND, IDOK, 0);
-        finished = true;
-      };
-      vqtest::CallLater(200, [&shoot] { shoot(50); });
+      });
       EXPECT_EQ(nullptr, OpenForm(c.name));
       EXPECT_TRUE(vqtest::PumpUntil([&] { return finished; }, 12000));
     } else {
