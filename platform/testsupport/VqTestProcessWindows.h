@@ -1,5 +1,5 @@
 // Helpers for tests that drive another program: its top-level windows and
-// the child windows of a window by their text.
+// the child windows of a window by their text or control id.
 #pragma once
 #include <windows.h>
 #include <string>
@@ -42,6 +42,24 @@ inline HWND ChildByText(HWND parent, const std::wstring& text) {
       [](HWND w, LPARAM lp) -> BOOL {
         Q* q = (Q*)lp;
         if (WindowText(w) != q->text) return TRUE;
+        q->hwnd = w;
+        return FALSE;
+      },
+      (LPARAM)&q);
+  return q.hwnd;
+}
+
+// A descendant window of parent by its control id.
+inline HWND DescendantById(HWND parent, int id) {
+  struct Q {
+    int id;
+    HWND hwnd;
+  } q{id, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM lp) -> BOOL {
+        Q* q = (Q*)lp;
+        if (GetDlgCtrlID(w) != q->id) return TRUE;
         q->hwnd = w;
         return FALSE;
       },

@@ -6,6 +6,7 @@
 // the Project Manager's OK on the open project reads its components again.
 #include <gtest/gtest.h>
 
+#include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 #include <commctrl.h>
 #include <qz/QzXml.h>
@@ -144,24 +145,6 @@ TEST_F(AddComponentDesigner, AddedComponentsShowOnTheToolbar) {
   EXPECT_NE(std::string::npos, start.find("Progid=\"MfcLayerTest.Control\""));
 }
 
-// A descendant window of parent with the control id, or null.
-HWND DescendantWithId(HWND parent, int id) {
-  struct Find {
-    int id;
-    HWND found;
-  } find{id, nullptr};
-  ::EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* f = (Find*)p;
-        if (::GetDlgCtrlID(w) != f->id) return TRUE;
-        f->found = w;
-        return FALSE;
-      },
-      (LPARAM)&find);
-  return find.found;
-}
-
 // The Project Manager's OK on the open project: a component ticked on the
 // Components page is written into its Start XML, and the frame's component
 // registry (behind the toolbar and the Toolbox) is read again from it.
@@ -173,7 +156,7 @@ TEST_F(AddComponentDesigner, TheProjectManagersOkReloadsTheOpenProjectsComponent
     vqtest::WindowQuery manager;
     manager.caption = L"Project Manager";
     vqtest::DialogDriver driver(manager, [&](HWND w) {
-      HWND tabs = ::GetDlgItem(w, 1069), grid = DescendantWithId(w, 1028);
+      HWND tabs = ::GetDlgItem(w, 1069), grid = vqtest::DescendantById(w, 1028);
       if (!tabs || !grid) {
         ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
         return;

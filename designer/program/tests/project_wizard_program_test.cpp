@@ -46,24 +46,6 @@ std::string Expected(UINT id, const std::wstring& work) {
   return text;
 }
 
-// A window below parent (at any depth) with this control id.
-HWND Descendant(HWND parent, int id) {
-  struct Find {
-    int id;
-    HWND found;
-  } find{id, nullptr};
-  ::EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* f = (Find*)p;
-        if (::GetDlgCtrlID(w) != f->id) return TRUE;
-        f->found = w;
-        return FALSE;
-      },
-      (LPARAM)&find);
-  return find.found;
-}
-
 // The A1 address of a zero-based cell.
 std::wstring NxdTestCell(int row, int column) {
   std::wstring letters;
@@ -398,7 +380,7 @@ TEST_F(WizardTest, AWizardMadeProjectRunsItsStartFormInTheSimulator) {
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
   HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
   ASSERT_NE(dialog, nullptr);
-  HWND general = ::GetParent(Descendant(dialog, 1032));
+  HWND general = ::GetParent(vqtest::DescendantById(dialog, 1032));
   ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(::GetDlgItem(general, 1032)) == L"Run1"; }, 5000));
   ::SendMessageW(::GetDlgItem(general, 1061), WM_SETTEXT, 0, (LPARAM)L"DefApp::main");
   ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -565,7 +547,7 @@ TEST_F(WizardTest, TheProjectManagerDeletesFromTheListOnly) {
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
   dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
   ASSERT_NE(dialog, nullptr);
-  HWND title = Descendant(dialog, 1067);
+  HWND title = vqtest::DescendantById(dialog, 1067);
   HWND page = ::GetParent(title);
   HWND retry = ::GetDlgItem(page, 1001), timeout = ::GetDlgItem(page, 1002);
   ASSERT_TRUE(title && retry && timeout);
@@ -615,7 +597,7 @@ TEST_F(WizardTest, TheGeneralPageRefusesTheStartXmlOfAnotherProject) {
   vqtest::PostKey(rows, VK_DOWN);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(rows, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) == 1; },
                                 5000));
-  HWND startXml = Descendant(dialog, 1059);
+  HWND startXml = vqtest::DescendantById(dialog, 1059);
   ASSERT_NE(startXml, nullptr);
   const std::wstring betaPath = m_folder + L"\\Beta\\start.xml";
   ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(startXml) == betaPath; }, 5000));
@@ -679,7 +661,7 @@ TEST_F(WizardTest, OkWritesTheUserIconsAndStaysOpenOnAStartXmlAnotherDesignerHol
   ASSERT_NE(dialog, nullptr);
   HWND rows = ::GetDlgItem(dialog, 1024);
   vqtest::PostKey(rows, VK_DOWN);
-  HWND title = Descendant(dialog, 1067), startXml = Descendant(dialog, 1059);
+  HWND title = vqtest::DescendantById(dialog, 1067), startXml = vqtest::DescendantById(dialog, 1059);
   ASSERT_TRUE(title && startXml);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Beta"; }, 5000));
   ::SendMessageW(startXml, WM_SETTEXT, 0, (LPARAM)gammaPath.c_str());
@@ -722,7 +704,7 @@ TEST_F(WizardTest, TheDevicePageSetsTheProjectsDevice) {
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
   HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
   ASSERT_NE(dialog, nullptr);
-  HWND combo = Descendant(dialog, 1218);
+  HWND combo = vqtest::DescendantById(dialog, 1218);
   ASSERT_NE(combo, nullptr);
   HWND page = ::GetParent(combo);
   EXPECT_FALSE(::IsWindowVisible(page));
@@ -807,7 +789,7 @@ TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(devices); }, 10000));
   HWND list = ::GetDlgItem(dialog, 1024);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 5000));
-  HWND combo = Descendant(dialog, 1218);
+  HWND combo = vqtest::DescendantById(dialog, 1218);
   ASSERT_NE(combo, nullptr);
   // In name order the first row is "Win32 (1024x768)".
   EXPECT_EQ(vqtest::WindowText(combo), L"Win32 (1024x768)");
@@ -837,7 +819,7 @@ TEST_F(WizardTest, AddExistOffersSimilarDevicesForAnUnknownDevice) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; }, kStartTimeoutMs));
   vqtest::PumpFor(300);
   EXPECT_EQ(nxd.WaitTop(L"Device List", 500), nullptr);
-  EXPECT_EQ(vqtest::WindowText(Descendant(dialog, 1218)), L"Win32 (800x600)");
+  EXPECT_EQ(vqtest::WindowText(vqtest::DescendantById(dialog, 1218)), L"Win32 (800x600)");
   ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
   saved = ReadBytes(File(L"Nxd_Project_new.xml"));
@@ -884,7 +866,7 @@ TEST_F(WizardTest, AddExistTakesAKoreanTitleWithBlanksAsTheProjectName) {
         << nxd.AnswerBox();
     vqtest::PumpFor(300);
   };
-  HWND nameEdit = Descendant(dialog, 1032);
+  HWND nameEdit = vqtest::DescendantById(dialog, 1032);
   ASSERT_NE(nameEdit, nullptr);
   HWND general = ::GetParent(nameEdit);
   const std::wstring title = L"\uD310\uB9E4 \uD604\uD669 \uBCF4\uAE30";
@@ -912,9 +894,9 @@ TEST_F(WizardTest, AddExistTakesAKoreanTitleWithBlanksAsTheProjectName) {
   dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
   ASSERT_NE(dialog, nullptr);
   list = ::GetDlgItem(dialog, 1024);
-  general = ::GetParent(Descendant(dialog, 1032));
-  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(Descendant(dialog, 1032)) == title; }, 5000))
-      << Narrow(vqtest::WindowText(Descendant(dialog, 1032)));
+  general = ::GetParent(vqtest::DescendantById(dialog, 1032));
+  ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(vqtest::DescendantById(dialog, 1032)) == title; }, 5000))
+      << Narrow(vqtest::WindowText(vqtest::DescendantById(dialog, 1032)));
   ::SendMessageW(::GetDlgItem(general, 1065), WM_SETTEXT, 0, (LPARAM)L"2.0");
   ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
@@ -1488,7 +1470,7 @@ class RemoteGrid {
 HWND OpenComponentsPage(Designer& nxd, HWND* dialog) {
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
   *dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
-  HWND grid = *dialog ? Descendant(*dialog, 1028) : nullptr;
+  HWND grid = *dialog ? vqtest::DescendantById(*dialog, 1028) : nullptr;
   if (!grid) return nullptr;
   HWND tabs = ::GetDlgItem(*dialog, 1069);
   vqtest::PostKey(tabs, VK_RIGHT);
@@ -1512,7 +1494,7 @@ TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
     ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
     HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
     ASSERT_NE(dialog, nullptr);
-    HWND grid = Descendant(dialog, 1028), url = Descendant(dialog, 1168);
+    HWND grid = vqtest::DescendantById(dialog, 1028), url = vqtest::DescendantById(dialog, 1168);
     ASSERT_TRUE(grid && url);
     HWND compo = ::GetParent(grid);
     HWND tabs = ::GetDlgItem(dialog, 1069);
@@ -1553,14 +1535,14 @@ TEST_F(WizardTest, TheComponentsAndAttributesPagesWriteTheStartXmlOnOk) {
     HWND attr = nullptr;
     ASSERT_TRUE(vqtest::PumpUntil(
         [&] {
-          HWND frame = Descendant(dialog, 1281);
+          HWND frame = vqtest::DescendantById(dialog, 1281);
           attr = frame ? ::GetParent(frame) : nullptr;
           return attr && ::IsWindowVisible(attr);
         },
         5000));
     EXPECT_FALSE(::IsWindowVisible(compo));
     // Enter in the property grid stays in the grid.
-    HWND property = Descendant(attr, 1282);
+    HWND property = vqtest::DescendantById(attr, 1282);
     ASSERT_NE(property, nullptr);
     HWND view = ::GetWindow(property, GW_CHILD);
     vqtest::PostKey(view ? view : property, VK_RETURN);
@@ -1618,7 +1600,7 @@ TEST_F(WizardTest, DeletingAComponentTakesItOutOfEveryProjectOnOk) {
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
   HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
   ASSERT_NE(dialog, nullptr);
-  HWND grid = Descendant(dialog, 1028);
+  HWND grid = vqtest::DescendantById(dialog, 1028);
   ASSERT_NE(grid, nullptr);
   HWND compo = ::GetParent(grid), remove = ::GetDlgItem(compo, 1063);
   HWND tabs = ::GetDlgItem(dialog, 1069);
@@ -1718,7 +1700,7 @@ TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
   EXPECT_EQ(AnswerBox(nxd, IDYES), L"Prjoect [Beta] has been modified!\nLoad it again?");
   HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
   ASSERT_NE(dialog, nullptr);
-  HWND rows = ::GetDlgItem(dialog, 1024), title = Descendant(dialog, 1067);
+  HWND rows = ::GetDlgItem(dialog, 1024), title = vqtest::DescendantById(dialog, 1067);
   ASSERT_TRUE(rows && title);
   HWND page = ::GetParent(title);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Alpha"; }, 5000));
@@ -1731,7 +1713,7 @@ TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
   vqtest::PumpFor(300);
   vqtest::CaptureWindowPng(dialog, (fs::path(ProgramFolderOfTests()) / L"project_manager_read_only.png").wstring());
   // The Components page: no cell opens its editor, the URL is read-only and neither Add New nor Delete can be pressed.
-  HWND tabs = ::GetDlgItem(dialog, 1069), grid = Descendant(dialog, 1028);
+  HWND tabs = ::GetDlgItem(dialog, 1069), grid = vqtest::DescendantById(dialog, 1028);
   ASSERT_TRUE(tabs && grid);
   vqtest::PostKey(tabs, VK_RIGHT);
   vqtest::PostKey(tabs, VK_RIGHT);
@@ -1779,7 +1761,7 @@ TEST_F(WizardTest, TheProjectManagerKeepsAStartXmlAnotherDesignerHolds) {
   EXPECT_EQ(again.left, place.left + 37);
   EXPECT_EQ(again.top, place.top + 23);
   // Alpha, no longer held, is editable now.
-  title = Descendant(dialog, 1067);
+  title = vqtest::DescendantById(dialog, 1067);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(title) == L"Alpha"; }, 5000));
   EXPECT_FALSE(::GetWindowLongW(title, GWL_STYLE) & ES_READONLY);
   ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -1806,7 +1788,7 @@ TEST_F(WizardTest, RenamingTheOpenProjectRenamesTheTitleAndTheLastProject) {
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_PROJECT_MANAGER, 0);
   HWND dialog = nxd.WaitTop(L"Project Manager", kStartTimeoutMs);
   ASSERT_NE(dialog, nullptr);
-  HWND name = Descendant(dialog, 1032);
+  HWND name = vqtest::DescendantById(dialog, 1032);
   ASSERT_NE(name, nullptr);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return vqtest::WindowText(name) == L"Fixture"; }, 5000));
   // The explorer's own hold leaves the open project editable.
@@ -1822,12 +1804,12 @@ TEST_F(WizardTest, RenamingTheOpenProjectRenamesTheTitleAndTheLastProject) {
   HWND attr = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil(
       [&] {
-        HWND frame = Descendant(dialog, 1281);
+        HWND frame = vqtest::DescendantById(dialog, 1281);
         attr = frame ? ::GetParent(frame) : nullptr;
         return attr && ::IsWindowVisible(attr);
       },
       5000));
-  HWND view = ::GetWindow(Descendant(attr, 1282), GW_CHILD);
+  HWND view = ::GetWindow(vqtest::DescendantById(attr, 1282), GW_CHILD);
   ASSERT_NE(view, nullptr);
   ::SetFocus(view);
   vqtest::PostKey(view, VK_HOME);
@@ -1918,12 +1900,12 @@ TEST_F(WizardTest, TheAttributesPageHasPickersForFontsColoursAndFiles) {
   HWND attr = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil(
       [&] {
-        HWND frame = Descendant(dialog, 1281);
+        HWND frame = vqtest::DescendantById(dialog, 1281);
         attr = frame ? ::GetParent(frame) : nullptr;
         return attr && ::IsWindowVisible(attr);
       },
       5000));
-  HWND property = Descendant(attr, 1282);
+  HWND property = vqtest::DescendantById(attr, 1282);
   ASSERT_NE(property, nullptr);
   HWND view = ::GetWindow(property, GW_CHILD);
   ASSERT_NE(view, nullptr);
