@@ -215,39 +215,62 @@ class Designer {
   HWND m_frame = nullptr;
 };
 
+// Messages to a window of the designer whose data go through a buffer in
+// its memory, for reads of its trees and lists from this process.
+class RemoteBuffer {
+ public:
+  explicit RemoteBuffer(HANDLE process) : m_process(process) {
+    m_mem = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~RemoteBuffer() {
+    if (m_mem) ::VirtualFreeEx(m_process, m_mem, 0, MEM_RELEASE);
+  }
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+  template <class T>
+  LRESULT Send(HWND w, UINT message, WPARAM wParam, T& data, size_t at = 0) {
+    SIZE_T done = 0;
+    char* remote = (char*)m_mem + at;
+    ::WriteProcessMemory(m_process, remote, &data, sizeof data, &done);
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(w, message, wParam, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &result);
+    ::ReadProcessMemory(m_process, remote, &data, sizeof data, &done);
+    return (LRESULT)result;
+  }
+  std::wstring Text(size_t at) {
+    wchar_t text[501] = {0};
+    SIZE_T done = 0;
+    ::ReadProcessMemory(m_process, (char*)m_mem + at, text, 500 * sizeof(wchar_t), &done);
+    return text;
+  }
+  LPWSTR RemoteText(size_t at) const { return (LPWSTR)((char*)m_mem + at); }
+
+ private:
+  HANDLE m_process;
+  void* m_mem;
+};
+
 // A tree view of the designer read from this process: the item texts go
 // through a buffer in the designer's memory.
 class RemoteTree {
  public:
-  RemoteTree(HWND tree, HANDLE process) : m_tree(tree), m_process(process) {
-    m_mem = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-  }
-  ~RemoteTree() {
-    if (m_mem) ::VirtualFreeEx(m_process, m_mem, 0, MEM_RELEASE);
-  }
+  RemoteTree(HWND tree, HANDLE process) : m_tree(tree), m_buffer(process) {}
   HTREEITEM Next(HTREEITEM item, UINT code) const { return (HTREEITEM)Send(TVM_GETNEXTITEM, code, (LPARAM)item); }
   HTREEITEM Child(HTREEITEM item) const { return Next(item, item ? TVGN_CHILD : TVGN_ROOT); }
   std::wstring Text(HTREEITEM item) const {
     TVITEMW it{};
     it.mask = TVIF_TEXT | TVIF_HANDLE;
     it.hItem = item;
-    it.pszText = (LPWSTR)((char*)m_mem + 512);
-    it.cchTextMax = 1000;
-    SIZE_T done = 0;
-    ::WriteProcessMemory(m_process, m_mem, &it, sizeof it, &done);
-    if (!Send(TVM_GETITEMW, 0, (LPARAM)m_mem)) return L"?";
-    wchar_t text[1001] = {0};
-    ::ReadProcessMemory(m_process, it.pszText, text, 1000 * sizeof(wchar_t), &done);
-    return text;
+    it.pszText = m_buffer.RemoteText(512);
+    it.cchTextMax = 500;
+    if (!m_buffer.Send(m_tree, TVM_GETITEMW, 0, it)) return L"?";
+    return m_buffer.Text(512);
   }
   int Image(HTREEITEM item) const {
     TVITEMW it{};
     it.mask = TVIF_IMAGE | TVIF_HANDLE;
     it.hItem = item;
-    SIZE_T done = 0;
-    ::WriteProcessMemory(m_process, m_mem, &it, sizeof it, &done);
-    if (!Send(TVM_GETITEMW, 0, (LPARAM)m_mem)) return -1;
-    ::ReadProcessMemory(m_process, m_mem, &it, sizeof it, &done);
+    if (!m_buffer.Send(m_tree, TVM_GETITEMW, 0, it)) return -1;
     return it.iImage;
   }
   // The first child of parent with this text, or null.
@@ -275,8 +298,7 @@ class RemoteTree {
 
  private:
   HWND m_tree;
-  HANDLE m_process;
-  void* m_mem;
+  mutable RemoteBuffer m_buffer;
 };
 
 // The trees of the explorer bar: the views of its tab control, by tab.

@@ -61,39 +61,6 @@ std::wstring Canonical(const std::string& bytes) {
   return text.GetString();
 }
 
-// Reads of a tree or list of the designer that go through a buffer in its
-// memory.
-class RemoteBuffer {
- public:
-  explicit RemoteBuffer(HANDLE process) : m_process(process) {
-    m_mem = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-  }
-  ~RemoteBuffer() {
-    if (m_mem) ::VirtualFreeEx(m_process, m_mem, 0, MEM_RELEASE);
-  }
-  template <class T>
-  LRESULT Send(HWND w, UINT message, WPARAM wParam, T& data, size_t at = 0) {
-    SIZE_T done = 0;
-    char* remote = (char*)m_mem + at;
-    ::WriteProcessMemory(m_process, remote, &data, sizeof data, &done);
-    DWORD_PTR result = 0;
-    ::SendMessageTimeoutW(w, message, wParam, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &result);
-    ::ReadProcessMemory(m_process, remote, &data, sizeof data, &done);
-    return (LRESULT)result;
-  }
-  std::wstring Text(size_t at) {
-    wchar_t text[501] = {0};
-    SIZE_T done = 0;
-    ::ReadProcessMemory(m_process, (char*)m_mem + at, text, 500 * sizeof(wchar_t), &done);
-    return text;
-  }
-  LPWSTR RemoteText(size_t at) const { return (LPWSTR)((char*)m_mem + at); }
-
- private:
-  HANDLE m_process;
-  void* m_mem;
-};
-
 // Each row of a check list view as "text:1" (checked) or "text:0", by spaces.
 std::wstring CheckListRows(HWND list, HANDLE process) {
   RemoteBuffer buffer(process);
