@@ -442,27 +442,42 @@ TEST_F(ProgramTest, AFloatingPaneStaysAboveTheFrameAfterAClickAndFloatsAfterARes
   for (HWND w = ::GetWindow(mini, GW_CHILD); w && !properties; w = ::GetWindow(w, GW_HWNDNEXT))
     if (vqtest::WindowText(w) == L"Properties") properties = w;
   ASSERT_NE(properties, nullptr);
-  // A click in the pane's rows (on its caption a click may start a drag),
-  // once the pane shows above the frame; again when a click soon after the
-  // project opened had no effect at all (now and then: neither the pane nor
-  // its frame becomes active, the focus stays in the explorer).
-  auto focusPane = [&] {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!vqtest::PumpUntil([&] {
-            return mini == ::GetAncestor(::WindowFromPoint(Middle(ScreenRect(mini))), GA_ROOT);
-          }, 5000))
-        return false;
-      vqtest::SendClick(Middle(ScreenRect(::GetWindow(properties, GW_CHILD))));
-      if (vqtest::PumpUntil([&] {
-            GUITHREADINFO gui{sizeof gui};
-            return ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &gui) && gui.hwndFocus &&
-                   ::GetAncestor(gui.hwndFocus, GA_ROOT) == mini;
-          }, 3000))
-        return true;
-    }
-    return false;
+  // One click in the pane's rows (on its caption a click may start a drag),
+  // sent once the pane shows at the point above the frame and no window of
+  // the program holds the mouse (a held mouse takes the click wherever it
+  // is); then the focus is awaited in the pane. The second time the program
+  // has just moved the focus into the explorer, in the frame: the click
+  // still goes to the pane. Answers what did not come, with the program's
+  // window state then, empty when all did.
+  const auto state = [&](POINT at) {
+    GUITHREADINFO gui{sizeof gui};
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &gui);
+    const std::wstring where = vqtest::DescribeWindowAt(at);
+    char text[200];
+    snprintf(text, sizeof text, " (active %p, focus %p in %p, capture %p, flags %lx; ", (void*)gui.hwndActive,
+             (void*)gui.hwndFocus, (void*)::GetAncestor(gui.hwndFocus, GA_ROOT), (void*)gui.hwndCapture, gui.flags);
+    return text + std::string(where.begin(), where.end()) + ")";
   };
-  ASSERT_TRUE(focusPane()) << "the floating pane takes the focus";
+  auto focusPane = [&]() -> std::string {
+    const POINT at = Middle(ScreenRect(::GetWindow(properties, GW_CHILD)));
+    if (!vqtest::WaitUntilShownWithin(mini, at, 10000)) return "the pane is not shown at the point" + state(at);
+    if (!vqtest::PumpUntil([&] {
+          GUITHREADINFO gui{sizeof gui};
+          return ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &gui) && !gui.hwndCapture &&
+                 !(gui.flags & (GUI_INMENUMODE | GUI_INMOVESIZE | GUI_POPUPMENUMODE));
+        }, 10000))
+      return "a window of the program holds the mouse" + state(at);
+    vqtest::SendClick(at);
+    if (!vqtest::PumpUntil([&] {
+          GUITHREADINFO gui{sizeof gui};
+          return ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &gui) && gui.hwndFocus &&
+                 ::GetAncestor(gui.hwndFocus, GA_ROOT) == mini;
+        }, 10000))
+      return "the click did not bring the focus into the pane" + state(at);
+    return "";
+  };
+  const std::string focused = focusPane();
+  ASSERT_EQ("", focused) << "the floating pane takes the focus";
   vqtest::SendKey('O', false, true);
   HWND open = nxd.WaitTop(L"Open Project", 8000);
   ASSERT_NE(open, nullptr) << "Ctrl+O in the floating pane";
@@ -476,9 +491,9 @@ TEST_F(ProgramTest, AFloatingPaneStaysAboveTheFrameAfterAClickAndFloatsAfterARes
   ASSERT_FALSE(trees.empty());
   RemoteTree apps(trees[0], nxd.Process());
   ASSERT_TRUE(vqtest::PumpUntil([&] { return apps.Find(nullptr, L"Main") != nullptr; }, kStartTimeoutMs));
-  const bool refocused = focusPane();
-  if (!refocused) vqtest::CaptureWindowPng(::GetDesktopWindow(), shots + L"dock_float_refocus_failed.png");
-  ASSERT_TRUE(refocused) << "the floating pane takes the focus again";
+  const std::string refocused = focusPane();
+  if (!refocused.empty()) vqtest::CaptureWindowPng(::GetDesktopWindow(), shots + L"dock_float_refocus_failed.png");
+  ASSERT_EQ("", refocused) << "the floating pane takes the focus again";
   vqtest::SendKey(VK_F5);
   EXPECT_TRUE(vqtest::PumpUntil(
       [&] { return nxd.PaneText(1004).find(L"Execute Simulator: Fail") != std::wstring::npos; }, 8000))

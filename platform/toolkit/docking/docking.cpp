@@ -383,9 +383,51 @@ CRect CTkDockingPane::GetRect() const {
 
 IMPLEMENT_DYNAMIC(CXTPDockingPaneManager, CCmdTarget)
 
+namespace {
+
+// The managers of this thread whose frames are watched for the focus moving
+// into them, and the hook that watches (set while there is one).
+struct TkFocusWatch {
+  HHOOK hook = nullptr;
+  std::vector<CXTPDockingPaneManager*> managers;
+};
+thread_local TkFocusWatch g_focusWatch;
+
+LRESULT CALLBACK FocusWatchProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const auto* msg = (const CWPRETSTRUCT*)lParam;
+    if (msg->message == WM_SETFOCUS) {
+      const std::vector<CXTPDockingPaneManager*> managers = g_focusWatch.managers;
+      for (CXTPDockingPaneManager* manager : managers) manager->OnFocusMoved(msg->hwnd);
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void WatchFocus(CXTPDockingPaneManager* manager) {
+  auto& managers = g_focusWatch.managers;
+  if (std::find(managers.begin(), managers.end(), manager) != managers.end()) return;
+  managers.push_back(manager);
+  if (!g_focusWatch.hook)
+    g_focusWatch.hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, FocusWatchProc, nullptr, ::GetCurrentThreadId());
+}
+
+void UnwatchFocus(CXTPDockingPaneManager* manager) {
+  auto& managers = g_focusWatch.managers;
+  managers.erase(std::remove(managers.begin(), managers.end(), manager), managers.end());
+  if (managers.empty() && g_focusWatch.hook) {
+    ::UnhookWindowsHookEx(g_focusWatch.hook);
+    g_focusWatch.hook = nullptr;
+  }
+}
+
+}  // namespace
+
 CXTPDockingPaneManager::CXTPDockingPaneManager() = default;
 
 CXTPDockingPaneManager::~CXTPDockingPaneManager() {
+  UnwatchFocus(this);
+  if (m_hRaiseMark && ::IsWindow(m_hRaiseMark)) ::DestroyWindow(m_hRaiseMark);
   if (auto* frame = DYNAMIC_DOWNCAST(CXTPMDIFrameWnd, m_pSite))
     if (frame->GetDockingPaneManager() == this) frame->SetDockingPaneManager(nullptr);
   for (INT_PTR i = 0; i < m_splitters.GetSize(); ++i) delete m_splitters[i];
@@ -395,7 +437,12 @@ CXTPDockingPaneManager::~CXTPDockingPaneManager() {
   delete m_pRoot;
 }
 
-void CXTPDockingPaneManager::OnFrameGone() { m_pSite = nullptr; }
+void CXTPDockingPaneManager::OnFrameGone() {
+  UnwatchFocus(this);
+  if (m_hRaiseMark) ::DestroyWindow(m_hRaiseMark);
+  m_hRaiseMark = nullptr;
+  m_pSite = nullptr;
+}
 
 BOOL CXTPDockingPaneManager::InstallDockingPanes(CFrameWnd* frame) {
   auto* site = DYNAMIC_DOWNCAST(CXTPMDIFrameWnd, frame);
@@ -403,6 +450,7 @@ BOOL CXTPDockingPaneManager::InstallDockingPanes(CFrameWnd* frame) {
   m_pSite = site;
   if (!m_pRoot) m_pRoot = new TkPaneNode;
   site->SetDockingPaneManager(this);
+  WatchFocus(this);
   return TRUE;
 }
 
@@ -634,6 +682,31 @@ void CXTPDockingPaneManager::KeepFloatingAbove() {
     if (pane->m_nState == TK_PANE_FLOATING && pane->m_pMini && pane->m_pMini->m_hWnd)
       ::SetWindowPos(pane->m_pMini->m_hWnd, HWND_TOP, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
+}
+
+// Under Wine, the focus moving into a window of the frame raises the frame's
+// own X window above the floating frames, though they stay above it in the
+// system's z-order; when the part of the frame they cover is then painted,
+// the frame comes above them there too and takes the clicks meant for them.
+// Raised again at once, they are painted after it and keep their place. A
+// window raised where it already is stays where it is in X too: a hidden
+// window is put first, so that each floating frame moves when it goes above.
+void CXTPDockingPaneManager::OnFocusMoved(HWND focus) {
+  if (!m_pSite || !m_pSite->m_hWnd || !m_pSite->IsWindowVisible() || !focus || ::GetFocus() != focus) return;
+  if (::GetAncestor(focus, GA_ROOT) != m_pSite->m_hWnd) return;
+  const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  for (INT_PTR i = 0; i < m_panes.GetSize(); ++i) {
+    CTkDockingPane* pane = m_panes[i];
+    if (pane->m_nState != TK_PANE_FLOATING || !pane->m_pMini || !pane->m_pMini->m_hWnd ||
+        !::IsWindowVisible(pane->m_pMini->m_hWnd))
+      continue;
+    if (!m_hRaiseMark)
+      m_hRaiseMark = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"Static", L"", WS_POPUP, 0, 0, 0, 0,
+                                       nullptr, nullptr, nullptr, nullptr);
+    if (!m_hRaiseMark) return;
+    ::SetWindowPos(m_hRaiseMark, HWND_TOP, 0, 0, 0, 0, flags);
+    ::SetWindowPos(pane->m_pMini->m_hWnd, HWND_TOP, 0, 0, 0, 0, flags);
   }
 }
 

@@ -212,6 +212,9 @@ class TK_API CXTPDockingPaneManager : public CCmdTarget {
   void KeepFloatingAbove();
   // A shown floating frame lies under the main frame.
   BOOL IsFloatingBelowSite() const;
+  // The focus moved to focus (a window of this thread): into the main frame,
+  // the floating frames are raised above it again.
+  void OnFocusMoved(HWND focus);
 
   // Internal: a splitter was dragged to a new size; a pane was clicked or closed.
   void OnSplitterMoved(TkPaneNode* node, int size);
@@ -248,4 +251,6 @@ class TK_API CXTPDockingPaneManager : public CCmdTarget {
   CTkDockingPane* m_pSlid = nullptr;
   int m_nSlideMisses = 0;
   CTkImageManager m_images;
+  // A hidden window the floating frames are raised above (OnFocusMoved).
+  HWND m_hRaiseMark = nullptr;
 };
