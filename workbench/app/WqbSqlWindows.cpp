@@ -49,17 +49,16 @@ void ShowDataset(QzGridWnd& grid, const Qz_Dataset& ds) {
   grid.SetReadOnly(TRUE);
 }
 
+// A copy that did not reach the clipboard is told in a box: the user would
+// otherwise paste what was there before.
 void PutOnClipboard(CWnd* owner, const Qz_WString& text) {
-  if (!::OpenClipboard(owner->m_hWnd)) return;
-  ::EmptyClipboard();
-  const size_t bytes = (text.GetLength() + 1) * sizeof(wchar_t);
-  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-  if (block) {
-    memcpy(::GlobalLock(block), text.GetString() ? text.GetString() : L"", bytes);
-    ::GlobalUnlock(block);
-    if (!::SetClipboardData(CF_UNICODETEXT, block)) ::GlobalFree(block);
+  switch (PutTextOnClipboard(owner->m_hWnd, text)) {
+    case WQB_COPY_DONE: break;
+    case WQB_COPY_CLIPBOARD_BUSY:
+      ShowPlainMessage(L"Nothing was copied: another program keeps the clipboard open.");
+      break;
+    case WQB_COPY_NOT_TAKEN: ShowPlainMessage(L"Nothing was copied: the clipboard did not take the text."); break;
   }
-  ::CloseClipboard();
 }
 
 void PutDatasetOnClipboard(CWnd* owner, const Qz_Dataset& ds) {

@@ -95,6 +95,28 @@ bool ClipboardHasText(HWND window)
   return ClipboardText(window, text);
 }
 
+WqbClipboardCopy PutTextOnClipboard(HWND window, const Qz_WString& text)
+{
+  const DWORD start = GetTickCount();
+  while (!OpenClipboard(window)) {
+    if (GetTickCount() - start >= kWqbClipboardWaitMs) return WQB_COPY_CLIPBOARD_BUSY;
+    Sleep(10);
+  }
+  EmptyClipboard();
+  const size_t bytes = (text.GetLength() + 1) * sizeof(wchar_t);
+  bool taken = false;
+  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* p = GlobalLock(block)) {
+      memcpy(p, text.GetString() ? text.GetString() : L"", bytes);
+      GlobalUnlock(block);
+      taken = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    }
+    if (!taken) GlobalFree(block);
+  }
+  CloseClipboard();
+  return taken ? WQB_COPY_DONE : WQB_COPY_NOT_TAKEN;
+}
+
 int PasteDatasetFromClipboard(HWND window, Qz_Dataset& ds)
 {
   Qz_WString text;

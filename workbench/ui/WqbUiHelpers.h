@@ -17,6 +17,14 @@ HWND GetFocusedScrollItem(HWND mainWindow);
 
 // The clipboard holds Unicode text that can be locked.
 bool ClipboardHasText(HWND window);
+// What became of a copy to the clipboard.
+enum WqbClipboardCopy { WQB_COPY_DONE, WQB_COPY_CLIPBOARD_BUSY, WQB_COPY_NOT_TAKEN };
+// Empties the clipboard for the window and puts the text on it as Unicode
+// text. A clipboard that another program holds open is tried again for up to
+// kWqbClipboardWaitMs, as a copy waits for a clipboard viewer reading what was
+// just copied; still held after that, nothing is copied.
+const DWORD kWqbClipboardWaitMs = 1000;
+WqbClipboardCopy PutTextOnClipboard(HWND window, const Qz_WString& text);
 // Loads the clipboard's Unicode text into the dataset as dataset XML; the
 // result of the load, or -1 when the clipboard holds no text.
 int PasteDatasetFromClipboard(HWND window, Qz_Dataset& ds);
