@@ -103,6 +103,12 @@ inline std::wstring& TracePending() {
   static std::wstring pending;
   return pending;
 }
+// What a test does with each whole trace text the moment it comes, while
+// the simulator still waits for its delivery (nothing when empty).
+inline std::function<void(const std::wstring&)>& TraceArrived() {
+  static std::function<void(const std::wstring&)> arrived;
+  return arrived;
+}
 inline LRESULT CALLBACK TraceSinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   std::wstring& pending = TracePending();
   if (msg == WM_COPYDATA) {
@@ -110,7 +116,11 @@ inline LRESULT CALLBACK TraceSinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (cds->cbData == 4628) {
       const wchar_t* text = (const wchar_t*)((const BYTE*)cds->lpData + 532);
       for (size_t n = 0; n < 2048 && text[n]; ++n) pending += text[n];
-      if (cds->dwData == TraceCopyDataEnd) TraceTexts().push_back(pending), pending.clear();
+      if (cds->dwData == TraceCopyDataEnd) {
+        TraceTexts().push_back(pending);
+        pending.clear();
+        if (TraceArrived()) TraceArrived()(TraceTexts().back());
+      }
     }
     return TRUE;
   }
