@@ -11,6 +11,7 @@
 #include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,13 +42,13 @@ class SimulatorProcess {
     buf.push_back(0);
     if (!log_.empty()) DeleteFileW(log_.c_str()), SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", log_.c_str());
     for (const auto& e : env) SetEnvironmentVariableW(e.first.c_str(), e.second.c_str());
-    // A start the system refuses now and then on a busy machine is tried
-    // again, three times at most; the last refusal's error stays in startError.
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-      if (attempt > 0) Sleep(500);
-      started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
-                               &pi) != 0;
-      if (!started) startError = GetLastError();
+    // A start the system refuses keeps its error in startError, also said
+    // on the error output for the failure's log.
+    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                             &pi) != 0;
+    if (!started) {
+      startError = GetLastError();
+      fprintf(stderr, "The start of %ls was refused: error %lu\n", path.c_str(), startError);
     }
     if (!log_.empty()) SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
     for (const auto& e : env) SetEnvironmentVariableW(e.first.c_str(), nullptr);
