@@ -158,6 +158,16 @@ DWORD WINAPI RunCall(LPVOID p)
 // gives up a little after all of them could have passed.
 int HttpAdaptor::CallKeepingPaints(CallJob* job, Qz_WString& error, Qz_HttpRecv& recv)
 {
+    // The script that waits keeps the user's input as it does while it
+    // runs: Esc or a close asks whether to stop it. A stop asked for before
+    // the call (input that came while the request was made) sends nothing.
+    int asked = QzScriptWaitInput();
+    if (asked == 1) {
+        delete job;
+        error = L"stopped by the user";
+        return QZ_HTTP_RECEIVE;
+    }
+    bool scriptInput = asked >= 0;
     HANDLE thread = CreateThread(nullptr, 0, RunCall, job, 0, nullptr);
     if (!thread) {
         job->rc = job->http.HttpCall(job->verb, job->timeout, nullptr, nullptr, 0, job->retries);
@@ -165,9 +175,6 @@ int HttpAdaptor::CallKeepingPaints(CallJob* job, Qz_WString& error, Qz_HttpRecv&
     }
     const DWORD limit = (DWORD)(job->timeout * 1000) * (DWORD)(job->retries + 1) + 10000, start = GetTickCount();
     bool done = !thread, stopped = false;
-    // The script that waits keeps the user's input as it does while it
-    // runs: Esc or a close asks whether to stop it.
-    bool scriptInput = QzScriptWaitInput() >= 0;
     while (!done && !stopped) {
         DWORD spent = GetTickCount() - start;
         if (spent >= limit) break;
@@ -177,7 +184,7 @@ int HttpAdaptor::CallKeepingPaints(CallJob* job, Qz_WString& error, Qz_HttpRecv&
         MSG msg;
         for (int n = 0; n < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageW(&msg);
         if (!done && scriptInput) {
-            int asked = QzScriptWaitInput();
+            asked = QzScriptWaitInput();
             scriptInput = asked >= 0;
             stopped = asked == 1;
         }

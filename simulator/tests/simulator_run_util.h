@@ -11,6 +11,7 @@
 #include <VqTestProcessWindows.h>
 #include <VqTestSupport.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,13 +42,13 @@ class SimulatorProcess {
     buf.push_back(0);
     if (!log_.empty()) DeleteFileW(log_.c_str()), SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", log_.c_str());
     for (const auto& e : env) SetEnvironmentVariableW(e.first.c_str(), e.second.c_str());
-    // A start the system refuses now and then on a busy machine is tried
-    // again, three times at most; the last refusal's error stays in startError.
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-      if (attempt > 0) Sleep(500);
-      started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
-                               &pi) != 0;
-      if (!started) startError = GetLastError();
+    // A start the system refuses keeps its error in startError, also said
+    // on the error output for the failure's log.
+    started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                             &pi) != 0;
+    if (!started) {
+      startError = GetLastError();
+      fprintf(stderr, "The start of %ls was refused: error %lu\n", path.c_str(), startError);
     }
     if (!log_.empty()) SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
     for (const auto& e : env) SetEnvironmentVariableW(e.first.c_str(), nullptr);
@@ -103,6 +104,12 @@ inline std::wstring& TracePending() {
   static std::wstring pending;
   return pending;
 }
+// What a test does with each whole trace text the moment it comes, while
+// the simulator still waits for its delivery (nothing when empty).
+inline std::function<void(const std::wstring&)>& TraceArrived() {
+  static std::function<void(const std::wstring&)> arrived;
+  return arrived;
+}
 inline LRESULT CALLBACK TraceSinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   std::wstring& pending = TracePending();
   if (msg == WM_COPYDATA) {
@@ -110,7 +117,11 @@ inline LRESULT CALLBACK TraceSinkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (cds->cbData == 4628) {
       const wchar_t* text = (const wchar_t*)((const BYTE*)cds->lpData + 532);
       for (size_t n = 0; n < 2048 && text[n]; ++n) pending += text[n];
-      if (cds->dwData == TraceCopyDataEnd) TraceTexts().push_back(pending), pending.clear();
+      if (cds->dwData == TraceCopyDataEnd) {
+        TraceTexts().push_back(pending);
+        pending.clear();
+        if (TraceArrived()) TraceArrived()(TraceTexts().back());
+      }
     }
     return TRUE;
   }

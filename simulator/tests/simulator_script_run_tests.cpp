@@ -58,13 +58,30 @@ class SilentServer {
     port = ntohs(a.sin_port);
   }
   ~SilentServer() {
+    for (SOCKET c : taken_) closesocket(c);
     if (sock_ != INVALID_SOCKET) closesocket(sock_);
     WSACleanup();
+  }
+  // Takes the connections that came (and leaves them unanswered); how many
+  // came so far.
+  size_t Connections() {
+    for (;;) {
+      fd_set ready;
+      FD_ZERO(&ready);
+      FD_SET(sock_, &ready);
+      timeval now = {0, 0};
+      if (select(0, &ready, nullptr, nullptr, &now) != 1) break;
+      const SOCKET c = accept(sock_, nullptr, nullptr);
+      if (c == INVALID_SOCKET) break;
+      taken_.push_back(c);
+    }
+    return taken_.size();
   }
   int port = 0;
 
  private:
   SOCKET sock_ = INVALID_SOCKET;
+  std::vector<SOCKET> taken_;
 };
 
 const char kRunnerMdi[] =
@@ -162,7 +179,10 @@ class SimulatorScriptRun : public ::testing::Test {
     m_start = RunnerProject(bizsvc::Port(), m_silent.port);
     ASSERT_FALSE(m_start.empty());
   }
-  void TearDown() override { DestroyWindow(m_sink); }
+  void TearDown() override {
+    simtest::TraceArrived() = nullptr;
+    DestroyWindow(m_sink);
+  }
   std::wstring Line() const { return L"-k Fixture -x \"" + m_start + L"\" -Wd 1000 -Ht 700 -Q " + Handle(m_sink); }
   // The runner's button of that text, waited for.
   HWND Button(HWND frame, const std::wstring& text) {
@@ -248,7 +268,10 @@ TEST_F(SimulatorScriptRun, AServerThatDoesNotAnswerGivesOnErrorWithinTheTimeOut)
 
 // A transaction waiting for a server that never answers, with a time-out of
 // 60 s: Esc asks whether to stop the script as it does while a script runs,
-// and Yes ends the wait and the handler at once.
+// and Yes ends the wait and the handler at once, both for an Esc that comes
+// while the request is still being made (pressed while the application's
+// OnCommunication tells the begin, before the wait starts: the request is
+// then not sent) and for one that comes once the server has the request.
 TEST_F(SimulatorScriptRun, EscStopsATransactionThatWaitsForItsServer) {
   m_start = RunnerProject(bizsvc::Port(), m_silent.port, 60);
   ASSERT_FALSE(m_start.empty());
@@ -258,21 +281,39 @@ TEST_F(SimulatorScriptRun, EscStopsATransactionThatWaitsForItsServer) {
   ASSERT_NE(nullptr, frame);
   HWND dead = Button(frame, L"Dead");
   ASSERT_NE(nullptr, dead) << simtest::Tree(frame);
-  const DWORD at = GetTickCount();
-  Click(dead);
-  ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"communication 1"); }, 10000)) << AllTraces();
-  vqtest::SendKey(VK_ESCAPE);
-  HWND ask = simtest::WaitForTopWindow(sim.pi.dwProcessId, L"Script", L"", 10000);
-  ASSERT_NE(nullptr, ask) << "Esc asked nothing while the transaction waited: " << AllTraces();
-  vqtest::PumpFor(200);
-  EXPECT_TRUE(vqtest::CaptureWindowPng(frame, vqtest::TestProgramFolder() + L"simulator_transaction_stop.png"));
-  HWND yes = vqtest::ChildByText(ask, L"&Yes");
-  ASSERT_NE(nullptr, yes);
-  Click(yes);
-  ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"stopped by the user"); }, 10000)) << AllTraces();
-  EXPECT_LT(GetTickCount() - at, 30000u) << "the wait ended only at its time-out";
-  EXPECT_TRUE(Traced(L"communication 0")) << AllTraces();
-  EXPECT_FALSE(Traced(L"dead rc=")) << "the handler went on after the stop: " << AllTraces();
+  for (const bool whileMade : {true, false}) {
+    SCOPED_TRACE(whileMade ? "Esc while the request is made" : "Esc once the server has the request");
+    g_traces.clear();
+    if (whileMade)
+      simtest::TraceArrived() = [](const std::wstring& t) {
+        if (t.find(L"communication 1") != std::wstring::npos) vqtest::SendKey(VK_ESCAPE);
+      };
+    const size_t connections = m_silent.Connections();
+    const DWORD at = GetTickCount();
+    Click(dead);
+    if (!whileMade) {
+      ASSERT_TRUE(vqtest::PumpUntil([&] { return m_silent.Connections() > connections; }, 20000)) << AllTraces();
+      vqtest::SendKey(VK_ESCAPE);
+    }
+    HWND ask = simtest::WaitForTopWindow(sim.pi.dwProcessId, L"Script", L"", 10000);
+    simtest::TraceArrived() = nullptr;
+    ASSERT_NE(nullptr, ask) << "Esc asked nothing while the transaction waited: " << AllTraces();
+    vqtest::PumpFor(200);
+    if (!whileMade) {
+      EXPECT_TRUE(vqtest::CaptureWindowPng(frame, vqtest::TestProgramFolder() + L"simulator_transaction_stop.png"));
+    }
+    HWND yes = vqtest::ChildByText(ask, L"&Yes");
+    ASSERT_NE(nullptr, yes);
+    Click(yes);
+    ASSERT_TRUE(vqtest::PumpUntil([] { return Traced(L"stopped by the user"); }, 10000)) << AllTraces();
+    EXPECT_LT(GetTickCount() - at, 30000u) << "the wait ended only at its time-out";
+    EXPECT_TRUE(vqtest::PumpUntil([] { return Traced(L"communication 0"); }, 10000)) << AllTraces();
+    EXPECT_FALSE(Traced(L"dead rc=")) << "the handler went on after the stop: " << AllTraces();
+    // A stop asked for before the request went out keeps it from going.
+    if (whileMade) {
+      EXPECT_EQ(connections, m_silent.Connections()) << "the request went out after the stop";
+    }
+  }
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(sim.Ended());
 }

@@ -1495,9 +1495,12 @@ TEST_F(SimulatorWindows, ACaptionlessFormDragsItsWindow) {
   Simulator sim(L"-k Fixture -x \"" + start + L"\" -Wd 900 -Ht 600");
   SetEnvironmentVariableW(L"QZ_RUNTIME_LOG", nullptr);
   ASSERT_TRUE(sim.started);
-  HWND frame = TopOf(sim.pi.dwProcessId, L"Fixture");
+  // The frame is found by its caption once it names the start form, as in
+  // the other tests: its caption without it stands only for the moment the
+  // form takes to open.
+  HWND view = nullptr;
+  HWND frame = StartOn(sim, view);
   ASSERT_NE(nullptr, frame);
-  HWND view = ViewOf(frame);
   HWND sales = nullptr;
   ASSERT_TRUE(vqtest::PumpUntil([&] { return (sales = ChildTitled(view, L"Sales")) != nullptr; }, 10000));
   ASSERT_TRUE(vqtest::PumpUntil([&] { return IsWindowVisible(ControlOf(sales)) != FALSE; }, 10000));
