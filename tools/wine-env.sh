@@ -105,21 +105,30 @@ LINKS
 }
 
 # The user folders of a prefix (Documents, Desktop, Downloads, Music,
-# Pictures, Videos) are plain folders inside it. Wine makes them links to
-# the host's home folder, so that a program's default working folder, and
-# every test that uses it, would write outside the prefix. Checked on every
-# use of the prefix (a prefix made before, or one Wine has updated, is
-# mended too): each link in a user's folder is replaced by an empty folder.
+# Pictures, Videos, and Templates below AppData) are plain folders inside
+# it. Wine makes them links to the host's home folder, so that a program's
+# default working folder, the copies a program keeps in the user's
+# Templates, and every test that uses them, would write outside the prefix,
+# into one folder that every prefix and every run on the machine share.
+# Checked on every use of the prefix (a prefix made before, or one Wine has
+# updated, is mended too): each such link is replaced by an empty folder.
+vq_user_folder_links() {
+  local users=$1
+  shift
+  find "$users" -mindepth 2 -maxdepth 2 -type l "$@" 2>/dev/null
+  find "$users" -mindepth 6 -maxdepth 6 -type l -path '*/AppData/Roaming/Microsoft/Windows/*' "$@" 2>/dev/null
+}
+
 vq_wine_own_folders() {
   local links
-  links=$(find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print -quit 2>/dev/null)
+  links=$(vq_user_folder_links "$WINEPREFIX/drive_c/users" -print)
   [ -z "$links" ] && return 0
   (
     flock 9
     local link
     while IFS= read -r -d '' link; do
       rm -f "$link" && mkdir -p "$link" || { echo "wine: $link could not be made a folder" >&2; exit 1; }
-    done < <(find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print0)
+    done < <(vq_user_folder_links "$WINEPREFIX/drive_c/users" -print0)
   ) 9>"$WINEPREFIX.folders.lock"
 }
 
@@ -202,7 +211,7 @@ vq_gui_template_prepare() {
 vq_gui_template_ready() {
   local template=$1 progdir=$2 build=$3 stamp=$1/.vq-controls
   [ -f "$template/.vq-ready-2" ] && [ -f "$stamp" ] && [ -f "$template/$VQ_KOREAN_FACES_MARK" ] &&
-    [ -z "$(find "$template/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print -quit 2>/dev/null)" ] &&
+    [ -z "$(vq_user_folder_links "$template/drive_c/users" -print)" ] &&
     [ -z "$(find "$progdir" -maxdepth 2 -name '*.ocx' -newer "$stamp" -print -quit)" ] &&
     { [ ! -f "$build/prefix-setups.tsv" ] || [ ! "$build/prefix-setups.tsv" -nt "$stamp" ]; }
 }

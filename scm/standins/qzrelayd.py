@@ -118,7 +118,11 @@ class Relay:
             if tool == "cvs":
                 output = apply_phrases(output, self.phrases)
             answer(conn, output, code)
-            self.log("%s %s (in %s) -> %d" % (tool, " ".join(mask(a) for a in argv), cwd, code))
+            line = "%s %s (in %s) -> %d, %d bytes" % (tool, " ".join(mask(a) for a in argv), cwd, code, len(output))
+            if code != 0 or (tool == "svn" and "diff" in argv and output):
+                # What a failed run or a difference answered, for a test that did not expect it.
+                line += ": %r" % output[:400]
+            self.log(line)
         except Exception as error:  # a broken request must not end the daemon
             self.log("error: %r" % (error,))
         finally:

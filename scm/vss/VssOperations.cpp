@@ -225,7 +225,7 @@ int CNxdSCMAdpVSSApp::RemoveFromSourceControl(CString path, CString* message, in
 // ---------------------------------------------------------------------------
 // Comparison and history
 
-int CNxdSCMAdpVSSApp::ShowDifferences(CString path, CString*) {
+int CNxdSCMAdpVSSApp::ShowDifferences(CString path, CString* message) {
   if (!ConnectDatabase()) return SCM_NOT_SUPPORTED;
   CScmDispatch item;
   CScmVariant different;
@@ -238,6 +238,12 @@ int CNxdSCMAdpVSSApp::ShowDifferences(CString path, CString*) {
   CScmVariant name;
   item.Call(L"Name", &name);
   CString copy = VssGetCopy(item, TempCopyFolder + name.AsText(), 0);
+  if (copy.IsEmpty()) {
+    // Without the repository's copy there is nothing to compare with: the
+    // comparison would show an empty name, or an older copy of that name.
+    if (message) GetComErrorText(message);
+    return SCM_NOT_SUPPORTED;
+  }
   RunDiffProgram(path, copy);
   return SCM_DONE;
 }

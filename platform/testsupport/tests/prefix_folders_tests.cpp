@@ -1,6 +1,6 @@
 // The user folders of the Wine prefix the tests run in (Documents, Desktop,
-// Downloads, Music, Pictures, Videos, the profile, the application data and
-// the temporary folder) are folders of the prefix: a file written into each
+// Downloads, Music, Pictures, Videos, Templates, the profile, the application
+// data and the temporary folder) are folders of the prefix: a file written into each
 // appears nowhere in the host's home folder, neither at its top nor in one
 // of the folders there. Run on the shared prefix and on a window test's own.
 #include <gtest/gtest.h>
@@ -65,6 +65,7 @@ TEST(PrefixFolders, FilesWrittenToTheUserFoldersStayInThePrefix) {
       {L"Documents", KnownFolder(FOLDERID_Documents)}, {L"Desktop", KnownFolder(FOLDERID_Desktop)},
       {L"Downloads", KnownFolder(FOLDERID_Downloads)}, {L"Music", KnownFolder(FOLDERID_Music)},
       {L"Pictures", KnownFolder(FOLDERID_Pictures)},   {L"Videos", KnownFolder(FOLDERID_Videos)},
+      {L"Templates", KnownFolder(FOLDERID_Templates)},
       {L"Profile", KnownFolder(FOLDERID_Profile)},     {L"RoamingAppData", KnownFolder(FOLDERID_RoamingAppData)},
       {L"LocalAppData", KnownFolder(FOLDERID_LocalAppData)}, {L"Temp", TempFolder()},
   };

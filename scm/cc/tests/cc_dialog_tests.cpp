@@ -1,4 +1,4 @@
-// The ClearCase adaptor's dialogs driven by messages under Xvfb: the
+// The ClearCase adaptor's dialogs driven by mouse clicks under Xvfb: the
 // check-out dialog's reserve boxes, the check-in dialog's "Differences.."
 // and "Sellect All". A screenshot of the check-out dialog.
 #include "cc_test_support.h"
@@ -12,11 +12,6 @@ namespace {
 
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
-void ClickBox(HWND dialog, int id) {
-  HWND box = GetDlgItem(dialog, id);
-  SendMessageW(box, BM_CLICK, 0, 0);
-}
-
 }  // namespace
 
 TEST_F(CcTest, CheckOutDialogReserveBoxes) {
@@ -26,14 +21,14 @@ TEST_F(CcTest, CheckOutDialogReserveBoxes) {
   OnWindow(L"Check Out", [&](HWND dialog) {
     steps += std::to_wstring(IsDlgButtonChecked(dialog, IDC_CC_RESERVED)) +
              std::to_wstring(Enabled(dialog, IDC_CC_UNRESERVED_IF_RESERVED)) + L"|";
-    ClickBox(dialog, IDC_CC_RESERVED);  // off
+    Click(dialog, IDC_CC_RESERVED);  // off
     steps += std::to_wstring(Enabled(dialog, IDC_CC_UNRESERVED_IF_RESERVED)) + L"|";
-    ClickBox(dialog, IDC_CC_RESERVED);  // on again
+    Click(dialog, IDC_CC_RESERVED);  // on again
     steps += std::to_wstring(Enabled(dialog, IDC_CC_UNRESERVED_IF_RESERVED)) + L"|";
-    ClickBox(dialog, IDC_CC_UNRESERVED_IF_RESERVED);
-    ClickBox(dialog, IDC_CC_RESERVED);  // off unticks it
+    Click(dialog, IDC_CC_UNRESERVED_IF_RESERVED);
+    Click(dialog, IDC_CC_RESERVED);  // off unticks it
     steps += std::to_wstring(IsDlgButtonChecked(dialog, IDC_CC_UNRESERVED_IF_RESERVED)) + L"|";
-    ClickBox(dialog, IDC_CC_RESERVED);
+    Click(dialog, IDC_CC_RESERVED);
     SetText(dialog, IDC_CC_COMMENT, L"first line\r\nsecond");
     vqtest::PumpFor(200);
     vqtest::CaptureWindowPng(dialog, png);

@@ -258,7 +258,7 @@ std::unique_ptr<vqtest::DialogDriver> Drive(const std::wstring& caption, std::fu
   return std::make_unique<vqtest::DialogDriver>(query, std::move(step), timeoutMs);
 }
 
-void Click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+void Click(HWND dialog, int id) { scmtest::Click(dialog, id); }
 
 void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
 

@@ -8,6 +8,7 @@
 #include "ScmHost.h"
 #include "ScmPaths.h"
 #include "ScmPipeRunner.h"
+#include "ScmDialogTests.h"
 #include "ScmRegistry.h"
 #include "ScmTestWindows.h"
 #include "maxplus_test_support.h"
@@ -103,7 +104,7 @@ class MaxPlusPluginTest : public ::testing::Test {
     q.caption = caption;
     return q;
   }
-  static void Click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+  static void Click(HWND dialog, int id) { scmtest::Click(dialog, id); }
   static std::wstring Text(HWND dialog, int id) { return vqtest::WindowText(GetDlgItem(dialog, id)); }
   static void SetText(HWND dialog, int id, const wchar_t* text) { SetDlgItemTextW(dialog, id, text); }
   static std::wstring Rows(HWND list) { return scmtest::ListRows(list); }

@@ -105,7 +105,75 @@ DialogWatchdog::~DialogWatchdog() { ++g_generation; }
 
 bool DialogWatchdog::Fired() const { return g_fired; }
 
-void Click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+namespace {
+
+HWND g_lastClicked = nullptr;
+POINT g_lastPoint = {};
+
+// Where a click on the button lands: its middle, or beside the last click
+// when that went to the same place of the same button, so that two clicks in
+// a row are not taken for a double click (which a radio button or a button
+// that notifies takes as something else).
+POINT ClickPoint(HWND button) {
+  RECT r = {};
+  GetWindowRect(button, &r);
+  POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  if (button == g_lastClicked && p.x == g_lastPoint.x && p.y == g_lastPoint.y) {
+    const int step = GetSystemMetrics(SM_CXDOUBLECLK) / 2 + 1;
+    p.x += r.right - p.x > step + 1 ? step : -step;
+  }
+  return p;
+}
+
+// Pumps this thread's messages until the button has taken the release of the
+// click; what the button does then (its command, a dialog it opens) runs
+// inside that, as when a user clicks. False after the time-out.
+bool PumpUntilReleased(HWND button, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage((int)msg.wParam);
+        return false;
+      }
+      const bool release = msg.message == WM_LBUTTONUP && msg.hwnd == button;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      if (release) return true;
+    }
+    if (GetTickCount() - start > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+}
+
+}  // namespace
+
+void Click(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  const std::string what = "control " + std::to_string(id) + " of \"" +
+                           std::string(CStringA(vqtest::WindowText(dialog).c_str())) + "\"";
+  if (!button || !IsWindowVisible(button) || !IsWindowEnabled(button)) {
+    ADD_FAILURE() << "Click: " << what << " is missing, hidden or disabled: a user cannot click it";
+    return;
+  }
+  if (GetWindowThreadProcessId(button, nullptr) != GetCurrentThreadId()) {
+    ADD_FAILURE() << "Click: " << what << " belongs to another thread";
+    return;
+  }
+  const POINT at = ClickPoint(button);
+  if (vqtest::WaitUntilShownWithin(button, at, 10000) != button) {
+    ADD_FAILURE() << "Click: " << what << " is not on the screen; at its place: "
+                  << std::string(CStringA(vqtest::DescribeWindowAt(at).c_str()));
+    return;
+  }
+  g_lastClicked = button;
+  g_lastPoint = at;
+  vqtest::SendClick(at);
+  if (!PumpUntilReleased(button, 10000))
+    ADD_FAILURE() << "Click: " << what << " did not get the click; at its place: "
+                  << std::string(CStringA(vqtest::DescribeWindowAt(at).c_str()));
+}
 
 void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
 

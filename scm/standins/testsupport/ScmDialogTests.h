@@ -37,6 +37,10 @@ class DialogWatchdog {
   int m_generation;
 };
 
+// Clicks the dialog's button with the mouse at its place, once it is on the
+// screen there, and pumps until the button took the click (what the click
+// starts has run then). A button missing, hidden, disabled or not on the
+// screen fails the test.
 void Click(HWND dialog, int id);
 void SetText(HWND dialog, int id, const std::wstring& text);
 std::wstring Text(HWND dialog, int id);

@@ -243,7 +243,7 @@ TEST_F(SvnAdaptorTest, CheckOutLocksCheckInCommitsOrUnlocksAndUndoBringsTheLates
 
   // Check out: the latest version, locked for alice.
   AnswerFileList(L"Check Out", &rows, L"taking it");
-  EXPECT_EQ(1, a->CheckOut(&One(paths, file), &message, 0, 1)) << message.GetString();
+  EXPECT_EQ(1, a->CheckOut(&One(paths, file), &message, 0, 1)) << CStringA(message).GetString() << RelayLogTail(6);
   EXPECT_EQ(std::wstring(file) + L"|", rows);
   EXPECT_STREQ(L"alice", InfoField(file, L"잠금 생성자: "));
   EXPECT_EQ(1, paths.GetSize()) << "the given list is not changed";

@@ -94,12 +94,12 @@ class SvnDialogTest : public SvnTest {
       HWND box = FolderDialog(&tree);
       if (box) SendMessageW(box, BFFM_SETSELECTIONW, TRUE, (LPARAM)folder.GetString());
       if (box && ItemText(tree, TreeView_GetSelection(tree)) == std::wstring(ScmNamePart(folder))) {
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(box, IDOK));
+        Click(box, IDOK);
       } else if (clock->Tick() < kDialogWaitMs) {
         vqtest::CallLater(100, *poll);
         return;
       } else if (box) {
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(box, IDCANCEL));
+        Click(box, IDCANCEL);
       }
       *poll = nullptr;
     };
@@ -121,7 +121,7 @@ class SvnDialogTest : public SvnTest {
       if (box) {
         HWND name = GetDlgItem(box, cmb13) ? GetDlgItem(box, cmb13) : GetDlgItem(box, edt1);
         SetWindowTextW(name, path);
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(box, IDOK));
+        Click(box, IDOK);
       }
       *poll = nullptr;
     };

@@ -7,6 +7,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 // The plug-in's temporary-files folder, which the tests look into.
 const wchar_t* ScmTempFilesFolderName() { return L"SVNTempFiles"; }
 
@@ -69,6 +71,20 @@ CString InfoField(const CString& path, LPCWSTR label) {
   for (INT_PTR i = 0; i < lines.GetSize(); ++i)
     if (lines[i].Find(label) == 0) return lines[i].Mid((int)wcslen(label));
   return CString();
+}
+
+std::string RelayLogTail(int lines) {
+  std::string log = FileBytes(scmpeers::StateDir().c_str() + CString(L"\\relay\\relay.log"));
+  std::vector<std::string> all;
+  for (size_t at = 0; at < log.size();) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    all.push_back(log.substr(at, end - at));
+    at = end + 1;
+  }
+  std::string tail = "\nthe relay's last runs:\n";
+  for (size_t i = all.size() > (size_t)lines ? all.size() - lines : 0; i < all.size(); ++i) tail += all[i] + "\n";
+  return tail;
 }
 
 AppPath::AppPath() {

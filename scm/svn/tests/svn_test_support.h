@@ -26,6 +26,9 @@ CString HostSvn(const CString& arguments, LPCWSTR user = scmpeers::kAlice, LPCWS
 CString CheckOutProject(const CString& folder, LPCWSTR user = scmpeers::kAlice);
 // The first line of svn's output that begins with the label, without it.
 CString InfoField(const CString& path, LPCWSTR label);
+// The relay's last lines (each svn run with its exit code, and what a
+// failed run or a diff with differences answered), for a failure's message.
+std::string RelayLogTail(int lines);
 
 // The App Paths value that names svn.exe, kept and restored.
 class AppPath {

@@ -466,6 +466,14 @@ TEST_F(VssAdaptorTest, DifferencesAndTheClient) {
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !WinMergeLog().empty(); }, 10000));
   EXPECT_EQ(expected + L"\n", WinMergeLog());
   EXPECT_EQ("<a/>\r\n", FileBytes(copy));
+  // A copy that cannot be written (a folder of that name in the way) is no
+  // comparison: the server's words, and the program is not started.
+  ASSERT_TRUE(CreateDirectoryW(TemplatesFolder() + L"b.xml", nullptr));
+  WriteFileText(Local(L"App\\b.xml"), "local");
+  CString failed;
+  EXPECT_EQ(2, adaptor->ShowDifferences(Local(L"App\\b.xml"), &failed));
+  EXPECT_NE(-1, failed.Find(L"Unable to write " + TemplatesFolder() + L"b.xml")) << failed.GetString();
+  RemoveDirectoryW(TemplatesFolder() + L"b.xml");
 
   // No client program: SSEXP.EXE of SourceSafe's folder (which has a blank), quoted.
   CString ssexp = ScmFolderPart(ServerPathValue()) + L"\\SSEXP.EXE";
@@ -477,4 +485,5 @@ TEST_F(VssAdaptorTest, DifferencesAndTheClient) {
     return log != "<missing>" && !log.empty() && log.back() == '\n';
   }, 10000));
   EXPECT_EQ("\"" + std::string(CStringA(ssexp)) + "\"\n", FileBytes(StandinFolder() + L"\\ssexp.log"));
+  EXPECT_EQ(expected + L"\n", WinMergeLog()) << "one comparison only";
 }
