@@ -95,25 +95,55 @@ bool ClipboardHasText(HWND window)
   return ClipboardText(window, text);
 }
 
-WqbClipboardCopy PutTextOnClipboard(HWND window, const Qz_WString& text)
+namespace {
+
+// The text as a block for the clipboard; null when there is no memory for it.
+HGLOBAL TextBlock(const Qz_WString& text)
+{
+  const size_t bytes = (text.GetLength() + 1) * sizeof(wchar_t);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!block) return nullptr;
+  void* p = GlobalLock(block);
+  if (!p) {
+    GlobalFree(block);
+    return nullptr;
+  }
+  memcpy(p, text.GetString() ? text.GetString() : L"", bytes);
+  GlobalUnlock(block);
+  return block;
+}
+
+// Opens the clipboard for the window, trying again while another program
+// holds it open, for up to kWqbClipboardWaitMs. The last try comes after
+// the wait is over, so that a holder that let go while this thread was
+// kept from running is not taken for one that still holds it.
+bool OpenClipboardWaiting(HWND window)
 {
   const DWORD start = GetTickCount();
-  while (!OpenClipboard(window)) {
-    if (GetTickCount() - start >= kWqbClipboardWaitMs) return WQB_COPY_CLIPBOARD_BUSY;
+  for (;;) {
+    const bool last = GetTickCount() - start >= kWqbClipboardWaitMs;
+    if (OpenClipboard(window)) return true;
+    if (last) return false;
     Sleep(10);
   }
-  EmptyClipboard();
-  const size_t bytes = (text.GetLength() + 1) * sizeof(wchar_t);
-  bool taken = false;
-  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* p = GlobalLock(block)) {
-      memcpy(p, text.GetString() ? text.GetString() : L"", bytes);
-      GlobalUnlock(block);
-      taken = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-    }
-    if (!taken) GlobalFree(block);
+}
+
+}  // namespace
+
+WqbClipboardCopy PutTextOnClipboard(HWND window, const Qz_WString& text)
+{
+  // The block is made first: a copy without memory for it leaves what the
+  // clipboard holds as it is.
+  HGLOBAL block = TextBlock(text);
+  if (!block) return WQB_COPY_NOT_TAKEN;
+  if (!OpenClipboardWaiting(window)) {
+    GlobalFree(block);
+    return WQB_COPY_CLIPBOARD_BUSY;
   }
+  EmptyClipboard();
+  const bool taken = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
   CloseClipboard();
+  if (!taken) GlobalFree(block);
   return taken ? WQB_COPY_DONE : WQB_COPY_NOT_TAKEN;
 }
 

@@ -22,7 +22,8 @@ enum WqbClipboardCopy { WQB_COPY_DONE, WQB_COPY_CLIPBOARD_BUSY, WQB_COPY_NOT_TAK
 // Empties the clipboard for the window and puts the text on it as Unicode
 // text. A clipboard that another program holds open is tried again for up to
 // kWqbClipboardWaitMs, as a copy waits for a clipboard viewer reading what was
-// just copied; still held after that, nothing is copied.
+// just copied; still held after that (a last try comes once the wait is
+// over), nothing is copied and the clipboard keeps what it held.
 const DWORD kWqbClipboardWaitMs = 1000;
 WqbClipboardCopy PutTextOnClipboard(HWND window, const Qz_WString& text);
 // Loads the clipboard's Unicode text into the dataset as dataset XML; the
