@@ -201,34 +201,53 @@ std::wstring ClipboardNow()
 
 }  // namespace
 
-// A copy while another program holds the clipboard open: it tries again
-// and copies once the holder lets go; held on, nothing is copied and the
-// clipboard keeps what it had.
-TEST(WqbUi, ACopyWaitsForAClipboardAnotherProgramHoldsOpen)
+// A copy or a paste while another program holds the clipboard open: it
+// tries again and is done once the holder lets go; held on, nothing is
+// copied (the clipboard keeps what it had) or pasted, and the answer says
+// that the clipboard was held.
+TEST(WqbUi, ACopyOrPasteWaitsForAClipboardAnotherProgramHoldsOpen)
 {
+  Qz_Dataset sample;
+  sample.SetId(L"clipboard");
+  sample.AddColumn(L"Name", 1, 30);
+  sample.AppendRow();
+  sample.SetColumn(0, 0, L"col_a");
+  Qz_WString rows;
+  sample.SaveDataXml(rows, 0, 1, 1, 0);
   struct Case {
-    bool letGo;
-    WqbClipboardCopy result;
-    const wchar_t* after;
+    bool paste, letGo;
+    std::string expected;
   } cases[] = {
-      {true, WQB_COPY_DONE, L"copied"},
-      {false, WQB_COPY_CLIPBOARD_BUSY, L"before"},
+      {false, true, "copy done, the clipboard holds copied"},
+      {false, false, "copy busy, the clipboard holds before"},
+      {true, true, "pasted 1 rows"},
+      {true, false, "paste busy"},
   };
   g_openClipboard = __imp_OpenClipboard;
   for (const Case& c : cases) {
-    ASSERT_TRUE(PutText(L"before"));
+    ASSERT_TRUE(PutText(c.paste ? rows.GetString() : L"before"));
     ClipboardHolder holder;
     ASSERT_TRUE(holder.Holds()) << "the test could not hold the clipboard";
     g_refusedOpens = 0;
     g_letGoOnRefusal = c.letGo ? &holder : nullptr;
     SetOpenClipboard(&OpenSeen);
-    const WqbClipboardCopy result = PutTextOnClipboard(nullptr, Qz_WString(L"copied"));
+    std::string result;
+    if (c.paste) {
+      Qz_Dataset ds(65001);
+      const int loaded = PasteDatasetFromClipboard(nullptr, ds);
+      result = loaded == kWqbClipboardBusy ? "paste busy"
+               : loaded >= 0              ? "pasted " + std::to_string(ds.GetRowCount()) + " rows"
+                                          : "nothing pasted";
+    } else {
+      const WqbClipboardCopy copy = PutTextOnClipboard(nullptr, Qz_WString(L"copied"));
+      result = copy == WQB_COPY_DONE ? "copy done" : copy == WQB_COPY_CLIPBOARD_BUSY ? "copy busy" : "copy not taken";
+    }
     SetOpenClipboard(g_openClipboard);
     g_letGoOnRefusal = nullptr;
     ASSERT_TRUE(holder.Release());
-    EXPECT_EQ(c.result, result) << "let go: " << c.letGo;
-    EXPECT_LE(1, g_refusedOpens) << "the clipboard was not held when the copy began";
-    EXPECT_EQ(c.after, ClipboardNow()) << "let go: " << c.letGo;
+    if (!c.paste) result += ", the clipboard holds " + Narrow(ClipboardNow());
+    EXPECT_LE(1, g_refusedOpens) << result << ": the clipboard was not held when it began";
+    EXPECT_EQ(c.expected, result);
   }
 }
 

@@ -68,10 +68,29 @@ HWND GetFocusedScrollItem(HWND mainWindow)
 
 namespace {
 
-// The clipboard's Unicode text; false when there is none.
-bool ClipboardText(HWND window, Qz_WString& text)
+// Opens the clipboard for the window, trying again while another program
+// holds it open, for up to kWqbClipboardWaitMs. The last try comes after
+// the wait is over, so that a holder that let go while this thread was
+// kept from running is not taken for one that still holds it.
+bool OpenClipboardWaiting(HWND window)
 {
-  if (!OpenClipboard(window)) return false;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const bool last = GetTickCount() - start >= kWqbClipboardWaitMs;
+    if (OpenClipboard(window)) return true;
+    if (last) return false;
+    Sleep(10);
+  }
+}
+
+// The clipboard's Unicode text; false when there is none or the clipboard
+// is held open (waited for when wait is set), which *busy then tells.
+bool ClipboardText(HWND window, Qz_WString& text, bool wait, bool* busy = nullptr)
+{
+  if (!(wait ? OpenClipboardWaiting(window) : OpenClipboard(window))) {
+    if (busy) *busy = true;
+    return false;
+  }
   bool ok = false;
   if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
     if (const wchar_t* p = (const wchar_t*)GlobalLock(h)) {
@@ -92,7 +111,7 @@ bool ClipboardText(HWND window, Qz_WString& text)
 bool ClipboardHasText(HWND window)
 {
   Qz_WString text;
-  return ClipboardText(window, text);
+  return ClipboardText(window, text, false);
 }
 
 namespace {
@@ -111,21 +130,6 @@ HGLOBAL TextBlock(const Qz_WString& text)
   memcpy(p, text.GetString() ? text.GetString() : L"", bytes);
   GlobalUnlock(block);
   return block;
-}
-
-// Opens the clipboard for the window, trying again while another program
-// holds it open, for up to kWqbClipboardWaitMs. The last try comes after
-// the wait is over, so that a holder that let go while this thread was
-// kept from running is not taken for one that still holds it.
-bool OpenClipboardWaiting(HWND window)
-{
-  const DWORD start = GetTickCount();
-  for (;;) {
-    const bool last = GetTickCount() - start >= kWqbClipboardWaitMs;
-    if (OpenClipboard(window)) return true;
-    if (last) return false;
-    Sleep(10);
-  }
 }
 
 }  // namespace
@@ -150,7 +154,8 @@ WqbClipboardCopy PutTextOnClipboard(HWND window, const Qz_WString& text)
 int PasteDatasetFromClipboard(HWND window, Qz_Dataset& ds)
 {
   Qz_WString text;
-  if (!ClipboardText(window, text)) return -1;
+  bool busy = false;
+  if (!ClipboardText(window, text, true, &busy)) return busy ? kWqbClipboardBusy : -1;
   return ds.LoadDataXml(text.GetString());
 }
 

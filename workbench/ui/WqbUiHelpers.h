@@ -27,7 +27,10 @@ enum WqbClipboardCopy { WQB_COPY_DONE, WQB_COPY_CLIPBOARD_BUSY, WQB_COPY_NOT_TAK
 const DWORD kWqbClipboardWaitMs = 1000;
 WqbClipboardCopy PutTextOnClipboard(HWND window, const Qz_WString& text);
 // Loads the clipboard's Unicode text into the dataset as dataset XML; the
-// result of the load, or -1 when the clipboard holds no text.
+// result of the load, -1 when the clipboard holds no text, or
+// kWqbClipboardBusy when another program still holds it open after the
+// copy's wait.
+const int kWqbClipboardBusy = -2;
 int PasteDatasetFromClipboard(HWND window, Qz_Dataset& ds);
 
 // The open and save dialogs: path is offered first (its folder and name),
