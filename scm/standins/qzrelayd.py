@@ -42,6 +42,11 @@ CVS_GLOBAL_VALUE = set("desTz")
 CVS_COMMAND_VALUE = set("mFrDkjIWbt")
 CVS_COMMAND_VALUE_BY_COMMAND = {"checkout": set("d"), "co": set("d"), "export": set("d")}
 SECRET_IN_ROOT = re.compile(r"(:[^:@/]*:)[^@]*@")
+SECRET_IN_URL = re.compile(r"(://[^:@/\s]*:)[^@/\s]*@")
+# A cvs root's password in a tool's words (cvs shows a root it cannot read).
+SECRET_IN_TEXT = re.compile(r"(:[A-Za-z]+:[^:@/\s`']*:)[^@\s`']*@")
+# How much of a failed run's answer the log keeps.
+LOGGED_ANSWER = 400
 CHILD_TIMEOUT = 20 * 60
 # The Windows side's ANSI code page and the language of svn's messages there.
 SVN_CODE_PAGE = "cp949"
@@ -117,12 +122,15 @@ class Relay:
                 output = restore_paths(output, paths)
             if tool == "cvs":
                 output = apply_phrases(output, self.phrases)
-            answer(conn, output, code)
             line = "%s %s (in %s) -> %d, %d bytes" % (tool, " ".join(mask(a) for a in argv), cwd, code, len(output))
             if code != 0 or (tool == "svn" and "diff" in argv and output):
                 # What a failed run or a difference answered, for a test that did not expect it.
-                line += ": %r" % output[:400]
+                text = output.decode(SVN_CODE_PAGE if tool == "svn" else "utf-8", "replace")
+                line += ": %r" % without_secrets(text, data)[:LOGGED_ANSWER]
+            # Logged before the answer: a test that reads the log once the
+            # answer came finds the run there.
             self.log(line)
+            answer(conn, output, code)
         except Exception as error:  # a broken request must not end the daemon
             self.log("error: %r" % (error,))
         finally:
@@ -213,7 +221,21 @@ def answer(conn, output, code):
 
 
 def mask(arg):
-    return SECRET_IN_ROOT.sub(lambda m: m.group(1) + "********@", arg)
+    """The text with the password of a cvs root or of a URL hidden."""
+    arg = SECRET_IN_ROOT.sub(lambda m: m.group(1) + "********@", arg)
+    return SECRET_IN_URL.sub(lambda m: m.group(1) + "********@", arg)
+
+
+def without_secrets(text, data):
+    """A tool's answer for the log: the passwords of roots and URLs hidden,
+    and each line of the input the tool was given (a password), which a
+    tool may show back, too."""
+    for given in data.decode("utf-8", "replace").splitlines():
+        given = given.strip()
+        if given:
+            text = text.replace(given, "********")
+    text = SECRET_IN_TEXT.sub(lambda m: m.group(1) + "********@", text)
+    return SECRET_IN_URL.sub(lambda m: m.group(1) + "********@", text)
 
 
 def cvs_host_syntax(argv):

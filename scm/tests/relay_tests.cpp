@@ -23,6 +23,19 @@ const wchar_t* ScmTempFilesFolderName() { return L"ScmRelayTempFiles"; }
 
 namespace {
 
+// The relay daemon's log as it is now.
+std::string RelayLog() {
+  HANDLE f = CreateFileW((scmpeers::StateDir() + L"\\relay\\relay.log").c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::string text;
+  if (f == INVALID_HANDLE_VALUE) return text;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got) text.append(buffer, got);
+  CloseHandle(f);
+  return text;
+}
+
 class ScmRelay : public ::testing::Test {
  protected:
   void SetUp() override { scmpeers::Use(); }
@@ -45,6 +58,34 @@ TEST_F(ScmRelay, PassesTheHostProgramsOutputInOrderAndItsExitCode) {
                      ScmWithoutBackslash(folder) + L"\ninput: typed input\n";
   EXPECT_STREQ(expected.GetString(), output.GetString());
   EXPECT_EQ(3u, run.exitCode);
+}
+
+// The relay's log keeps a failed run's exit code and answer, without the
+// password of a cvs root or of a URL and without the input the tool was
+// given (a password), which the test tool shows back.
+TEST_F(ScmRelay, ItsLogKeepsAFailedRunsAnswerWithoutItsPasswords) {
+  CString marker;
+  marker.Format(L"log-check-%lu-%lu", GetCurrentProcessId(), GetTickCount());
+  std::string input = "typed-secret\n";
+  ScmRunOptions options;
+  options.input = input.data();
+  options.inputLength = (int)input.size();
+  CString output;
+  ScmRunResult run;
+  CString line = Tool(L"relaytest.exe") + L" " + marker + L" :pserver:alice:root-secret@host:/repo http://bob:url-secret@host/svn";
+  ASSERT_EQ(1, ScmRunCommand(line, nullptr, &output, nullptr, 0, options, &run));
+  ASSERT_EQ(3u, run.exitCode);
+  ASSERT_NE(-1, output.Find(L"input: typed-secret")) << output.GetString();
+  const std::string log = RelayLog();
+  const size_t at = log.find(std::string(CStringA(marker)));
+  ASSERT_NE(std::string::npos, at) << "the run is not in the relay's log";
+  const std::string entry = log.substr(at, log.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, entry.find("-> 3, ")) << entry;
+  EXPECT_NE(std::string::npos, entry.find("out 1")) << entry;
+  EXPECT_NE(std::string::npos, entry.find(":pserver:alice:********@host")) << entry;
+  EXPECT_NE(std::string::npos, entry.find("http://bob:********@host")) << entry;
+  for (const char* secret : {"root-secret", "url-secret", "typed-secret"})
+    EXPECT_EQ(std::string::npos, entry.find(secret)) << entry;
 }
 
 // Each argument as the adaptors put it on a command line reaches the host's

@@ -233,7 +233,12 @@ int CDlgGenQuery::AddRows(const Qz_Dataset& rows) {
 
 void CDlgGenQuery::PasteFromClipboard() {
   Qz_Dataset ds(65001);
-  if (PasteDatasetFromClipboard(m_hWnd, ds) < 0) {
+  const int pasted = PasteDatasetFromClipboard(m_hWnd, ds);
+  if (pasted == kWqbClipboardBusy) {
+    PrintMessage(L"Nothing was pasted: another program keeps the clipboard open.");
+    return;
+  }
+  if (pasted < 0) {
     PrintMessage(L"The clipboard holds no rows to paste.");
     return;
   }

@@ -198,7 +198,9 @@ void CDatasetPage::DeleteRows(int grid) {
 
 void CDatasetPage::PasteRows(int grid) {
   Qz_Dataset pasted(65001);
-  if (PasteDatasetFromClipboard(m_hWnd, pasted) < 0) return;
+  const int loaded = PasteDatasetFromClipboard(m_hWnd, pasted);
+  if (loaded == kWqbClipboardBusy) ShowPlainMessage(L"Nothing was pasted: another program keeps the clipboard open.");
+  if (loaded < 0) return;
   QzGridWnd& g = Grid(grid);
   std::vector<Qz_WString> present = OtherNames(grid, -1), names;
   for (int r = 0; r < pasted.GetRowCount(); ++r) {

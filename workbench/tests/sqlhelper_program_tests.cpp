@@ -511,27 +511,12 @@ TEST_F(SqlHelperProgram, TheSapExplorerBrowsesTheCatalogToLevels) {
   ASSERT_TRUE(ClipboardWrittenSince(since)) << "Ctrl+C put nothing on the clipboard";
   EXPECT_EQ(L"Year hierarchy", ClipboardText());
 
-  // While another program keeps the clipboard open, Ctrl+C waits for it: let
-  // go while the copy waits, the copy is made; kept open, the copy is not
-  // made and a box says so.
+  // While another program keeps the clipboard open, Ctrl+C does not copy
+  // and a box says so. (A copy made once the holder lets go while the copy
+  // waits is the UI helpers' test: there the test sees the copy's try.)
   ClearClipboard();
   HWND holder = ::CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_TRUE(holder);
-  ASSERT_TRUE(::OpenClipboard(holder));
-  since = ::GetClipboardSequenceNumber();
-  vqtest::SendKey('C', false, true);
-  // The copy waits on the frame's thread, which then answers no message.
-  const bool waiting = vqtest::PumpUntil(
-      [&] {
-        DWORD_PTR r = 0;
-        return !::SendMessageTimeoutW(frame_, WM_NULL, 0, 0, SMTO_NORMAL, 50, &r) && ::GetLastError() == ERROR_TIMEOUT;
-      },
-      10000);
-  ::CloseClipboard();
-  ASSERT_TRUE(waiting) << "Ctrl+C did not wait for the clipboard";
-  ASSERT_TRUE(ClipboardWrittenSince(since)) << "the copy was not made once the clipboard was free";
-  EXPECT_EQ(L"Year hierarchy", ClipboardText());
-  ClearClipboard();
   ASSERT_TRUE(::OpenClipboard(holder));
   vqtest::SendKey('C', false, true);
   HWND box = nullptr;
@@ -541,6 +526,7 @@ TEST_F(SqlHelperProgram, TheSapExplorerBrowsesTheCatalogToLevels) {
   ::CloseClipboard();
   ::DestroyWindow(holder);
   ASSERT_TRUE(told) << "no box for the copy that did not happen";
+  EXPECT_EQ(L"", ClipboardText()) << "the refused copy changed the clipboard";
   EXPECT_TRUE(vqtest::CaptureWindowPng(box, ProgramFolder() + L"\\tests\\wqb_sap_copy_refused.png"));
   ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(vqtest::PumpUntil([&] { return !::IsWindow(box); }));

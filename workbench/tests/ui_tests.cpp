@@ -8,6 +8,9 @@
 
 using namespace wqbtest;
 
+// The import slot through which this program calls OpenClipboard.
+extern "C" BOOL(WINAPI* __imp_OpenClipboard)(HWND);
+
 TEST(WqbUi, FillFromDatasetAndReadBack)
 {
   Qz_Dataset ds;
@@ -108,6 +111,144 @@ TEST(WqbUi, DatasetFromTheClipboard)
   ASSERT_TRUE(PutText(nullptr));
   EXPECT_FALSE(ClipboardHasText(nullptr));
   EXPECT_EQ(-1, PasteDatasetFromClipboard(nullptr, back));
+}
+
+namespace {
+
+// The clipboard held open by a thread of its own, as another program holds
+// it: opened when made, closed by Release or at the end.
+class ClipboardHolder {
+ public:
+  ClipboardHolder()
+  {
+    m_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_thread = CreateThread(nullptr, 0, &ClipboardHolder::Hold, this, 0, nullptr);
+    HANDLE started[] = {m_held, m_thread};
+    m_holds = WaitForMultipleObjects(2, started, FALSE, 10000) == WAIT_OBJECT_0 && m_opened;
+  }
+  ~ClipboardHolder()
+  {
+    Release();
+    CloseHandle(m_thread);
+    CloseHandle(m_held);
+    CloseHandle(m_release);
+  }
+  bool Holds() const { return m_holds; }
+  // Closes the clipboard; true once the holder's thread has let it go.
+  bool Release()
+  {
+    SetEvent(m_release);
+    return WaitForSingleObject(m_thread, 10000) == WAIT_OBJECT_0;
+  }
+
+ private:
+  static DWORD WINAPI Hold(void* self)
+  {
+    auto* h = (ClipboardHolder*)self;
+    HWND w = CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    h->m_opened = w && OpenClipboard(w);
+    SetEvent(h->m_held);
+    if (h->m_opened) {
+      WaitForSingleObject(h->m_release, 60000);
+      CloseClipboard();
+    }
+    if (w) DestroyWindow(w);
+    return 0;
+  }
+  HANDLE m_release, m_held, m_thread;
+  bool m_opened = false;
+  bool m_holds = false;
+};
+
+// Every OpenClipboard of this program goes through OpenSeen while a test
+// watches: a refused open is counted and, when the test asks, makes the
+// holder let go before it is answered, so that the copy's next try finds
+// the clipboard free however slowly the machine runs.
+BOOL(WINAPI* g_openClipboard)(HWND) = nullptr;
+ClipboardHolder* g_letGoOnRefusal = nullptr;
+int g_refusedOpens = 0;
+
+BOOL WINAPI OpenSeen(HWND window)
+{
+  const BOOL opened = g_openClipboard(window);
+  if (!opened) {
+    ++g_refusedOpens;
+    if (g_letGoOnRefusal) g_letGoOnRefusal->Release();
+  }
+  return opened;
+}
+
+void SetOpenClipboard(BOOL(WINAPI* open)(HWND))
+{
+  DWORD was = 0;
+  VirtualProtect(&__imp_OpenClipboard, sizeof(void*), PAGE_READWRITE, &was);
+  __imp_OpenClipboard = open;
+  VirtualProtect(&__imp_OpenClipboard, sizeof(void*), was, &was);
+}
+
+std::wstring ClipboardNow()
+{
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return L"<open>";
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* p = (const wchar_t*)GlobalLock(h)) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+}  // namespace
+
+// A copy or a paste while another program holds the clipboard open: it
+// tries again and is done once the holder lets go; held on, nothing is
+// copied (the clipboard keeps what it had) or pasted, and the answer says
+// that the clipboard was held.
+TEST(WqbUi, ACopyOrPasteWaitsForAClipboardAnotherProgramHoldsOpen)
+{
+  Qz_Dataset sample;
+  sample.SetId(L"clipboard");
+  sample.AddColumn(L"Name", 1, 30);
+  sample.AppendRow();
+  sample.SetColumn(0, 0, L"col_a");
+  Qz_WString rows;
+  sample.SaveDataXml(rows, 0, 1, 1, 0);
+  struct Case {
+    bool paste, letGo;
+    std::string expected;
+  } cases[] = {
+      {false, true, "copy done, the clipboard holds copied"},
+      {false, false, "copy busy, the clipboard holds before"},
+      {true, true, "pasted 1 rows"},
+      {true, false, "paste busy"},
+  };
+  g_openClipboard = __imp_OpenClipboard;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PutText(c.paste ? rows.GetString() : L"before"));
+    ClipboardHolder holder;
+    ASSERT_TRUE(holder.Holds()) << "the test could not hold the clipboard";
+    g_refusedOpens = 0;
+    g_letGoOnRefusal = c.letGo ? &holder : nullptr;
+    SetOpenClipboard(&OpenSeen);
+    std::string result;
+    if (c.paste) {
+      Qz_Dataset ds(65001);
+      const int loaded = PasteDatasetFromClipboard(nullptr, ds);
+      result = loaded == kWqbClipboardBusy ? "paste busy"
+               : loaded >= 0              ? "pasted " + std::to_string(ds.GetRowCount()) + " rows"
+                                          : "nothing pasted";
+    } else {
+      const WqbClipboardCopy copy = PutTextOnClipboard(nullptr, Qz_WString(L"copied"));
+      result = copy == WQB_COPY_DONE ? "copy done" : copy == WQB_COPY_CLIPBOARD_BUSY ? "copy busy" : "copy not taken";
+    }
+    SetOpenClipboard(g_openClipboard);
+    g_letGoOnRefusal = nullptr;
+    ASSERT_TRUE(holder.Release());
+    if (!c.paste) result += ", the clipboard holds " + Narrow(ClipboardNow());
+    EXPECT_LE(1, g_refusedOpens) << result << ": the clipboard was not held when it began";
+    EXPECT_EQ(c.expected, result);
+  }
 }
 
 TEST(WqbUi, FileDialogs)

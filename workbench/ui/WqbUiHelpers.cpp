@@ -68,10 +68,29 @@ HWND GetFocusedScrollItem(HWND mainWindow)
 
 namespace {
 
-// The clipboard's Unicode text; false when there is none.
-bool ClipboardText(HWND window, Qz_WString& text)
+// Opens the clipboard for the window, trying again while another program
+// holds it open, for up to kWqbClipboardWaitMs. The last try comes after
+// the wait is over, so that a holder that let go while this thread was
+// kept from running is not taken for one that still holds it.
+bool OpenClipboardWaiting(HWND window)
 {
-  if (!OpenClipboard(window)) return false;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const bool last = GetTickCount() - start >= kWqbClipboardWaitMs;
+    if (OpenClipboard(window)) return true;
+    if (last) return false;
+    Sleep(10);
+  }
+}
+
+// The clipboard's Unicode text; false when there is none or the clipboard
+// is held open (waited for when wait is set), which *busy then tells.
+bool ClipboardText(HWND window, Qz_WString& text, bool wait, bool* busy = nullptr)
+{
+  if (!(wait ? OpenClipboardWaiting(window) : OpenClipboard(window))) {
+    if (busy) *busy = true;
+    return false;
+  }
   bool ok = false;
   if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
     if (const wchar_t* p = (const wchar_t*)GlobalLock(h)) {
@@ -92,35 +111,51 @@ bool ClipboardText(HWND window, Qz_WString& text)
 bool ClipboardHasText(HWND window)
 {
   Qz_WString text;
-  return ClipboardText(window, text);
+  return ClipboardText(window, text, false);
 }
+
+namespace {
+
+// The text as a block for the clipboard; null when there is no memory for it.
+HGLOBAL TextBlock(const Qz_WString& text)
+{
+  const size_t bytes = (text.GetLength() + 1) * sizeof(wchar_t);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!block) return nullptr;
+  void* p = GlobalLock(block);
+  if (!p) {
+    GlobalFree(block);
+    return nullptr;
+  }
+  memcpy(p, text.GetString() ? text.GetString() : L"", bytes);
+  GlobalUnlock(block);
+  return block;
+}
+
+}  // namespace
 
 WqbClipboardCopy PutTextOnClipboard(HWND window, const Qz_WString& text)
 {
-  const DWORD start = GetTickCount();
-  while (!OpenClipboard(window)) {
-    if (GetTickCount() - start >= kWqbClipboardWaitMs) return WQB_COPY_CLIPBOARD_BUSY;
-    Sleep(10);
+  // The block is made first: a copy without memory for it leaves what the
+  // clipboard holds as it is.
+  HGLOBAL block = TextBlock(text);
+  if (!block) return WQB_COPY_NOT_TAKEN;
+  if (!OpenClipboardWaiting(window)) {
+    GlobalFree(block);
+    return WQB_COPY_CLIPBOARD_BUSY;
   }
   EmptyClipboard();
-  const size_t bytes = (text.GetLength() + 1) * sizeof(wchar_t);
-  bool taken = false;
-  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* p = GlobalLock(block)) {
-      memcpy(p, text.GetString() ? text.GetString() : L"", bytes);
-      GlobalUnlock(block);
-      taken = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-    }
-    if (!taken) GlobalFree(block);
-  }
+  const bool taken = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
   CloseClipboard();
+  if (!taken) GlobalFree(block);
   return taken ? WQB_COPY_DONE : WQB_COPY_NOT_TAKEN;
 }
 
 int PasteDatasetFromClipboard(HWND window, Qz_Dataset& ds)
 {
   Qz_WString text;
-  if (!ClipboardText(window, text)) return -1;
+  bool busy = false;
+  if (!ClipboardText(window, text, true, &busy)) return busy ? kWqbClipboardBusy : -1;
   return ds.LoadDataXml(text.GetString());
 }
 

@@ -22,11 +22,15 @@ enum WqbClipboardCopy { WQB_COPY_DONE, WQB_COPY_CLIPBOARD_BUSY, WQB_COPY_NOT_TAK
 // Empties the clipboard for the window and puts the text on it as Unicode
 // text. A clipboard that another program holds open is tried again for up to
 // kWqbClipboardWaitMs, as a copy waits for a clipboard viewer reading what was
-// just copied; still held after that, nothing is copied.
+// just copied; still held after that (a last try comes once the wait is
+// over), nothing is copied and the clipboard keeps what it held.
 const DWORD kWqbClipboardWaitMs = 1000;
 WqbClipboardCopy PutTextOnClipboard(HWND window, const Qz_WString& text);
 // Loads the clipboard's Unicode text into the dataset as dataset XML; the
-// result of the load, or -1 when the clipboard holds no text.
+// result of the load, -1 when the clipboard holds no text, or
+// kWqbClipboardBusy when another program still holds it open after the
+// copy's wait.
+const int kWqbClipboardBusy = -2;
 int PasteDatasetFromClipboard(HWND window, Qz_Dataset& ds);
 
 // The open and save dialogs: path is offered first (its folder and name),

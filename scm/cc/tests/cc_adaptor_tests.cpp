@@ -32,7 +32,10 @@ std::wstring TickedRows(HWND list) {
   return rows;
 }
 
-void Tick(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+// Ticks or unticks the box with a click, as a user does, when it is not so yet.
+void Tick(HWND dialog, int id, bool on) {
+  if ((IsDlgButtonChecked(dialog, id) == BST_CHECKED) != on) Click(dialog, id);
+}
 
 std::wstring Paths(const CStringArray& list) {
   std::wstring text;
@@ -220,7 +223,6 @@ TEST_F(CcAdaptorTest, CheckOutByBothRoutes) {
     Answer(L"Check Out", &rows, [&](HWND dialog) {
       unreservedEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_CC_UNRESERVED_IF_RESERVED)) != FALSE;
       Tick(dialog, IDC_CC_RESERVED, c.reserved);
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_CC_RESERVED, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDC_CC_RESERVED));
       if (!c.useCQ) Tick(dialog, IDC_CC_UNRESERVED_IF_RESERVED, c.unreservedIfReserved);
       SetText(dialog, IDC_CC_COMMENT, L"say \"hi\"");
     });

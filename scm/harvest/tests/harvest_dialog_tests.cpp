@@ -423,11 +423,16 @@ TEST_F(HarvestDialogTest, TheBrowserFetchesSubtreesAndDownloadsMapFiles) {
 }
 
 TEST_F(HarvestDialogTest, WithoutAWorkingFolderTheBrowserWritesNothingAndStopEndsADownload) {
-  SetRules({Rule{"hsql", "*PARENTOBJID = 0*", 0, "",
-                 Rows({{{"ITEMOBJID", "100"}, {"ITEMNAME", "Env"}}, {{"ITEMOBJID", "200"}, {"ITEMNAME", "Lib"}}})},
-            Rule{"hsql", "*AND HARITEMS.PARENTOBJID = 100 *", 0, "", Rows({Item("901", "start.xml", "File")}),
-                 "delay=800"},
-            Rule{"hsql", "*AND HARITEMS.PARENTOBJID = 200 *", 0, "", Rows({Item("906", "lib.js", "File")})}});
+  // The first root's listing answers at once, and for the download that is
+  // stopped once Stop was clicked.
+  auto rules = [&](const char* listing) {
+    SetRules({Rule{"hsql", "*PARENTOBJID = 0*", 0, "",
+                   Rows({{{"ITEMOBJID", "100"}, {"ITEMNAME", "Env"}}, {{"ITEMOBJID", "200"}, {"ITEMNAME", "Lib"}}})},
+              Rule{"hsql", "*AND HARITEMS.PARENTOBJID = 100 *", 0, "", Rows({Item("901", "start.xml", "File")}),
+                   listing},
+              Rule{"hsql", "*AND HARITEMS.PARENTOBJID = 200 *", 0, "", Rows({Item("906", "lib.js", "File")})}});
+  };
+  rules("");
   Load(true);
   std::wstring libLabel = L"?", envLabel = L"?";
   int asked = 0;
@@ -448,26 +453,42 @@ TEST_F(HarvestDialogTest, WithoutAWorkingFolderTheBrowserWritesNothingAndStopEnd
     auto askAgain = Drive(L"Set Working Directory", cancelAsk);
     Click(d, IDC_HV_DOWNLOAD);
 
-    // Stop, pressed while the first root is listed, ends the walk there.
-    // The texts are read without messages: the dialog's thread answers
-    // none while a tool runs.
+    // Stop, asked for while the first root is listed, ends the walk there:
+    // the progress window shows no button for it, and a user presses Enter
+    // in it; the listing answers once the key is sent. The window is found
+    // without messages: the dialog's thread answers none while a tool runs,
+    // and takes the key when the tool is done.
     adaptor->WorkingDir() = work + L"ws";
-    std::thread stopper([&stopSent, d] {
-      for (int i = 0; i < 200 && !stopSent; ++i) {
-        EnumThreadWindows(GetWindowThreadProcessId(d, nullptr), [](HWND w, LPARAM p) {
+    std::atomic<bool> walked{false};
+    const std::wstring clicked = std::wstring(standinDir.GetString()) + L"\\harvest\\stop.pressed";
+    DeleteFileW(clicked.c_str());
+    rules("until=stop.pressed");
+    std::thread stopper([&stopSent, &walked, &clicked, d] {
+      const DWORD thread = GetWindowThreadProcessId(d, nullptr);
+      vqtest::WaitClock clock;
+      while (!stopSent && !walked && clock.Tick() < 60000) {
+        HWND progress = nullptr;
+        EnumThreadWindows(thread, [](HWND w, LPARAM p) {
           wchar_t text[256] = {}, caption[8] = {};
           InternalGetWindowText(GetDlgItem(w, IDC_HV_PROGRESS_TEXT), text, 256);
-          if (wcsstr(text, L"Download Nxd File process in progress. Please wait.....") &&
-              !InternalGetWindowText(w, caption, 8)) {
-            PostMessageW(w, WM_COMMAND, IDOK, 0);
-            *reinterpret_cast<std::atomic<bool>*>(p) = true;
-          }
+          if (IsWindowVisible(w) && wcsstr(text, L"Download Nxd File process in progress. Please wait.....") &&
+              !InternalGetWindowText(w, caption, 8))
+            *reinterpret_cast<HWND*>(p) = w;
           return TRUE;
-        }, (LPARAM)&stopSent);
-        Sleep(50);
+        }, (LPARAM)&progress);
+        GUITHREADINFO gui = {sizeof(gui)};
+        if (progress && GetGUIThreadInfo(thread, &gui) && gui.hwndActive == progress &&
+            GetForegroundWindow() == progress) {
+          vqtest::SendKey(VK_RETURN);
+          stopSent = true;
+        } else {
+          Sleep(50);
+        }
       }
+      scmtest::WriteBytes(clicked.c_str(), "");
     });
     Click(d, IDC_HV_DOWNLOAD);
+    walked = true;
     stopper.join();
     Click(d, IDOK);
   }, 60000);

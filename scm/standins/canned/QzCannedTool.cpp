@@ -16,6 +16,9 @@
 //   "=" followed by the text (\n, \r, \t and \\ escaped) or the name of a
 //   file in the folder. Options, separated by blanks:
 //     delay=MS      wait that long before answering
+//     until=NAME    wait, up to a minute, until the file NAME is in the
+//                   folder before answering (a test makes it once it did
+//                   what has to happen while the tool runs)
 //     password=PW   match only when the login's password is PW (from -pw)
 //     cwd=PATTERN   match only in a current folder like this (case ignored)
 //     nofiles       hco writes no files
@@ -245,9 +248,18 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   return fields;
 }
 
+// The longest wait of a rule's "until".
+const DWORD kUntilMs = 60000;
+
+void WaitForFile(const std::wstring& path, DWORD timeoutMs) {
+  for (DWORD waited = 0; GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && waited < timeoutMs;
+       waited += 20)
+    Sleep(20);
+}
+
 struct Rule {
   int number = 0;
-  std::string tool, pattern, output, log, password, cwd;
+  std::string tool, pattern, output, log, password, cwd, until;
   int exitCode = 0;
   DWORD delayMs = 0;
   bool hasPassword = false;
@@ -286,6 +298,7 @@ std::vector<Rule> ReadRules(const std::wstring& path) {
         if (option.rfind("delay=", 0) == 0) rule.delayMs = (DWORD)atoi(option.c_str() + 6);
         else if (option.rfind("password=", 0) == 0) rule.password = option.substr(9), rule.hasPassword = true;
         else if (option.rfind("cwd=", 0) == 0) rule.cwd = option.substr(4);
+        else if (option.rfind("until=", 0) == 0) rule.until = option.substr(6);
         else if (option == "nofiles") rule.noFiles = true;
         else if (option == "nolog") rule.noLog = true;
       }
@@ -368,6 +381,7 @@ int wmain() {
     return kNoRule;
   }
   if (chosen->delayMs) Sleep(chosen->delayMs);
+  if (!chosen->until.empty()) WaitForFile(folder + FromCodePage(chosen->until, CP_UTF8), kUntilMs);
   std::string output = RuleText(chosen->output, folder);
   std::string log = RuleText(chosen->log, folder);
   std::wstring logFile = OptionValue(args, L"-o");

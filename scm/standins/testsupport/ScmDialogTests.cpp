@@ -125,11 +125,20 @@ POINT ClickPoint(HWND button) {
   return p;
 }
 
+bool IsMouseButtonMessage(UINT message) {
+  return (message >= WM_LBUTTONDOWN && message <= WM_MBUTTONDBLCLK) ||
+         (message >= WM_NCLBUTTONDOWN && message <= WM_NCMBUTTONDBLCLK);
+}
+
 // Pumps this thread's messages until the button has taken the release of the
-// click; what the button does then (its command, a dialog it opens) runs
-// inside that, as when a user clicks. False after the time-out.
-bool PumpUntilReleased(HWND button, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
+// click sent at the tick sentAt; what the button does then (its command, a
+// dialog it opens) runs inside that, as when a user clicks. A press or
+// release of that click that reaches another window of this thread (one that
+// came over the button between the wait and the click) is not given to it:
+// null then, with that window in *elsewhere. Null after the time-out, which
+// counts only the time this thread waits here (vqtest::WaitClock).
+bool PumpUntilReleased(HWND button, DWORD sentAt, DWORD timeoutMs, HWND* elsewhere) {
+  vqtest::WaitClock clock;
   for (;;) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -137,12 +146,20 @@ bool PumpUntilReleased(HWND button, DWORD timeoutMs) {
         PostQuitMessage((int)msg.wParam);
         return false;
       }
+      if (IsMouseButtonMessage(msg.message) && msg.hwnd != button && (LONG)(msg.time - sentAt) >= 0) {
+        // The rest of the click goes the same way: none of it is given.
+        *elsewhere = msg.hwnd;
+        while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE) ||
+               PeekMessageW(&msg, nullptr, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK, PM_REMOVE)) {
+        }
+        return false;
+      }
       const bool release = msg.message == WM_LBUTTONUP && msg.hwnd == button;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
       if (release) return true;
     }
-    if (GetTickCount() - start > timeoutMs) return false;
+    if (clock.Tick() > timeoutMs) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
   }
 }
@@ -169,10 +186,13 @@ void Click(HWND dialog, int id) {
   }
   g_lastClicked = button;
   g_lastPoint = at;
+  const DWORD sentAt = GetTickCount();
   vqtest::SendClick(at);
-  if (!PumpUntilReleased(button, 10000))
-    ADD_FAILURE() << "Click: " << what << " did not get the click; at its place: "
-                  << std::string(CStringA(vqtest::DescribeWindowAt(at).c_str()));
+  HWND elsewhere = nullptr;
+  if (!PumpUntilReleased(button, sentAt, 10000, &elsewhere))
+    ADD_FAILURE() << "Click: " << what << " did not get the click"
+                  << (elsewhere ? " (another window of the test took it, and was not given it)" : "")
+                  << "; at its place: " << std::string(CStringA(vqtest::DescribeWindowAt(at).c_str()));
 }
 
 void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }

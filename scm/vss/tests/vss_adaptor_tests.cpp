@@ -141,8 +141,8 @@ TEST_F(VssAdaptorTest, LoginDialogChecksFieldsOpensAndStoresProtected) {
       SetText(dialog, IDC_VSS_PASSWORD, pw);
       SetText(dialog, IDC_VSS_DATABASE, database);
       SetText(dialog, IDC_VSS_WORKING_FOLDER, folder);
-      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-      vqtest::PumpFor(300);
+      // The refusal's box is shown and answered inside the click.
+      Click(dialog, IDOK);
     };
     CString folder = ScmWithoutBackslash(work);
     attempt(L"", L"x", ini, folder);
