@@ -12,11 +12,13 @@ vq_wine_env() {
   export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
   # DLLs of the program folder are found from programs in its sub-folders too.
   export WINEPATH="Z:${progdir//\//\\}"
-  VQ_WINE=/usr/lib/wine/wine64
-  [ -x "$VQ_WINE" ] || VQ_WINE=$(command -v wine64 || command -v wine)
+  VQ_WINE_LOADER=/usr/lib/wine/wine64
+  [ -x "$VQ_WINE_LOADER" ] || VQ_WINE_LOADER=$(command -v wine64 || command -v wine)
+  # Every start goes through setarch: see tools/wine-fixed-layout.
+  VQ_WINE=$VQ_REPO/tools/wine-fixed-layout
   VQ_WINESERVER=/usr/lib/wine/wineserver64
   [ -x "$VQ_WINESERVER" ] || VQ_WINESERVER=$(command -v wineserver)
-  export VQ_WINE VQ_WINESERVER
+  export VQ_WINE VQ_WINE_LOADER VQ_WINESERVER
 }
 
 # Wine's own fonts (Debian's fonts-wine): the caption buttons, menu check

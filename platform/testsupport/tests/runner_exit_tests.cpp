@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -38,6 +39,46 @@ TEST(RunnerExit, DISABLED_CrashInWorkerThread)
 TEST(RunnerExit, DISABLED_CrashInMainThread)
 {
     WriteThroughNull();
+}
+
+// The Linux personality of the Wine process that reads it, in hex, from
+// the host's /proc (through drive Z:); "" when it cannot be read.
+std::string PersonalityOf(const wchar_t* reader)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return "";
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si = {sizeof si};
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = writeEnd;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring cmd = reader;
+    PROCESS_INFORMATION pi = {};
+    const BOOL started = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(writeEnd);
+    std::string out;
+    char buf[256];
+    DWORD got = 0;
+    while (started && ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+    CloseHandle(readEnd);
+    if (!started) return "";
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// Programs run with the address space laid out without randomisation
+// (ADDR_NO_RANDOMIZE, 0x0040000), and so do the programs they start: a
+// randomised loader heap now and then takes the page Wine needs and the
+// start fails.
+TEST(RunnerExit, ProgramsAndTheirChildrenRunWithoutAddressRandomisation)
+{
+    const std::string child = PersonalityOf(L"cmd.exe /c type Z:\\proc\\self\\personality");
+    ASSERT_FALSE(child.empty()) << "the child could not read its personality";
+    EXPECT_NE(0ul, std::strtoul(child.c_str(), nullptr, 16) & 0x0040000ul) << "a started program's personality: " << child;
 }
 
 // The program ends with 0 in the middle of its tests.
