@@ -158,6 +158,7 @@ DWORD WINAPI RunCall(LPVOID p)
 // gives up a little after all of them could have passed.
 int HttpAdaptor::CallKeepingPaints(CallJob* job, Qz_WString& error, Qz_HttpRecv& recv)
 {
+    const DWORD kInputLookMs = 50;
     // The script that waits keeps the user's input as it does while it
     // runs: Esc or a close asks whether to stop it. A stop asked for before
     // the call (input that came while the request was made) sends nothing.
@@ -178,9 +179,17 @@ int HttpAdaptor::CallKeepingPaints(CallJob* job, Qz_WString& error, Qz_HttpRecv&
     while (!done && !stopped) {
         DWORD spent = GetTickCount() - start;
         if (spent >= limit) break;
-        DWORD w = MsgWaitForMultipleObjects(1, &thread, FALSE, limit - spent, QS_PAINT | (scriptInput ? QS_INPUT : 0));
+        // Input a look left in the queue (under Wine a look can miss a key
+        // that has just come) wakes no wait for new input: while some is
+        // there, the wait looks again every kInputLookMs. Messages other
+        // programs send are answered meanwhile.
+        const bool inputLeft = scriptInput && (HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT);
+        const DWORD wait = inputLeft && limit - spent > kInputLookMs ? kInputLookMs : limit - spent;
+        DWORD w = MsgWaitForMultipleObjects(1, &thread, FALSE, wait,
+                                            QS_PAINT | QS_SENDMESSAGE | (scriptInput ? QS_INPUT : 0));
         if (w == WAIT_OBJECT_0) done = true;
-        else if (w != WAIT_OBJECT_0 + 1) break;
+        else if (w == WAIT_TIMEOUT && !inputLeft) break;
+        else if (w != WAIT_OBJECT_0 + 1 && w != WAIT_TIMEOUT) break;
         MSG msg;
         for (int n = 0; n < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageW(&msg);
         if (!done && scriptInput) {
