@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,11 @@ class Designer {
     std::wstring exe = m_folder + L"\\Nxd320U.exe";
     std::wstring cmd = L"\"" + exe + L"\"";
     STARTUPINFOW si{sizeof si};
-    return ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.c_str(), &si,
-                            &m_process) != FALSE;
+    if (::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.c_str(), &si,
+                         &m_process))
+      return true;
+    std::fprintf(stderr, "the designer did not start: error %lu\n", ::GetLastError());
+    return false;
   }
   bool Start() {
     return Launch() && vqtest::PumpUntil([&] { return (m_frame = FindFrame()) != nullptr; }, kStartTimeoutMs);

@@ -739,7 +739,9 @@ TEST_F(ProgramTest, TheGlobalTreeShowsTheGlobalObjectsOfTheOpenProject) {
   for (const auto& p : pictures) {
     global.Send(TVM_SELECTITEM, TVGN_FIRSTVISIBLE, (LPARAM)p.first);
     vqtest::PumpFor(300);
-    if (p.first == datasets) EXPECT_EQ(global.Send(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0), (LRESULT)datasets);
+    if (p.first == datasets) {
+      EXPECT_EQ(global.Send(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0), (LRESULT)datasets);
+    }
     vqtest::CaptureWindowPng(nxd.Frame(), ProgramFolderOfTests() + L"\\tests\\" + p.file);
   }
   ::PostMessageW(nxd.Frame(), WM_COMMAND, ID_CLOSE_PROJECT, 0);
