@@ -199,6 +199,9 @@ int HttpAdaptor::CallKeepingPaints(CallJob* job, Qz_WString& error, Qz_HttpRecv&
         }
     }
     if (thread) CloseHandle(thread);
+    // A wait given up (the user's stop, the time-out) ends the call itself:
+    // its connection is closed and nothing more is sent.
+    if (!done) job->http.Stop();
     int rc = done ? job->rc : QZ_HTTP_RECEIVE;
     if (stopped) {
         error = L"stopped by the user";

@@ -25,6 +25,8 @@ struct CallContext {
   // Handles, closed by whoever comes first.
   CRITICAL_SECTION lock;
   HINTERNET inet = nullptr, conn = nullptr, req = nullptr;
+  // Set with the handles closed: a handle opened after it is closed at once.
+  bool closed = false;
   LONG refs = 2;
   HMODULE module = nullptr;
 
@@ -36,7 +38,19 @@ struct CallContext {
     if (conn) InternetCloseHandle(conn);
     if (inet) InternetCloseHandle(inet);
     req = conn = inet = nullptr;
+    closed = true;
     LeaveCriticalSection(&lock);
+  }
+  // Keeps a handle just opened in its place, unless the handles were closed
+  // meanwhile (the call was stopped or timed out): then it is closed too and
+  // the exchange goes no further.
+  bool Keep(HINTERNET& place, HINTERNET handle) {
+    EnterCriticalSection(&lock);
+    const bool keep = !closed;
+    if (keep) place = handle;
+    LeaveCriticalSection(&lock);
+    if (!keep) InternetCloseHandle(handle);
+    return keep;
   }
   void Release() {
     if (InterlockedDecrement(&refs) == 0) delete this;
@@ -91,9 +105,7 @@ void RunExchange(CallContext* c) {
   HINTERNET inet = InternetOpenW(c->agent, loopback ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PRECONFIG,
                                  nullptr, nullptr, 0);
   if (!inet) return Fail(c, QZ_HTTP_SEND, L"The HTTP session could not be opened", GetLastError());
-  EnterCriticalSection(&c->lock);
-  c->inet = inet;
-  LeaveCriticalSection(&c->lock);
+  if (!c->Keep(c->inet, inet)) return Fail(c, QZ_HTTP_RECEIVE, L"The call was ended", 0);
   DWORD t = c->timeoutMs;
   InternetSetOptionW(inet, INTERNET_OPTION_CONNECT_TIMEOUT, &t, sizeof(t));
   InternetSetOptionW(inet, INTERNET_OPTION_SEND_TIMEOUT, &t, sizeof(t));
@@ -104,18 +116,14 @@ void RunExchange(CallContext* c) {
   HINTERNET conn = InternetConnectW(inet, c->host, (INTERNET_PORT)c->port, nullptr, nullptr,
                                     INTERNET_SERVICE_HTTP, 0, 0);
   if (!conn) return Fail(c, QZ_HTTP_CONNECT, L"The server could not be reached", GetLastError());
-  EnterCriticalSection(&c->lock);
-  c->conn = conn;
-  LeaveCriticalSection(&c->lock);
+  if (!c->Keep(c->conn, conn)) return Fail(c, QZ_HTTP_RECEIVE, L"The call was ended", 0);
 
   DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE |
                 INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTO_REDIRECT;
   if (c->secure) flags |= INTERNET_FLAG_SECURE;
   HINTERNET req = HttpOpenRequestW(conn, c->method, c->path, L"HTTP/1.1", nullptr, nullptr, flags, 0);
   if (!req) return Fail(c, QZ_HTTP_SEND, L"The request could not be opened", GetLastError());
-  EnterCriticalSection(&c->lock);
-  c->req = req;
-  LeaveCriticalSection(&c->lock);
+  if (!c->Keep(c->req, req)) return Fail(c, QZ_HTTP_RECEIVE, L"The call was ended", 0);
   if (c->secure && c->insecure) {
     DWORD sec = 0, size = sizeof(sec);
     InternetQueryOptionW(req, INTERNET_OPTION_SECURITY_FLAGS, &sec, &size);
@@ -134,6 +142,10 @@ void RunExchange(CallContext* c) {
     err = GetLastError();
     if (MapSendError(err) != QZ_HTTP_CONNECT) break;
     if (i + 1 < attempts) Sleep(200);
+    EnterCriticalSection(&c->lock);
+    const bool ended = c->closed;
+    LeaveCriticalSection(&c->lock);
+    if (ended) break;
   }
   if (!sent) {
     int r = MapSendError(err);
@@ -196,8 +208,9 @@ DWORD WINAPI Worker(void* p) {
 
 // Runs one exchange with a bounded wait; answers the context (the caller
 // releases it).
+// A stop (when stop is set) ends the wait at once as a time-out does.
 CallContext* RunBounded(const Qz_HttpSend& send, const wchar_t* method, const Qz_WString& headers, int secure,
-                        int retries, DWORD timeoutMs) {
+                        int retries, DWORD timeoutMs, HANDLE stop) {
   CallContext* c = new CallContext;
   c->host = send.GetHost();
   c->port = send.GetPort();
@@ -219,15 +232,18 @@ CallContext* RunBounded(const Qz_HttpSend& send, const wchar_t* method, const Qz
     Fail(c, QZ_HTTP_SEND, L"The request could not be started", GetLastError());
     return c;
   }
-  if (WaitForSingleObject(thread, timeoutMs + 1000) != WAIT_OBJECT_0) {
+  HANDLE waits[2] = {thread, stop};
+  const DWORD w = WaitForMultipleObjects(stop ? 2 : 1, waits, FALSE, timeoutMs + 1000);
+  if (w != WAIT_OBJECT_0) {
     c->CloseHandles();
     WaitForSingleObject(thread, 1000);
     // The worker may still run: it owns its reference and frees the
-    // context; the caller gets a fresh record of the time-out.
+    // context; the caller gets a fresh record of the time-out or stop.
     CallContext* r = new CallContext;
     r->refs = 1;
     r->result = QZ_HTTP_RECEIVE;
-    r->error.Format(L"No answer within %lu seconds", (unsigned long)(timeoutMs / 1000));
+    if (w == WAIT_OBJECT_0 + 1) r->error = L"The call was stopped";
+    else r->error.Format(L"No answer within %lu seconds", (unsigned long)(timeoutMs / 1000));
     CloseHandle(thread);
     c->Release();
     return r;
@@ -243,8 +259,14 @@ bool SameOrigin(const Qz_HttpSend& a, const Qz_HttpSend& b) {
 
 }  // namespace
 
-Qz_HttpSet::Qz_HttpSet(int) {}
-Qz_HttpSet::~Qz_HttpSet() {}
+Qz_HttpSet::Qz_HttpSet(int) : m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+Qz_HttpSet::~Qz_HttpSet() {
+  if (m_stop) CloseHandle(m_stop);
+}
+
+void Qz_HttpSet::Stop() {
+  if (m_stop) SetEvent(m_stop);
+}
 
 int Qz_HttpSet::HttpCall(const wchar_t* method, int timeoutSeconds, const wchar_t* extra, const wchar_t* logFile,
                          int, int retries) {
@@ -271,6 +293,13 @@ int Qz_HttpSet::Call(const wchar_t* method, int timeoutSeconds, const wchar_t* e
   Qz_HttpSend target = m_send;
   int result = QZ_HTTP_RECEIVE;
   for (int hop = 0; hop < 6; hop++) {
+    if (m_stop && WaitForSingleObject(m_stop, 0) == WAIT_OBJECT_0) {
+      result = QZ_HTTP_RECEIVE;
+      m_error = L"The call was stopped";
+      m_recv.Clear();
+      QzHttpWriteLog(logFile, target, verb, m_recv, result, m_error);
+      break;
+    }
     Qz_WString headers;
     if (!target.GetContentsType().IsEmpty()) headers.Format(L"Content-Type: %s\r\n", target.GetContentsType().GetString());
     headers += target.GetHeaderText();
@@ -283,7 +312,8 @@ int Qz_HttpSet::Call(const wchar_t* method, int timeoutSeconds, const wchar_t* e
       }
     }
     DWORD start = GetTickCount();
-    CallContext* c = RunBounded(target, verb, headers, secure || target.IsSecureUrl(), retries, timeoutMs);
+    CallContext* c = RunBounded(target, verb, headers, secure || target.IsSecureUrl(), retries, timeoutMs,
+                                 (HANDLE)m_stop);
     result = c->result;
     m_error = c->error;
     m_recv.SetAnswer(result == QZ_HTTP_OK ? c->status : 0, c->statusText, c->contentType, c->httpStr);

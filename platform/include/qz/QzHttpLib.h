@@ -110,6 +110,11 @@ class QZHTTP_API Qz_HttpSet {
   // Why the last call failed ("" after success).
   const Qz_WString& GetErrorText() const { return m_error; }
 
+  // Ends the call under way at once (its connection is closed; it answers
+  // QZ_HTTP_RECEIVE) and keeps this set from sending anything after: later
+  // calls answer QZ_HTTP_RECEIVE at once. Safe from another thread.
+  void Stop();
+
  private:
   Qz_HttpSet(const Qz_HttpSet&) = delete;
   Qz_HttpSet& operator=(const Qz_HttpSet&) = delete;
@@ -119,6 +124,7 @@ class QZHTTP_API Qz_HttpSet {
   Qz_HttpSend m_send;
   Qz_HttpRecv m_recv;
   Qz_WString m_error;
+  void* m_stop = nullptr;  // an event, set by Stop
 };
 
 class QZHTTP_API Qz_HttpData {

@@ -675,14 +675,29 @@ BOOL CXTPDockingPaneManager::IsFloatingBelowSite() const {
   return FALSE;
 }
 
-void CXTPDockingPaneManager::KeepFloatingAbove() {
-  if (!m_pSite || !m_pSite->m_hWnd || !m_pSite->IsWindowVisible()) return;
+std::vector<HWND> CXTPDockingPaneManager::FloatingFramesFromBottom(BOOL shownOnly) const {
+  std::vector<HWND> floating;
   for (INT_PTR i = 0; i < m_panes.GetSize(); ++i) {
     CTkDockingPane* pane = m_panes[i];
-    if (pane->m_nState == TK_PANE_FLOATING && pane->m_pMini && pane->m_pMini->m_hWnd)
-      ::SetWindowPos(pane->m_pMini->m_hWnd, HWND_TOP, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (pane->m_nState == TK_PANE_FLOATING && pane->m_pMini && pane->m_pMini->m_hWnd &&
+        (!shownOnly || ::IsWindowVisible(pane->m_pMini->m_hWnd)))
+      floating.push_back(pane->m_pMini->m_hWnd);
   }
+  std::vector<HWND> order;
+  for (HWND w = ::GetTopWindow(nullptr); w && order.size() < floating.size(); w = ::GetWindow(w, GW_HWNDNEXT))
+    if (std::find(floating.begin(), floating.end(), w) != floating.end()) order.insert(order.begin(), w);
+  // The active one goes above the others, as activation puts a window (Wine
+  // leaves an unmanaged window where it was).
+  auto active = std::find(order.begin(), order.end(), ::GetActiveWindow());
+  if (active != order.end()) std::rotate(active, active + 1, order.end());
+  return order;
+}
+
+void CXTPDockingPaneManager::KeepFloatingAbove() {
+  if (!m_pSite || !m_pSite->m_hWnd || !m_pSite->IsWindowVisible()) return;
+  std::vector<HWND> order = FloatingFramesFromBottom(FALSE);
+  for (HWND mini : order)
+    ::SetWindowPos(mini, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 // Under Wine, the focus moving into a window of the frame raises the frame's
@@ -692,21 +707,20 @@ void CXTPDockingPaneManager::KeepFloatingAbove() {
 // Raised again at once, they are painted after it and keep their place. A
 // window raised where it already is stays where it is in X too: a hidden
 // window is put first, so that each floating frame moves when it goes above.
+// A dialog of the frame (the frame is disabled under it) stays above them.
 void CXTPDockingPaneManager::OnFocusMoved(HWND focus) {
   if (!m_pSite || !m_pSite->m_hWnd || !m_pSite->IsWindowVisible() || !focus || ::GetFocus() != focus) return;
   if (::GetAncestor(focus, GA_ROOT) != m_pSite->m_hWnd) return;
+  if (!m_pSite->IsWindowEnabled() || m_pSite->IsIconic()) return;
   const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-  for (INT_PTR i = 0; i < m_panes.GetSize(); ++i) {
-    CTkDockingPane* pane = m_panes[i];
-    if (pane->m_nState != TK_PANE_FLOATING || !pane->m_pMini || !pane->m_pMini->m_hWnd ||
-        !::IsWindowVisible(pane->m_pMini->m_hWnd))
-      continue;
+  std::vector<HWND> order = FloatingFramesFromBottom(TRUE);
+  for (HWND mini : order) {
     if (!m_hRaiseMark)
       m_hRaiseMark = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"Static", L"", WS_POPUP, 0, 0, 0, 0,
                                        nullptr, nullptr, nullptr, nullptr);
     if (!m_hRaiseMark) return;
     ::SetWindowPos(m_hRaiseMark, HWND_TOP, 0, 0, 0, 0, flags);
-    ::SetWindowPos(pane->m_pMini->m_hWnd, HWND_TOP, 0, 0, 0, 0, flags);
+    ::SetWindowPos(mini, HWND_TOP, 0, 0, 0, 0, flags);
   }
 }
 

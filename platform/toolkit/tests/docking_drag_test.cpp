@@ -312,4 +312,36 @@ TEST_F(PaneMoves, TheIdlePassPutsAFloatingFrameBackAboveTheFrameInFront) {
   EXPECT_FALSE(frame->panes.IsFloatingBelowSite()) << "nothing left for the next idle pass";
 }
 
+// Two floating frames over each other keep the order the user gave them:
+// the one clicked comes and stays in front of the other, also once the
+// user clicks into the main frame and the frames are raised above it.
+TEST_F(PaneMoves, OverlappingFloatingFramesKeepTheOrderTheUserGaveThem) {
+  CRect f;
+  frame->GetWindowRect(&f);
+  // The one clicked is the one made first (the explorer), the other the last.
+  frame->panes.FloatPane(Pane(4000), CRect(f.left + 140, f.top + 100, f.left + 440, f.top + 350));
+  frame->panes.FloatPane(Pane(4002), CRect(f.left + 260, f.top + 220, f.left + 560, f.top + 470));
+  HWND first = Pane(4000)->GetMiniWnd()->m_hWnd, second = Pane(4002)->GetMiniWnd()->m_hWnd;
+  PumpUntil([] { return false; }, 100);
+  ::SetWindowPos(second, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_TRUE(Above(second, first));
+  // The first one's caption (clear of the second) clicked.
+  CPoint caption = Caption(4000);
+  ASSERT_EQ(first, ::GetAncestor(::WindowFromPoint(caption), GA_ROOT));
+  vqtest::SendClick(caption);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == first; }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(Above(first, second)) << "the frame clicked went behind the other";
+  // A click into the main frame, clear of both.
+  CRect centre = Centre();
+  CPoint inFrame = vqtest::ClientToScreenPt(frame->m_hWnd, CPoint(centre.right - 20, centre.bottom - 20));
+  ASSERT_EQ(frame->m_hWnd, ::GetAncestor(::WindowFromPoint(inFrame), GA_ROOT));
+  vqtest::SendClick(inFrame);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetAncestor(::GetFocus(), GA_ROOT) == frame->m_hWnd; }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(Above(first, frame->m_hWnd));
+  EXPECT_TRUE(Above(second, frame->m_hWnd));
+  EXPECT_TRUE(Above(first, second)) << "raised above the main frame, the floating frames changed places";
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include "core.h"
 #include <mfclayer/frame.h>
 
+#include <vector>
+
 class CXTPDockingPaneManager;
 class CTkDockingPane;
 struct TkPaneNode;
@@ -208,12 +210,14 @@ class TK_API CXTPDockingPaneManager : public CCmdTarget {
   // The frame is going away.
   void OnFrameGone();
   // Shows the floating frames above the main frame once it is visible (they
-  // wait while it is not) and raises them above it again.
+  // wait while it is not) and raises them above it again, keeping their
+  // order among themselves (the one the user brought forward stays so).
   void KeepFloatingAbove();
   // A shown floating frame lies under the main frame.
   BOOL IsFloatingBelowSite() const;
   // The focus moved to focus (a window of this thread): into the main frame,
-  // the floating frames are raised above it again.
+  // the floating frames are raised above it again (not while the frame is
+  // disabled under a dialog of its own, nor while it is minimised).
   void OnFocusMoved(HWND focus);
 
   // Internal: a splitter was dragged to a new size; a pane was clicked or closed.
@@ -238,6 +242,10 @@ class TK_API CXTPDockingPaneManager : public CCmdTarget {
   void ApplyStates();
   void LayoutNode(TkPaneNode* node, const CRect& rect, CRect& centre, int& splitter, int& tabs);
   TkPaneNode* FindLeaf(TkPaneNode* node, UINT id) const;
+  // The floating frames (the shown ones only, when so asked), the lowest
+  // in the z-order first and the active one last: raised in this order,
+  // they keep their own order with the active one in front.
+  std::vector<HWND> FloatingFramesFromBottom(BOOL shownOnly) const;
   void Insert(TkPaneNode*& root, CTkDockingPane* pane, int side, int size, UINT neighbour);
   CFrameWnd* m_pSite = nullptr;
   TkPaneOptions m_options;
