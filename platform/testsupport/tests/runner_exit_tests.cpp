@@ -70,6 +70,23 @@ std::string PersonalityOf(const wchar_t* reader)
     return out;
 }
 
+// A file of this process's host /proc folder, as text ("" if unreadable).
+std::string HostFile(const char* name)
+{
+    const std::string path = std::string("Z:\\proc\\self\\") + name;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return "";
+    char buf[2048];
+    DWORD got = 0;
+    std::string text;
+    if (ReadFile(f, buf, sizeof buf, &got, nullptr)) text.assign(buf, got);
+    CloseHandle(f);
+    const size_t ppid = text.find("PPid:");
+    if (ppid != std::string::npos) text = text.substr(ppid, text.find('\n', ppid) - ppid);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
 // Programs run with the address space laid out without randomisation
 // (ADDR_NO_RANDOMIZE, 0x0040000), and so do the programs they start: a
 // randomised loader heap now and then takes the page Wine needs and the
@@ -78,7 +95,9 @@ TEST(RunnerExit, ProgramsAndTheirChildrenRunWithoutAddressRandomisation)
 {
     const std::string child = PersonalityOf(L"cmd.exe /c type Z:\\proc\\self\\personality");
     ASSERT_FALSE(child.empty()) << "the child could not read its personality";
-    EXPECT_NE(0ul, std::strtoul(child.c_str(), nullptr, 16) & 0x0040000ul) << "a started program's personality: " << child;
+    EXPECT_NE(0ul, std::strtoul(child.c_str(), nullptr, 16) & 0x0040000ul)
+        << "a started program's personality: " << child << "; this program's: " << HostFile("personality")
+        << "; its host parent: " << HostFile("status");
 }
 
 // The program ends with 0 in the middle of its tests.
