@@ -277,8 +277,9 @@ vq_wine_session() {
   fi
   # One left from an earlier Wine program refuses -p: wait for it to end first.
   "$VQ_WINESERVER" -w 2>/dev/null || true
-  # The programs of a session get the server's address-space layout, so it
-  # starts without randomisation too (see tools/wine-fixed-layout).
+  # The server starts without randomisation like every Wine start (see
+  # tools/wine-fixed-layout); the programs do not take its layout (each has
+  # the layout of the program that started it).
   setarch "$(uname -m)" -R "$VQ_WINESERVER" -p || { echo "wine: wineserver -p failed" >&2; return 1; }
   "$VQ_WINE" wineboot </dev/null >/dev/null 2>&1 || true
 }
