@@ -139,6 +139,9 @@ vq_wine_path() { local p=${1//\//\\}; echo "Z:$p"; }
 
 # Creates the prefix once (under a lock, for parallel test runs).
 vq_wine_prefix() {
+  # Every Wine start goes through setarch (tools/wine-fixed-layout).
+  command -v setarch >/dev/null 2>&1 ||
+    { echo "wine: setarch is missing (util-linux): Wine is started under setarch -R" >&2; return 1; }
   [ -f "$WINEPREFIX/.vq-ready-2" ] && { vq_wine_fonts; vq_wine_korean_faces; vq_wine_own_folders; return 0; }
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
