@@ -11,6 +11,8 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
   wine wine64 xvfb x11-utils imagemagick
+  # setarch: every Wine start runs under setarch -R (tools/wine-fixed-layout).
+  util-linux
   # The icons the designer's toolbar images are made from (public domain).
   tango-icon-theme
   libz-mingw-w64-dev googletest

@@ -139,6 +139,9 @@ vq_wine_path() { local p=${1//\//\\}; echo "Z:$p"; }
 
 # Creates the prefix once (under a lock, for parallel test runs).
 vq_wine_prefix() {
+  # Every Wine start goes through setarch (tools/wine-fixed-layout).
+  command -v setarch >/dev/null 2>&1 ||
+    { echo "wine: setarch is missing (util-linux): Wine is started under setarch -R" >&2; return 1; }
   [ -f "$WINEPREFIX/.vq-ready-2" ] && { vq_wine_fonts; vq_wine_korean_faces; vq_wine_own_folders; return 0; }
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
@@ -277,8 +280,9 @@ vq_wine_session() {
   fi
   # One left from an earlier Wine program refuses -p: wait for it to end first.
   "$VQ_WINESERVER" -w 2>/dev/null || true
-  # The programs of a session get the server's address-space layout, so it
-  # starts without randomisation too (see tools/wine-fixed-layout).
+  # The server starts without randomisation like every Wine start (see
+  # tools/wine-fixed-layout); the programs do not take its layout (each has
+  # the layout of the program that started it).
   setarch "$(uname -m)" -R "$VQ_WINESERVER" -p || { echo "wine: wineserver -p failed" >&2; return 1; }
   "$VQ_WINE" wineboot </dev/null >/dev/null 2>&1 || true
 }
