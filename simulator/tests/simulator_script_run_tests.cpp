@@ -12,6 +12,7 @@
 #include <mfclayer.h>
 #include <VqTestFiles.h>
 #include <VqTestProcessWindows.h>
+#include <VqTestSilentServer.h>
 #include <VqTestSupport.h>
 
 #include <BizSvcTestPeer.h>
@@ -41,48 +42,6 @@ std::string AllTraces() {
   for (const std::wstring& t : g_traces) out += std::string(t.begin(), t.end()) + "\n";
   return out;
 }
-
-// A port on the loopback that takes connections and never answers.
-class SilentServer {
- public:
-  SilentServer() {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    sock_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (sock_ == INVALID_SOCKET || bind(sock_, (sockaddr*)&a, sizeof a) != 0 || listen(sock_, 8) != 0) return;
-    int n = sizeof a;
-    getsockname(sock_, (sockaddr*)&a, &n);
-    port = ntohs(a.sin_port);
-  }
-  ~SilentServer() {
-    for (SOCKET c : taken_) closesocket(c);
-    if (sock_ != INVALID_SOCKET) closesocket(sock_);
-    WSACleanup();
-  }
-  // Takes the connections that came (and leaves them unanswered); how many
-  // came so far.
-  size_t Connections() {
-    for (;;) {
-      fd_set ready;
-      FD_ZERO(&ready);
-      FD_SET(sock_, &ready);
-      timeval now = {0, 0};
-      if (select(0, &ready, nullptr, nullptr, &now) != 1) break;
-      const SOCKET c = accept(sock_, nullptr, nullptr);
-      if (c == INVALID_SOCKET) break;
-      taken_.push_back(c);
-    }
-    return taken_.size();
-  }
-  int port = 0;
-
- private:
-  SOCKET sock_ = INVALID_SOCKET;
-  std::vector<SOCKET> taken_;
-};
 
 const char kRunnerMdi[] =
     "<MDIInfo><Forms><Form Id=\"runner\" InitURL=\"Main::runner\" AutoStart=\"true\" Left=\"10\" Top=\"10\" "
@@ -175,8 +134,8 @@ class SimulatorScriptRun : public ::testing::Test {
     m_sink = simtest::MakeTraceSink();
     ASSERT_NE(nullptr, m_sink);
     ASSERT_GT(bizsvc::Port(), 0) << "the test server is not running";
-    ASSERT_GT(m_silent.port, 0);
-    m_start = RunnerProject(bizsvc::Port(), m_silent.port);
+    ASSERT_GT(m_silent.Port(), 0);
+    m_start = RunnerProject(bizsvc::Port(), m_silent.Port());
     ASSERT_FALSE(m_start.empty());
   }
   void TearDown() override {
@@ -196,7 +155,7 @@ class SimulatorScriptRun : public ::testing::Test {
     vqtest::PumpFor(100);
   }
   HWND m_sink = nullptr;
-  SilentServer m_silent;
+  vqtest::SilentServer m_silent;
   std::wstring m_start;
 };
 
@@ -273,7 +232,7 @@ TEST_F(SimulatorScriptRun, AServerThatDoesNotAnswerGivesOnErrorWithinTheTimeOut)
 // OnCommunication tells the begin, before the wait starts: the request is
 // then not sent) and for one that comes once the server has the request.
 TEST_F(SimulatorScriptRun, EscStopsATransactionThatWaitsForItsServer) {
-  m_start = RunnerProject(bizsvc::Port(), m_silent.port, 60);
+  m_start = RunnerProject(bizsvc::Port(), m_silent.Port(), 60);
   ASSERT_FALSE(m_start.empty());
   simtest::SimulatorProcess sim(Line());
   ASSERT_TRUE(sim.started);

@@ -5,6 +5,7 @@
 #include <qz/QzHttpLib.h>
 
 #include <BizSvcTestPeer.h>
+#include <VqTestSilentServer.h>
 
 #include <string>
 
@@ -159,44 +160,6 @@ TEST_F(HttpCall, ServerThatStopsAnsweringEndsWithTheTimeOut) {
   EXPECT_EQ(0, http.GetRecv().GetReturnCode());
 }
 
-// A port on the loopback that takes connections and never answers.
-class SilentPort {
- public:
-  SilentPort() {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (listener_ == INVALID_SOCKET || bind(listener_, (sockaddr*)&a, sizeof a) != 0 || listen(listener_, 8) != 0)
-      return;
-    int n = sizeof a;
-    getsockname(listener_, (sockaddr*)&a, &n);
-    port = ntohs(a.sin_port);
-  }
-  ~SilentPort() {
-    if (taken_ != INVALID_SOCKET) closesocket(taken_);
-    if (listener_ != INVALID_SOCKET) closesocket(listener_);
-    WSACleanup();
-  }
-  // Waits at most ms for a connection and takes it.
-  bool Take(DWORD ms) {
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(listener_, &ready);
-    timeval wait = {(long)(ms / 1000), (long)(ms % 1000) * 1000};
-    if (select(0, &ready, nullptr, nullptr, &wait) != 1) return false;
-    taken_ = accept(listener_, nullptr, nullptr);
-    return taken_ != INVALID_SOCKET;
-  }
-  std::wstring Url() const { return L"http://127.0.0.1:" + std::to_wstring(port) + L"/x"; }
-  int port = 0;
-
- private:
-  SOCKET listener_ = INVALID_SOCKET, taken_ = INVALID_SOCKET;
-};
-
 DWORD WINAPI CallSlowly(void* p) {
   Qz_HttpSet* http = (Qz_HttpSet*)p;
   return (DWORD)-http->HttpCall(L"POST", 60, nullptr, nullptr, 0, 1);
@@ -205,10 +168,10 @@ DWORD WINAPI CallSlowly(void* p) {
 // A stop from another thread ends a call that waits for its server at once,
 // long before its time-out; a call of the stopped set sends nothing.
 TEST_F(HttpCall, AStopEndsTheCallAtOnceAndNothingIsSentAfterIt) {
-  SilentPort server;
-  ASSERT_NE(0, server.port);
+  vqtest::SilentServer server;
+  ASSERT_NE(0, server.Port());
   Qz_HttpSet http(0);
-  ASSERT_EQ(0, http.GetSend().ParseUrl(server.Url().c_str()));
+  ASSERT_EQ(0, http.GetSend().ParseUrl((L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/x").c_str()));
   HANDLE call = CreateThread(nullptr, 0, CallSlowly, &http, 0, nullptr);
   ASSERT_NE(nullptr, call);
   ASSERT_TRUE(server.Take(20000)) << "the request did not come";

@@ -12,6 +12,7 @@
 #include <winsock2.h>
 
 #include "MaxPlusPeer.h"
+#include <VqTestSilentServer.h>
 
 #include <string>
 
@@ -45,33 +46,6 @@ inline StoreFolders LayOutStore(maxpluspeer::Store& store) {
   return f;
 }
 
-// A listening socket on 127.0.0.1 that nobody serves: connections queue up
-// and get no answer.
-class SilentServer {
- public:
-  SilentServer() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof(addr);
-    if (bind(m_socket, (sockaddr*)&addr, sizeof(addr)) == 0 && listen(m_socket, 4) == 0 &&
-        getsockname(m_socket, (sockaddr*)&addr, &size) == 0)
-      m_port = ntohs(addr.sin_port);
-  }
-  ~SilentServer() {
-    closesocket(m_socket);
-    WSACleanup();
-  }
-  SilentServer(const SilentServer&) = delete;
-  SilentServer& operator=(const SilentServer&) = delete;
-  int Port() const { return m_port; }  // 0 when it could not listen
-
- private:
-  SOCKET m_socket = INVALID_SOCKET;
-  int m_port = 0;
-};
+using SilentServer = vqtest::SilentServer;
 
 }  // namespace maxplustest
